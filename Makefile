@@ -1,0 +1,50 @@
+# Thin wrapper over CMake and CTest.
+BUILD ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_FLAGS ?=
+
+.PHONY: all configure run test sanitize fuzz bench install clean format
+
+all: configure
+	cmake --build $(BUILD) -j $(JOBS) --target nibla32
+
+configure:
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+
+run: all
+	@test -n "$(FILE)" || { echo "usage: make run FILE=path"; exit 2; }
+	./$(BUILD)/nibla32 "$(FILE)"
+
+test: configure
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Unit and scenario suites under AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize:
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DNIBLA_SANITIZE=ON >/dev/null
+	cmake --build build-asan -j $(JOBS) --target unit_tests scenario_tests
+	cd build-asan && ctest --output-on-failure -j $(JOBS) -L 'unit|scenario'
+
+FUZZ_SECONDS ?= 60
+fuzz:
+	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DNIBLA_FUZZ=ON -DNIBLA_TESTS=OFF >/dev/null
+	cmake --build build-fuzz -j $(JOBS)
+	@for f in build-fuzz/fuzz_*; do \
+	  [ -x "$$f" ] || continue; \
+	  echo "== $$f for $(FUZZ_SECONDS)s"; \
+	  "$$f" -max_total_time=$(FUZZ_SECONDS) >build-fuzz/fuzz.log 2>&1 || { tail -n 40 build-fuzz/fuzz.log; exit 1; }; \
+	done
+
+bench: configure
+	cmake --build $(BUILD) -j $(JOBS)
+	@for b in $(BUILD)/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
+	@for s in bench/*.sh; do [ -f "$$s" ] && bash "$$s" $(BUILD)/nibla32 || exit 1; done
+
+install: all
+	install -D -m 0755 $(BUILD)/nibla32 $(DESTDIR)/usr/local/bin/nibla32
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf $(BUILD) build-asan build-fuzz

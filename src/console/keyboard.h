@@ -1,0 +1,94 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "console/key_event.h"
+
+// Key codes: a typed character in the low byte (sign-extended), or a PC scan code in the
+// high byte; Shift, Ctrl and Alt combinations have codes of their own.
+namespace key {
+constexpr uint16_t ctrl_a = 0x0001;
+constexpr uint16_t ctrl_f = 0x0006;
+constexpr uint16_t backspace = 0x0008;
+constexpr uint16_t tab = 0x0009;
+constexpr uint16_t ctrl_j = 0x000A;
+constexpr uint16_t ctrl_l = 0x000C;
+constexpr uint16_t enter = 0x000D;
+constexpr uint16_t ctrl_p = 0x0010;
+constexpr uint16_t ctrl_v = 0x0016;
+constexpr uint16_t ctrl_x = 0x0018;
+constexpr uint16_t esc = 0x001B;
+constexpr uint16_t alt_c = 0x2E00;
+constexpr uint16_t alt_s = 0x1F00;
+constexpr uint16_t alt_x = 0x2D00;
+constexpr uint16_t f1 = 0x3B00;
+constexpr uint16_t f2 = 0x3C00;
+constexpr uint16_t f3 = 0x3D00;
+constexpr uint16_t f4 = 0x3E00;
+constexpr uint16_t f5 = 0x3F00;
+constexpr uint16_t f6 = 0x4000;
+constexpr uint16_t f7 = 0x4100;
+constexpr uint16_t f8 = 0x4200;
+constexpr uint16_t f9 = 0x4300;
+constexpr uint16_t f10 = 0x4400;
+constexpr uint16_t home = 0x4700;
+constexpr uint16_t up = 0x4800;
+constexpr uint16_t page_up = 0x4900;
+constexpr uint16_t left = 0x4B00;
+constexpr uint16_t right = 0x4D00;
+constexpr uint16_t end = 0x4F00;
+constexpr uint16_t down = 0x5000;
+constexpr uint16_t page_down = 0x5100;
+constexpr uint16_t ins = 0x5200;
+constexpr uint16_t del = 0x5300;
+constexpr uint16_t ctrl_end = 0x7500;
+constexpr uint16_t ctrl_page_down = 0x7600;
+constexpr uint16_t ctrl_home = 0x7700;
+constexpr uint16_t ctrl_page_up = 0x8400;
+constexpr uint16_t ctrl_c = 0x9200; // only from the interrupt handler
+} // namespace key
+
+// The one keyboard of the program: the ring of key codes and the translation of
+// device key events into key codes.
+class win32_keyboard {
+  public:
+    int poll();
+    int put(uint16_t code);
+    int take(uint16_t* code);
+    uint32_t control_state() const { return control; }
+    static void translate_ctrl(uint16_t* code);
+    static void translate_alt(uint16_t* code);
+
+    // Turns one event into the ring (or only into the control state).
+    void accept(const KeyEvent& event);
+    // Called from the SIGINT handler: only counts; the next poll queues the key code.
+    void note_interrupt() { interrupts.fetch_add(1, std::memory_order_relaxed); }
+    // Forget queued keys and state; for tests.
+    void reset();
+
+  private:
+    uint32_t control = 0;
+    uint16_t ring[256] = {};
+    uint16_t read_index = 0;
+    uint16_t write_index = 0;
+    std::atomic<int> interrupts{0};
+};
+
+win32_keyboard& the_keyboard();
+
+// A module's front on the one keyboard; it remembers the last key it took.
+class keyboard {
+  public:
+    uint16_t get_key();
+    uint16_t last_key();
+    int poll();
+    uint16_t shift_state();
+    int push_key(uint16_t code);
+
+  private:
+    uint16_t last = 0;
+};
+
+// The key code one event forms before Shift, Ctrl and Alt are applied.
+uint16_t key_code_of(const KeyEvent& event);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "console/console.h"
+#include "console/key_event.h"
+
+// The device behind the console grid. Exactly one is linked into a binary: the POSIX
+// terminal in the program, the memory device in the tests.
+namespace term {
+
+struct Frame {
+    const Cell* cells; // rows * cols cells, row by row
+    int cols;
+    int rows;
+    int cursor_row;
+    int cursor_col;
+    int cursor_size; // 0 hidden, below 50 underline, 50 and above block
+};
+
+// Raw mode and the alternate screen; false when there is no terminal to take.
+bool take_over();
+// Gives the terminal back exactly as it was found. Safe to call any number of times.
+void give_back();
+bool active();
+// The real window's size in cells.
+void window_size(int* cols, int* rows);
+// Ask the terminal for another size; the device must not depend on it being granted.
+void request_size(int cols, int rows);
+// Mirror the grid; only what changed since the last frame is sent.
+void present(const Frame& frame);
+// Key events that have arrived, without blocking; returns how many were stored.
+int read_events(KeyEvent* out, int max);
+// Block until input may be there (or the time-out in ms passes; -1 waits for ever).
+void wait_input(int timeout_ms);
+// Wake a waiting wait_input; safe to call from a signal handler.
+void wake();
+// Text for the terminal's normal screen, written at its cursor in its own colours.
+void write_text(const char* text, size_t length);
+
+} // namespace term

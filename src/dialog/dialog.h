@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+
+#include "console/console.h"
+#include "util/linklist.h"
+
+struct DialogButton {
+    uint16_t key;
+    char label[11];
+    char text[41];
+    int32_t row;
+    int32_t column;
+};
+
+struct DialogAlias {
+    uint16_t key;
+    uint16_t result;
+};
+
+// A centred modal box with a shadow, a title bar, lines of text, key-cap buttons, key
+// aliases and at most one one-line text field writing into the caller's buffer.
+class Dialog {
+  public:
+    Dialog() = default;
+    ~Dialog();
+    Dialog(const Dialog&) = delete;
+    Dialog& operator=(const Dialog&) = delete;
+
+    int Reset();
+    int SetTitle(const char* text);
+    int AddLine(const char* text);
+    int AddPaddedLine(const uint8_t* bytes, uint16_t length);
+    int AddButton(uint16_t key, const char* label, const char* text);
+    int AddButtonAt(uint16_t key, const char* label, const char* text, int32_t row, int32_t column);
+    int AddKeyAlias(uint16_t key, uint16_t result);
+    void Measure();
+    void SetSize(uint16_t width, uint16_t height);
+    void SetField(int32_t row, int32_t column, uint8_t width, char* buffer, const uint16_t* keys);
+    int Show();
+    void Hide();
+    int GetFrame(int32_t* row, int32_t* column, uint16_t* width, uint16_t* height) const;
+    int Run(uint16_t* key);
+    void FieldKey(uint16_t key);
+
+    bool IsShown() const { return shown; }
+
+    uint8_t title_attr = 0x74;
+    uint8_t button_text_attr = 0x47;
+    uint8_t field_attr = 0x0E;
+    uint8_t key_label_attr = 0x5F;
+    uint8_t shadow_attr = 0x40;
+    uint8_t body_attr = 0x4F;
+
+  private:
+    char* title = nullptr;
+    int32_t left = 0;
+    char* field_buffer = nullptr;
+    int32_t field_column = 0;
+    int32_t field_row = 0;
+    uint8_t field_width = 0;
+    const uint16_t* field_keys = nullptr;
+    uint16_t height = 0;
+    LinkList buttons;
+    LinkList aliases;
+    Cell* saved = nullptr;
+    int32_t top = 0;
+    bool shown = false;
+    LinkList lines;
+    uint16_t width = 0;
+};

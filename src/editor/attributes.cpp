@@ -1,0 +1,6 @@
+#include "editor/hexedit.h"
+
+void HexEdit::ConfigureAttributes() {}
+int HexEdit::StoreConfig() {
+    return 0;
+}

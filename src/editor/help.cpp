@@ -1,0 +1,6 @@
+#include "editor/hexedit.h"
+
+int HexEdit::Help() {
+    return 0;
+}
+void HexEdit::About() {}

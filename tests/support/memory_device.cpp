@@ -1,0 +1,220 @@
+#include "support/memory_device.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+
+#include "console/keyboard.h"
+#include "console/terminal.h"
+
+namespace {
+
+struct Item {
+    bool interrupt;
+    KeyEvent event;
+};
+
+struct State {
+    int cols = 80;
+    int rows = 25;
+    bool taken = false;
+    int take_overs = 0;
+    int give_backs = 0;
+    int requested_cols = 0;
+    int requested_rows = 0;
+    int starved = 0;
+    std::deque<Item> input;
+    std::vector<memdev::Frame> frames;
+    std::string written;
+};
+
+State state;
+
+constexpr size_t frame_limit = 4000;
+
+} // namespace
+
+namespace memdev {
+
+std::string Frame::text(int row, int col, int count) const {
+    std::string s;
+    int end = count < 0 ? cols : std::min(cols, col + count);
+    for (int c = col; c < end; ++c) s += static_cast<char>(at(row, c).ch);
+    return s;
+}
+
+bool Frame::contains(const std::string& needle) const {
+    for (int r = 0; r < rows; ++r)
+        if (text(r).find(needle) != std::string::npos) return true;
+    return false;
+}
+
+void reset(int cols, int rows) {
+    con_release();
+    state = State{};
+    state.cols = cols;
+    state.rows = rows;
+    the_keyboard().reset();
+}
+
+void queue_event(const KeyEvent& event) {
+    state.input.push_back(Item{false, event});
+}
+
+void queue_key(uint16_t code, uint32_t control) {
+    KeyEvent e{true, 0, 0, 0, control};
+    if (code & 0xFF)
+        e.ch = static_cast<uint8_t>(code & 0xFF);
+    else
+        e.scan = static_cast<uint16_t>(code >> 8);
+    queue_event(e);
+}
+
+void queue_keys(std::initializer_list<uint16_t> codes) {
+    for (uint16_t c : codes) queue_key(c);
+}
+
+void queue_text(const char* text) {
+    for (const char* p = text; *p; ++p) queue_key(static_cast<uint8_t>(*p));
+}
+
+void queue_interrupt() {
+    state.input.push_back(Item{true, {}});
+}
+
+size_t pending() {
+    return state.input.size();
+}
+
+const std::vector<Frame>& frames() {
+    return state.frames;
+}
+void clear_frames() {
+    state.frames.clear();
+}
+
+Frame grid() {
+    Frame f;
+    f.cols = con_columns();
+    f.rows = con_rows();
+    f.cells.resize(static_cast<size_t>(f.cols * f.rows));
+    if (!f.cells.empty())
+        con_get_cells(0, 0, static_cast<uint16_t>(f.cols), static_cast<uint16_t>(f.rows),
+                      f.cells.data());
+    f.cursor_row = con_cursor_row();
+    f.cursor_col = con_cursor_column();
+    f.cursor_size = con_cursor_size();
+    return f;
+}
+
+const Frame* find_frame(const std::string& text) {
+    for (auto it = state.frames.rbegin(); it != state.frames.rend(); ++it)
+        if (it->contains(text)) return &*it;
+    return nullptr;
+}
+
+bool taken() {
+    return state.taken;
+}
+int take_over_count() {
+    return state.take_overs;
+}
+int give_back_count() {
+    return state.give_backs;
+}
+int requested_cols() {
+    return state.requested_cols;
+}
+int requested_rows() {
+    return state.requested_rows;
+}
+int starved() {
+    return state.starved;
+}
+const std::string& written_text() {
+    return state.written;
+}
+
+} // namespace memdev
+
+namespace term {
+
+bool take_over() {
+    if (!state.taken) ++state.take_overs;
+    state.taken = true;
+    return true;
+}
+
+void give_back() {
+    if (state.taken) ++state.give_backs;
+    state.taken = false;
+}
+
+bool active() {
+    return state.taken;
+}
+
+void window_size(int* cols, int* rows) {
+    *cols = state.cols;
+    *rows = state.rows;
+}
+
+void request_size(int cols, int rows) {
+    state.requested_cols = cols;
+    state.requested_rows = rows;
+}
+
+void present(const Frame& frame) {
+    memdev::Frame f;
+    f.cols = frame.cols;
+    f.rows = frame.rows;
+    f.cells.assign(frame.cells, frame.cells + static_cast<size_t>(frame.cols * frame.rows));
+    f.cursor_row = frame.cursor_row;
+    f.cursor_col = frame.cursor_col;
+    f.cursor_size = frame.cursor_size;
+    if (!state.frames.empty()) {
+        const memdev::Frame& last = state.frames.back();
+        if (last.cols == f.cols && last.rows == f.rows && last.cursor_row == f.cursor_row &&
+            last.cursor_col == f.cursor_col && last.cursor_size == f.cursor_size &&
+            std::equal(
+                last.cells.begin(), last.cells.end(), f.cells.begin(),
+                [](const Cell& a, const Cell& b) { return a.ch == b.ch && a.attr == b.attr; }))
+            return;
+    }
+    if (state.frames.size() >= frame_limit) state.frames.erase(state.frames.begin());
+    state.frames.push_back(std::move(f));
+}
+
+int read_events(KeyEvent* out, int max) {
+    int n = 0;
+    while (n < max && !state.input.empty()) {
+        Item item = state.input.front();
+        if (item.interrupt && n > 0) break; // the events before it go into the ring first
+        state.input.pop_front();
+        if (item.interrupt) {
+            // Queued in order with the events around it.
+            the_keyboard().put(0x9200);
+            continue;
+        }
+        out[n++] = item.event;
+    }
+    return n;
+}
+
+void wait_input(int) {
+    if (!state.input.empty()) return;
+    // The script ran out while the program waits: fail, and feed Esc so boxes close.
+    ++state.starved;
+    ADD_FAILURE() << "the key script ran out while the program waited for a key";
+    if (state.starved > 200) std::abort();
+    memdev::queue_key(0x1B);
+}
+
+void wake() {}
+
+void write_text(const char* text, size_t length) {
+    state.written.append(text, length);
+}
+
+} // namespace term

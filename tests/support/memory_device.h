@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/key_event.h"
+
+// The device the tests link: a window of any size, a script of key events, and a record
+// of every distinct frame the console presented.
+namespace memdev {
+
+struct Frame {
+    int cols = 0;
+    int rows = 0;
+    std::vector<Cell> cells;
+    int cursor_row = 0;
+    int cursor_col = 0;
+    int cursor_size = 0;
+
+    const Cell& at(int row, int col) const { return cells[static_cast<size_t>(row * cols + col)]; }
+    // The characters of one row, from col, count cells (to the row's end when -1).
+    std::string text(int row, int col = 0, int count = -1) const;
+    // True when some row holds the text.
+    bool contains(const std::string& text) const;
+};
+
+// A fresh device and keyboard: the window size, no queued input, no frames; the console is
+// released so the next bind takes the window again.
+void reset(int cols = 80, int rows = 25);
+
+void queue_event(const KeyEvent& event);
+// One key press that forms this key code; control adds Shift/Ctrl/Alt flags.
+void queue_key(uint16_t code, uint32_t control = 0);
+void queue_keys(std::initializer_list<uint16_t> codes);
+void queue_text(const char* text);
+// The Ctrl+C interrupt, in its place among the queued events.
+void queue_interrupt();
+size_t pending();
+
+const std::vector<Frame>& frames();
+void clear_frames();
+// The console grid as it is now, even between presents.
+Frame grid();
+// The last frame that contains the text, or null.
+const Frame* find_frame(const std::string& text);
+
+bool taken();
+int take_over_count();
+int give_back_count();
+int requested_cols();
+int requested_rows();
+// How often a wait found no input left in the script.
+int starved();
+// Text written to the terminal's normal screen.
+const std::string& written_text();
+
+} // namespace memdev
