@@ -1,20 +1,224 @@
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "config/attributes.h"
 #include "editor/hexedit.h"
 
+namespace {
+
+void put_hex(Cell* cells, uint8_t value) {
+    static const char digits[] = "0123456789abcdef";
+    cells[0].ch = static_cast<uint8_t>(digits[value >> 4]);
+    cells[1].ch = static_cast<uint8_t>(digits[value & 0x0F]);
+}
+
+} // namespace
+
 int HexEdit::Start() {
-    return -1;
+    top = 0;
+    if (fseeko(file, 0, SEEK_END) != 0) return -1;
+    off_t end = ftello(file);
+    fseeko(file, 0, SEEK_SET);
+    if (end <= 0) {
+        std::printf("\n%s: File empty\n", file_name);
+        return -1;
+    }
+    if (static_cast<uint64_t>(end) > 0xFFFFFFFFull) {
+        // Offsets are 32-bit; a larger file would show and write wrong offsets.
+        std::printf("\n%s: File too large\n", file_name);
+        return -1;
+    }
+    file_size = static_cast<file_offset>(end);
+
+    if (con_bind_output() != 0) {
+        con_release();
+        std::printf("\n%s: No terminal to edit on\n", file_name);
+        return -1;
+    }
+    console_taken = true;
+    screen_cols = con_columns();
+    screen_rows = con_rows();
+    saved_cols = static_cast<uint16_t>(screen_cols);
+    saved_rows = static_cast<uint16_t>(screen_rows);
+    saved_cursor_row = con_cursor_row();
+    saved_cursor_col = con_cursor_column();
+    if (screen_cols < 50) {
+        screen_cols = 50;
+        con_set_columns(50);
+    }
+    if (screen_rows < 20) {
+        screen_rows = 20;
+        con_set_rows(20);
+    }
+    saved_screen = con_save_screen();
+    con_fill_screen(' ', Attr(attr::normal_hex));
+
+    const int status_row = screen_rows - 1;
+    const int name_room = screen_cols - 28;
+    const size_t name_length = std::strlen(file_name);
+    if (name_length > static_cast<size_t>(name_room)) {
+        con_write_text(static_cast<uint16_t>(status_row), 28, "...");
+        con_write_text(static_cast<uint16_t>(status_row), 31,
+                       file_name + name_length - static_cast<size_t>(screen_cols - 39));
+    } else {
+        con_write_text(static_cast<uint16_t>(status_row), 28, file_name);
+    }
+    con_fill_attr(static_cast<uint16_t>(status_row), 0, static_cast<uint16_t>(screen_cols), 1,
+                  Attr(attr::status_bar));
+    con_write_text(static_cast<uint16_t>(status_row), static_cast<uint16_t>(screen_cols - 7),
+                   "F1=Help");
+
+    bytes_per_row = screen_cols / 4;
+    page_rows = screen_rows - 1;
+    page_size = static_cast<uint32_t>(bytes_per_row * page_rows);
+    page = static_cast<uint8_t*>(Alloc(static_cast<int32_t>(page_size)));
+    screen = static_cast<Cell*>(Alloc(screen_cols * screen_rows * 2));
+    con_get_cells(0, 0, static_cast<uint16_t>(screen_cols), static_cast<uint16_t>(screen_rows),
+                  screen);
+
+    cursor_row = cursor_col = 0;
+    entry_mode = 0;
+    changes.SetNoDuplicates(1);
+    LoadPage();
+    DrawPage();
+    return 0;
 }
-void HexEdit::RestoreConsole() {}
-void HexEdit::LoadPage() {}
-void HexEdit::ColourPage() {}
-void HexEdit::DrawPage() {}
-void HexEdit::DrawByte(int32_t, uint8_t, uint8_t) {}
-void HexEdit::DrawCursor() {}
-void HexEdit::EraseCursor() {}
-void HexEdit::DrawStatus() {}
+
+void HexEdit::RestoreConsole() {
+    if (con_rows() != saved_rows) con_set_rows(saved_rows);
+    if (con_columns() != saved_cols) con_set_columns(saved_cols);
+    con_set_cursor(static_cast<uint16_t>(saved_cursor_row),
+                   static_cast<uint16_t>(saved_cursor_col));
+    con_cursor_shape(50);
+    if (con_rows() == saved_rows && con_columns() == saved_cols) {
+        con_restore_screen(saved_screen);
+    } else {
+        std::free(saved_screen);
+        con_fill_screen(' ', 0x07);
+        PrintBanner();
+    }
+    saved_screen = nullptr;
+    con_release();
+    console_taken = false;
+}
+
+void HexEdit::ReloadPage() {
+    fseeko(file, static_cast<off_t>(top), SEEK_SET);
+    LoadPage();
+}
+
+void HexEdit::LoadPage() {
+    page_count = static_cast<int32_t>(std::fread(page, 1, page_size, file));
+    ColourPage();
+}
+
+void HexEdit::ColourPage() {
+    const int ascii_col = 3 * bytes_per_row;
+    for (int r = 0; r < page_rows; ++r)
+        for (int j = 0; j < bytes_per_row; ++j) {
+            Cell* row = &ScreenCell(r, 0);
+            row[3 * j].attr = row[3 * j + 1].attr = row[3 * j + 2].attr = Attr(attr::normal_hex);
+            row[ascii_col + j].attr = Attr(attr::normal_ascii);
+        }
+    if (changes.Count() != 0 && changes.First() == 0) {
+        do {
+            ChangeRecord rec;
+            changes.CopyCurrent(&rec);
+            if (rec.offset < top || rec.offset - top >= static_cast<uint32_t>(page_count)) continue;
+            uint32_t pos = rec.offset - top;
+            page[pos] = rec.new_byte;
+            Cell* row = &ScreenCell(static_cast<int>(pos) / bytes_per_row, 0);
+            int j = static_cast<int>(pos) % bytes_per_row;
+            row[3 * j].attr = row[3 * j + 1].attr = Attr(attr::change_hex);
+            row[ascii_col + j].attr = Attr(attr::change_ascii);
+        } while (changes.Next() == 0);
+    }
+    if (marking) {
+        for (int r = 0; r < page_rows; ++r)
+            for (int j = 0; j < bytes_per_row; ++j) {
+                uint64_t o =
+                    static_cast<uint64_t>(top) + static_cast<uint64_t>(r * bytes_per_row + j);
+                if (o < block_start || o > block_end) continue;
+                Cell* row = &ScreenCell(r, 0);
+                row[3 * j].attr = row[3 * j + 1].attr = row[3 * j + 2].attr = Attr(attr::block_hex);
+                row[ascii_col + j].attr = Attr(attr::block_ascii);
+            }
+    }
+}
+
+void HexEdit::DrawPage() {
+    const int ascii_col = 3 * bytes_per_row;
+    for (int r = 0; r < page_rows; ++r) {
+        Cell* row = &ScreenCell(r, 0);
+        for (int j = 0; j < bytes_per_row; ++j) {
+            int pos = r * bytes_per_row + j;
+            if (pos < page_count) {
+                put_hex(&row[3 * j], page[pos]);
+                row[ascii_col + j].ch = page[pos];
+            } else {
+                row[3 * j].ch = row[3 * j + 1].ch = row[ascii_col + j].ch = ' ';
+            }
+        }
+    }
+    con_put_cells(0, 0, static_cast<uint16_t>(screen_cols), static_cast<uint16_t>(screen_rows),
+                  screen);
+    DrawCursor();
+}
+
+void HexEdit::DrawByte(int32_t position, uint8_t value, uint8_t attr_index) {
+    const int r = position / bytes_per_row;
+    const int j = position % bytes_per_row;
+    Cell* row = &ScreenCell(r, 0);
+    put_hex(&row[3 * j], value);
+    row[3 * j].attr = row[3 * j + 1].attr = row[3 * j + 2].attr = Attr(attr_index);
+    Cell& ch = row[3 * bytes_per_row + j];
+    ch.ch = value;
+    ch.attr = Attr(attr_index + 1);
+    con_put_cells(static_cast<uint16_t>(r), static_cast<uint16_t>(3 * j), 2, 1, &row[3 * j]);
+    con_put_cells(static_cast<uint16_t>(r), static_cast<uint16_t>(3 * bytes_per_row + j), 1, 1,
+                  &ch);
+}
+
+void HexEdit::DrawCursor() {
+    con_cursor_shape(100);
+    const uint16_t row = static_cast<uint16_t>(cursor_row);
+    if (entry_mode == 2)
+        con_set_cursor(row, static_cast<uint16_t>(3 * bytes_per_row + cursor_col));
+    else
+        con_set_cursor(row, static_cast<uint16_t>(3 * cursor_col + entry_mode));
+    con_fill_attr(row, static_cast<uint16_t>(3 * cursor_col), 2, 1, Attr(attr::cursor_hex));
+    con_write_attr(row, static_cast<uint16_t>(3 * bytes_per_row + cursor_col),
+                   Attr(attr::cursor_ascii));
+    DrawStatus();
+}
+
+void HexEdit::EraseCursor() {
+    con_hide_cursor();
+    const uint16_t row = static_cast<uint16_t>(cursor_row);
+    con_put_cells(row, static_cast<uint16_t>(3 * cursor_col), 2, 1,
+                  &ScreenCell(cursor_row, 3 * cursor_col));
+    con_put_cells(row, static_cast<uint16_t>(3 * bytes_per_row + cursor_col), 1, 1,
+                  &ScreenCell(cursor_row, 3 * bytes_per_row + cursor_col));
+    if (entry_mode == 1) entry_mode = 0;
+}
+
+void HexEdit::DrawStatus() {
+    const file_offset o = CursorOffset();
+    char text[64];
+    std::snprintf(text, sizeof text, "%3u%%%10lu%9lxh%c%c%c%c", Percent(o, file_size),
+                  static_cast<unsigned long>(o), static_cast<unsigned long>(o), marking ? 'B' : ' ',
+                  read_only ? 'R' : ' ', entry_mode == 2 ? 'A' : 'H', HasUnsavedWork() ? '*' : ' ');
+    con_write_text(static_cast<uint16_t>(screen_rows - 1), 0, text);
+}
+
 file_offset HexEdit::CursorOffset() const {
-    return 0;
+    return static_cast<file_offset>(static_cast<uint32_t>(cursor_row * bytes_per_row) + top +
+                                    static_cast<uint32_t>(cursor_col));
 }
-uint32_t HexEdit::Percent(uint32_t, uint32_t) {
-    return 0;
+
+uint32_t HexEdit::Percent(uint32_t a, uint32_t b) {
+    if (b == 0) return 0;
+    if (a <= 42949672u) return a * 100u / b;
+    return a / (b / 100u);
 }
-void HexEdit::ReloadPage() {}

@@ -1,7 +1,103 @@
+#include "config/attributes.h"
+#include "console/console.h"
+#include "dialog/dialog.h"
 #include "editor/hexedit.h"
 
-void HexEdit::TypeKey(uint16_t) {}
-void HexEdit::RecordChange(file_offset, uint8_t, uint8_t) {}
-void HexEdit::UndoChange(file_offset) {}
-void HexEdit::Backspace() {}
-void HexEdit::ReadOnlyAlert() {}
+namespace {
+
+int hex_digit(uint16_t key_code) {
+    if (key_code >= '0' && key_code <= '9') return key_code - '0';
+    if (key_code >= 'a' && key_code <= 'f') return key_code - 'a' + 10;
+    if (key_code >= 'A' && key_code <= 'F') return key_code - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+void HexEdit::TypeKey(uint16_t key_code) {
+    const uint8_t shown = page[cursor_row * bytes_per_row + cursor_col];
+    if (entry_mode == 2) {
+        if (key_code > 0xFF) return;
+        if (read_only) {
+            ReadOnlyAlert();
+            return;
+        }
+        RecordChange(CursorOffset(), shown, static_cast<uint8_t>(key_code));
+        MoveRight();
+        return;
+    }
+    const int digit = hex_digit(key_code);
+    if (digit < 0) return;
+    if (read_only) {
+        ReadOnlyAlert();
+        return;
+    }
+    if (entry_mode == 0) {
+        RecordChange(CursorOffset(), shown, static_cast<uint8_t>((shown & 0x0F) | (digit << 4)));
+        entry_mode = 1;
+        DrawCursor();
+    } else {
+        RecordChange(CursorOffset(), shown, static_cast<uint8_t>((shown & 0xF0) | digit));
+        MoveRight();
+    }
+}
+
+void HexEdit::RecordChange(file_offset offset, uint8_t shown, uint8_t new_byte) {
+    if (new_byte == shown || offset >= file_size) return;
+    uint8_t colour = attr::change_hex;
+    if (changes.Find(&offset, sizeof offset) != 0) {
+        ChangeRecord rec{offset, shown, new_byte};
+        // A record that cannot be stored leaves the byte as typed on the page only.
+        changes.Add(&rec, sizeof rec);
+    } else {
+        ChangeRecord rec;
+        changes.CopyCurrent(&rec);
+        if (new_byte == rec.old_byte) {
+            changes.RemoveCurrent();
+            colour = attr::normal_hex;
+        } else {
+            rec.new_byte = new_byte;
+            changes.ReplaceCurrent(&rec);
+        }
+    }
+    if (offset - top < static_cast<uint32_t>(page_count)) {
+        page[offset - top] = new_byte;
+        DrawByte(static_cast<int32_t>(offset - top), new_byte, colour);
+    }
+    DrawStatus();
+}
+
+void HexEdit::UndoChange(file_offset offset) {
+    if (changes.Find(&offset, sizeof offset) != 0) return;
+    ChangeRecord rec;
+    changes.CopyCurrent(&rec);
+    page[offset - top] = rec.old_byte;
+    changes.RemoveCurrent();
+    EraseCursor();
+    DrawByte(static_cast<int32_t>(offset - top), rec.old_byte, attr::normal_hex);
+    DrawCursor();
+    DrawStatus();
+}
+
+void HexEdit::Backspace() {
+    if (entry_mode == 1) {
+        UndoChange(CursorOffset());
+        entry_mode = 0;
+        DrawCursor();
+    } else if (MoveLeft()) {
+        UndoChange(CursorOffset());
+    }
+}
+
+void HexEdit::ReadOnlyAlert() {
+    EraseCursor();
+    con_dim_screen();
+    Dialog box;
+    box.SetTitle("Nibla/32");
+    box.AddLine("Unable to change this READ ONLY file.");
+    box.AddButton(13, "Enter", "OK");
+    uint16_t key = 0;
+    box.Run(&key);
+    con_undim_screen();
+    DrawCursor();
+}

@@ -1,7 +1,99 @@
+#include <cctype>
+#include <cstring>
+
+#include "console/console.h"
+#include "dialog/dialog.h"
 #include "editor/hexedit.h"
 
-void HexEdit::Goto() {}
-int HexEdit::ParseLocation(char*, file_offset*) {
-    return 0;
+namespace {
+
+const uint16_t location_keys[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c',
+                                  'd', 'e', 'f', 'h', '%', 'A', 'B', 'C', 'D', 'E', 'F', 'H', 0};
+
+bool all_decimal(const char* s, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (s[i] < '0' || s[i] > '9') return false;
+    return true;
 }
-void HexEdit::GotoOffset(file_offset) {}
+
+} // namespace
+
+void HexEdit::Goto() {
+    EraseCursor();
+    con_dim_screen();
+    Dialog box;
+    box.SetTitle("Goto Location");
+    box.AddLine("Location:           ");
+    box.AddLine(" ");
+    box.AddLine("  % = Percent");
+    box.AddLine("  h = Hexadecimal");
+    box.AddButton(13, "Enter", "Go");
+    box.AddButton(27, " Esc ", "Cancel");
+    char text[11] = {};
+    box.SetField(2, 11, 10, text, location_keys);
+    uint16_t answer = 0;
+    box.Run(&answer);
+    con_undim_screen();
+    DrawCursor();
+    if (answer == 27) return;
+    for (char* p = text; *p; ++p)
+        *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+    file_offset offset = 0;
+    if (ParseLocation(text, &offset)) GotoOffset(offset);
+}
+
+int HexEdit::ParseLocation(char* text, file_offset* offset) {
+    size_t n = std::strlen(text);
+    if (n > 0 && text[n - 1] == '%') {
+        if (!all_decimal(text, n - 1)) return 0;
+        text[--n] = 0;
+        uint32_t number = 0;
+        for (size_t i = 0; i < n; ++i) number = number * 10u + static_cast<uint32_t>(text[i] - '0');
+        if (number > 100) return 0;
+        uint32_t o =
+            file_size > 42949672u ? number * (file_size / 100u) : number * file_size / 100u;
+        ++o;
+        *offset = o > file_size ? file_size : o;
+        return 1;
+    }
+    if (all_decimal(text, n)) {
+        uint32_t number = 0;
+        for (size_t i = 0; i < n; ++i) number = number * 10u + static_cast<uint32_t>(text[i] - '0');
+        *offset = number;
+        return 1;
+    }
+    if (text[n - 1] == 'h') text[--n] = 0;
+    uint32_t number = 0;
+    for (size_t i = 0; i < n; ++i) {
+        char c = text[i];
+        uint32_t d;
+        if (c >= '0' && c <= '9')
+            d = static_cast<uint32_t>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            d = static_cast<uint32_t>(c - 'a' + 10);
+        else
+            return 0;
+        number = (number << 4) | d;
+    }
+    *offset = number;
+    return 1;
+}
+
+void HexEdit::GotoOffset(file_offset offset) {
+    if (offset > file_size) return;
+    EraseCursor();
+    if (offset >= top && offset - top < page_size) {
+        cursor_row = static_cast<int32_t>((offset - top) / static_cast<uint32_t>(bytes_per_row));
+        cursor_col = static_cast<int32_t>((offset - top) % static_cast<uint32_t>(bytes_per_row));
+        DrawCursor();
+        return;
+    }
+    top = offset;
+    cursor_row = cursor_col = 0;
+    if (entry_mode == 1) entry_mode = 0;
+    const uint32_t into_row = top % static_cast<uint32_t>(bytes_per_row);
+    top -= into_row;
+    cursor_col = static_cast<int32_t>(into_row);
+    ReloadPage();
+    DrawPage();
+}

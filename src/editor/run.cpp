@@ -1,12 +1,137 @@
-#include "editor/hexedit.h"
+#include <sys/stat.h>
+
+#include <cctype>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 
 #include "config/attributes.h"
+#include "config/config_file.h"
+#include "console/keyboard.h"
+#include "console/terminal.h"
+#include "editor/hexedit.h"
 
-HexEdit::HexEdit() : attrs(attribute_block()) {}
-HexEdit::~HexEdit() {}
-void HexEdit::Run(int, char**) {}
-int HexEdit::ParseArgs(int, char**, file_offset*, int*) {
+namespace {
+
+keyboard keys;
+
+constexpr std::time_t build_time = 920615840;
+constexpr long build_number = 809;
+
+} // namespace
+
+HexEdit::HexEdit() : attrs(attribute_block()) {
+    info_lines.AddString(" \376 Nibla/32 ");
+    std::time_t when = build_time;
+    std::tm* local = std::localtime(&when);
+    char line[80];
+    std::snprintf(line, sizeof line, " \376 %s Build %ld %02d/%02d/%04d ", "Release 1.2",
+                  build_number, local ? local->tm_mon + 1 : 3, local ? local->tm_mday : 5,
+                  local ? local->tm_year + 1900 : 1999);
+    info_lines.AddString(line);
+}
+
+HexEdit::~HexEdit() {
+    std::free(file_name);
+    std::free(config_path);
+    if (file) std::fclose(file);
+}
+
+extern "C" void on_ctrl_c(int) {
+    // Only flag it: the main thread turns it into the block-copy key at its next poll.
+    the_keyboard().note_interrupt();
+    term::wake();
+}
+
+void HexEdit::Run(int argc, char** argv) {
+    struct sigaction action {};
+    action.sa_handler = on_ctrl_c;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+
+    const size_t name_length = std::strlen(argv[1]);
+    file_name = static_cast<char*>(Alloc(static_cast<int32_t>(name_length + 1)));
+    std::memcpy(file_name, argv[1], name_length + 1);
+
+    file_offset start_offset = 0;
+    int search_at_start = 0;
+    if (ParseArgs(argc, argv, &start_offset, &search_at_start) == 0) {
+        if (!OpenFile()) {
+            std::printf("\n");
+            std::fflush(stdout);
+            std::perror(argv[1]);
+        } else if (Start() == 0) {
+            if (start_offset != 0) GotoOffset(start_offset);
+            if (search_at_start) Search(1);
+            uint16_t key_code;
+            do {
+                key_code = keys.get_key();
+            } while (Dispatch(&key_code) == 0);
+            if (config_changed) StoreConfig();
+            RestoreConsole();
+        }
+    }
+    std::free(file_name);
+    file_name = nullptr;
+}
+
+int HexEdit::ParseArgs(int argc, char** argv, file_offset* start_offset, int* search_at_start) {
+    config_path = config_path_for(argv[0]);
+    if (config_path) read_attribute_file(config_path, attrs);
+    info_lines.AddString(" ");
+    PrintBanner();
+    *search_at_start = 0;
+    for (int i = 2; i < argc; ++i) {
+        char* arg = argv[i];
+        if (arg[0] != '-' && arg[0] != '/') {
+            std::printf("\nInvalid Argument: '%s'\n", arg);
+            return -1;
+        }
+        char* value = arg[1] ? arg + 2 : arg + 1;
+        switch (std::tolower(static_cast<unsigned char>(arg[1]))) {
+        case 'i':
+            ignore_case = 1;
+            break;
+        case 'o': {
+            struct stat st {};
+            file_size = stat(file_name, &st) == 0 && st.st_size <= 0xFFFFFFFF
+                            ? static_cast<file_offset>(st.st_size)
+                            : 0;
+            for (char* p = value; *p; ++p)
+                *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+            if (!ParseLocation(value, start_offset)) {
+                std::printf("\nInvalid Offset: '%s'\n", value);
+                return -1;
+            }
+            break;
+        }
+        case 's': {
+            size_t n = std::strlen(value);
+            if (n > 36) n = 36;
+            std::memset(search_text, 0, sizeof search_text);
+            std::memcpy(search_text, value, n);
+            search_len = static_cast<uint8_t>(n);
+            *search_at_start = 1;
+            break;
+        }
+        default:
+            std::printf("\nInvalid Option: '%s'\n", arg);
+            return -1;
+        }
+    }
     return 0;
 }
-void HexEdit::PrintBanner() {}
-extern "C" void on_ctrl_c(int) {}
+
+void HexEdit::PrintBanner() {
+    if (info_lines.First() != 0) return;
+    std::fflush(stdout);
+    term::write_text("\r\n", 2);
+    do {
+        const char* line = static_cast<const char*>(info_lines.Current());
+        term::write_text(line, std::strlen(line));
+        term::write_text("\r\n", 2);
+    } while (info_lines.Next() == 0);
+}

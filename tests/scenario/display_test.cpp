@@ -1,0 +1,126 @@
+#include "support/editor_fixture.h"
+
+#include "config/attributes.h"
+#include "console/keyboard.h"
+
+namespace {
+
+using Display = EditorTest;
+
+TEST_F(Display, FirstPageShowsHexCharsAndStatusBar) {
+    std::vector<uint8_t> bytes = {0x41, 0x00, 0xFF, 0x0A, 0x7F};
+    ASSERT_EQ(Open(bytes), 0);
+    memdev::Frame f = Screen();
+    EXPECT_EQ(f.text(0, 0, 15), "41 00 ff 0a 7f ");
+    EXPECT_EQ(f.at(0, 60).ch, 0x41);
+    EXPECT_EQ(f.at(0, 61).ch, 0x00);
+    EXPECT_EQ(f.at(0, 62).ch, 0xFF);
+    EXPECT_EQ(f.text(0, 15, 3), "   ") << "positions past the data are blank";
+    EXPECT_EQ(f.text(24, 28, 8), "data.bin");
+    EXPECT_EQ(f.text(24, 73, 7), "F1=Help");
+    for (int c = 0; c < 80; ++c) EXPECT_EQ(f.at(24, c).attr, 0x70) << c;
+    EXPECT_EQ(f.at(1, 0).attr, 0x17);
+    EXPECT_EQ(f.at(1, 60).attr, 0x97);
+    EXPECT_EQ(f.at(0, 0).attr, 0x4F) << "cursor highlight";
+    EXPECT_EQ(f.at(0, 2).attr, 0x17) << "the separator is not highlighted";
+    EXPECT_EQ(f.at(0, 60).attr, 0xCF);
+    EXPECT_EQ(ed->page_count, 5);
+    EXPECT_EQ(f.cursor_size, 100);
+}
+
+TEST_F(Display, EmptyFileLeavesConsoleAlone) {
+    EXPECT_EQ(Open({}), -1);
+    EXPECT_FALSE(memdev::taken());
+}
+
+TEST_F(Display, StatusTextForOffset300Of1000) {
+    ASSERT_EQ(Open(std::vector<uint8_t>(1000)), 0);
+    ed->GotoOffset(300);
+    EXPECT_EQ(Status(), " 30%       300      12ch  H ");
+    Press(key::tab);
+    EXPECT_EQ(Status(), " 30%       300      12ch  A ");
+}
+
+TEST_F(Display, EndPositionShowsHundredPercentAndBlankHighlight) {
+    ASSERT_EQ(Open(std::vector<uint8_t>(5, 0x33)), 0);
+    Press(key::end);
+    EXPECT_EQ(ed->CursorOffset(), 5u);
+    memdev::Frame f = Screen();
+    EXPECT_EQ(Status().substr(0, 4), "100%");
+    EXPECT_EQ(f.text(0, 15, 2), "  ");
+    EXPECT_EQ(f.at(0, 15).attr, 0x4F);
+    EXPECT_EQ(f.at(0, 65).attr, 0xCF);
+}
+
+TEST_F(Display, LongFileNamesAreShortenedFromTheFront) {
+    struct Case {
+        size_t length;
+        bool shortened;
+    };
+    for (Case c : {Case{52, false}, Case{53, true}}) {
+        std::string name(c.length, 'n');
+        name[0] = 'A';
+        name[c.length - 1] = 'Z';
+        SCOPED_TRACE(c.length);
+        ASSERT_EQ(Open({1, 2, 3}, 80, 25, name), 0);
+        memdev::Frame f = Screen();
+        if (!c.shortened) {
+            EXPECT_EQ(f.text(24, 28, 45), name.substr(0, 45));
+            EXPECT_EQ(f.text(24, 73, 7), "F1=Help") << "covers the name's last seven";
+        } else {
+            EXPECT_EQ(f.text(24, 28, 3), "...");
+            EXPECT_EQ(f.text(24, 31, 41), name.substr(c.length - 41));
+            EXPECT_EQ(f.at(24, 72).ch, ' ');
+            EXPECT_EQ(f.text(24, 73, 7), "F1=Help");
+        }
+        ed->RestoreConsole();
+    }
+}
+
+TEST_F(Display, SmallWindowIsEnlargedAndPutBack) {
+    ASSERT_EQ(Open(std::vector<uint8_t>(300, 1), 40, 15), 0);
+    EXPECT_EQ(con_columns(), 50);
+    EXPECT_EQ(con_rows(), 20);
+    EXPECT_EQ(ed->bytes_per_row, 12);
+    EXPECT_EQ(ed->page_rows, 19);
+    EXPECT_EQ(ed->page_size, 228u);
+    ed->RestoreConsole();
+    EXPECT_EQ(con_columns(), 40);
+    EXPECT_EQ(con_rows(), 15);
+    EXPECT_FALSE(memdev::taken());
+}
+
+TEST_F(Display, RestoreGivesBackTheScreenAsFound) {
+    ASSERT_EQ(Open(std::vector<uint8_t>(10, 1)), 0);
+    ed->RestoreConsole();
+    EXPECT_EQ(memdev::give_back_count(), 1);
+    EXPECT_EQ(con_cursor_size(), 50);
+}
+
+TEST_F(Display, ChangedByteInsideBlockShowsBlockColours) {
+    ASSERT_EQ(Open(std::vector<uint8_t>(100, 0)), 0);
+    ed->RecordChange(2, 0, 0x41);
+    ed->marking = 1;
+    ed->block_start = 1;
+    ed->block_end = 3;
+    ed->ColourPage();
+    EXPECT_EQ(ed->screen[6].attr, 0x71);
+    EXPECT_EQ(ed->screen[8].attr, 0x71);
+    EXPECT_EQ(ed->screen[62].attr, 0x79);
+    ed->marking = 0;
+    ed->ColourPage();
+    EXPECT_EQ(ed->screen[6].attr, 0x9E);
+    EXPECT_EQ(ed->screen[7].attr, 0x9E);
+    EXPECT_EQ(ed->screen[8].attr, 0x17) << "the separator keeps Normal Hex";
+    EXPECT_EQ(ed->screen[62].attr, 0x1E);
+}
+
+TEST(Percent, StaysWithin32Bits) {
+    EXPECT_EQ(HexEdit::Percent(300, 1000), 30u);
+    EXPECT_EQ(HexEdit::Percent(1000, 1000), 100u);
+    EXPECT_EQ(HexEdit::Percent(42949672u, 42949672u), 100u);
+    EXPECT_EQ(HexEdit::Percent(0xFFFFFFFFu, 0xFFFFFFFFu), 100u);
+    EXPECT_EQ(HexEdit::Percent(0x7FFFFFFFu, 0xFFFFFFFEu), 50u);
+}
+
+} // namespace

@@ -1,0 +1,122 @@
+#include "support/editor_fixture.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "config/attributes.h"
+#include "console/keyboard.h"
+
+TempDir::TempDir() {
+    char pattern[] = "/tmp/nibla-test-XXXXXX";
+    char* made = mkdtemp(pattern);
+    EXPECT_NE(made, nullptr);
+    dir = made ? made : "/tmp";
+    char cwd[4096];
+    previous = getcwd(cwd, sizeof cwd) ? cwd : "/tmp";
+    EXPECT_EQ(chdir(dir.c_str()), 0);
+}
+
+TempDir::~TempDir() {
+    if (chdir(previous.c_str()) != 0) std::perror("chdir");
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+            std::remove((dir + "/" + e->d_name).c_str());
+        }
+        closedir(d);
+    }
+    rmdir(dir.c_str());
+}
+
+void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    if (!bytes.empty()) {
+        ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+    }
+    ASSERT_EQ(std::fclose(f), 0);
+}
+
+std::vector<uint8_t> read_file(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return bytes;
+    uint8_t buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(f);
+    return bytes;
+}
+
+bool file_exists(const std::string& path) {
+    return access(path.c_str(), F_OK) == 0;
+}
+
+std::vector<std::string> work_files_in(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (dirent* e = readdir(d)) {
+            std::string name = e->d_name;
+            if (name.size() == 11 && name.compare(0, 3, "~Nb") == 0 &&
+                name.compare(7, 4, ".tmp") == 0)
+                names.push_back(name);
+        }
+        closedir(d);
+    }
+    return names;
+}
+
+std::vector<uint8_t> pattern_bytes(size_t n) {
+    std::vector<uint8_t> bytes(n);
+    for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<uint8_t>((i * 7 + i / 251) & 0xFF);
+    return bytes;
+}
+
+void EditorTest::SetUp() {
+    reset_attribute_block();
+    memdev::reset();
+    dir = std::make_unique<TempDir>();
+}
+
+void EditorTest::TearDown() {
+    if (ed && ed->console_taken) ed->RestoreConsole();
+    ed.reset();
+    memdev::reset();
+    EXPECT_EQ(memdev::starved(), 0);
+    dir.reset();
+}
+
+int EditorTest::Open(const std::vector<uint8_t>& bytes, int cols, int rows,
+                     const std::string& name) {
+    memdev::reset(cols, rows);
+    path = dir->file(name);
+    write_file(path, bytes);
+    ed = std::make_unique<HexEdit>();
+    ed->file_name = static_cast<char*>(std::malloc(name.size() + 1));
+    std::memcpy(ed->file_name, name.c_str(), name.size() + 1);
+    if (!ed->OpenFile()) return -100;
+    return ed->Start();
+}
+
+int EditorTest::Press(uint16_t code, uint32_t control) {
+    static keyboard keys;
+    memdev::queue_key(code, control);
+    uint16_t key_code = keys.get_key();
+    return ed->Dispatch(&key_code);
+}
+
+int EditorTest::Keys(std::initializer_list<uint16_t> codes) {
+    int result = 0;
+    for (uint16_t c : codes) result = Press(c);
+    return result;
+}
+
+std::string EditorTest::Status() const {
+    memdev::Frame f = memdev::grid();
+    return f.text(f.rows - 1, 0, 28);
+}
