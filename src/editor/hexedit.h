@@ -168,6 +168,17 @@ class HexEdit {
     void ReloadPage();
     uint8_t Attr(int index) const { return attrs[index]; }
     Cell& ScreenCell(int row, int col) { return screen[row * screen_cols + col]; }
+
+    // File operations (workfile.cpp, save.cpp, block.cpp, insert.cpp)
+    FILE* OpenNewWorkFile(const char** name);
+    int FinishWorkFile(FILE* work);
+    void AbandonWorkFile(const char* name, int result, const char* title,
+                         const char* canceled_line);
+    void Tell(const char* title, const char* line, const char* name = nullptr);
+    int WriteChanges(const char* name);
+    void KeepCursorInFile();
+    int CopyBlockTo(FILE* clip);
+    char clip_name[41] = "Nibla32.clp";
 };
 
 // Installed for SIGINT: Ctrl+C becomes the block-copy key code.
