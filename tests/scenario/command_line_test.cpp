@@ -1,0 +1,88 @@
+#include "support/editor_fixture.h"
+
+#include <cstring>
+
+namespace {
+
+struct ParseResult {
+    int result;
+    file_offset offset;
+    int search_at_start;
+    std::string output;
+};
+
+// Runs ParseArgs on "prog FILE args..." for a file of the given size.
+ParseResult parse(const std::vector<std::string>& args, uint32_t size) {
+    TempDir dir;
+    write_file(dir.file("f.bin"), std::vector<uint8_t>(size, 0));
+    std::vector<std::string> words = {"/opt/nibla32", "f.bin"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    HexEdit ed;
+    ed.file_name = strdup("f.bin");
+    ParseResult r{};
+    testing::internal::CaptureStdout();
+    r.result =
+        ed.ParseArgs(static_cast<int>(argv.size()), argv.data(), &r.offset, &r.search_at_start);
+    r.output = testing::internal::GetCapturedStdout();
+    return r;
+}
+
+TEST(CommandLine, Switches) {
+    struct Case {
+        std::vector<std::string> args;
+        int result;
+        file_offset offset;
+        const char* output;
+    };
+    const Case cases[] = {
+        {{"-o100"}, 0, 100, ""},
+        {{"-O100"}, 0, 100, ""},
+        {{"/o100"}, 0, 100, ""},
+        {{"-o"}, 0, 0, ""},
+        {{"-o0"}, 0, 0, ""},
+        {{"-o50%"}, 0, 501, ""},
+        {{"-o1FH"}, 0, 31, ""},
+        {{"-o1G"}, -1, 0, "\nInvalid Offset: '1g'\n"},
+        {{"-o200%"}, -1, 0, "\nInvalid Offset: '200'\n"},
+        {{"-x", "-y"}, -1, 0, "\nInvalid Option: '-x'\n"},
+        {{"extra"}, -1, 0, "\nInvalid Argument: 'extra'\n"},
+        {{"-o5", "-o7"}, 0, 7, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        ParseResult r = parse(c.args, 1000);
+        EXPECT_EQ(r.result, c.result);
+        EXPECT_EQ(r.output, c.output);
+        if (c.result == 0) {
+            EXPECT_EQ(r.offset, c.offset);
+        }
+    }
+}
+
+TEST(CommandLine, SearchAndCaseSwitches) {
+    TempDir dir;
+    write_file(dir.file("f.bin"), {1});
+    std::string words[] = {"nibla32", "f.bin", "-Ix", "-s" + std::string(40, 'q')};
+    char* argv[] = {words[0].data(), words[1].data(), words[2].data(), words[3].data()};
+    HexEdit ed;
+    ed.file_name = strdup("f.bin");
+    file_offset offset = 0;
+    int search = 0;
+    ASSERT_EQ(ed.ParseArgs(4, argv, &offset, &search), 0);
+    EXPECT_EQ(ed.ignore_case, 1);
+    EXPECT_EQ(search, 1);
+    EXPECT_EQ(ed.search_len, 36);
+    EXPECT_EQ(ed.search_text[35], 'q');
+    EXPECT_EQ(ed.search_text[36], 0);
+}
+
+TEST(CommandLine, InfoLinesAreWrittenToTheTerminal) {
+    memdev::reset();
+    parse({}, 10);
+    EXPECT_EQ(memdev::written_text(),
+              "\r\n \376 Nibla/32 \r\n \376 Release 1.2 Build 809 03/05/1999 \r\n \r\n");
+}
+
+} // namespace
