@@ -1,6 +1,49 @@
+#include <cstring>
+
+#include "config/attributes.h"
+#include "config/config.h"
+#include "config/config_file.h"
+#include "console/keyboard.h"
+#include "dialog/dialog.h"
 #include "editor/hexedit.h"
 
-void HexEdit::ConfigureAttributes() {}
+void HexEdit::ConfigureAttributes() {
+    EraseCursor();
+    uint8_t before[attr::block_size];
+    std::memcpy(before, attrs, sizeof before);
+    {
+        Config config;
+        config.Edit(attrs);
+    }
+    // The status row's colour lives only on the console; take it into the image before
+    // the page is coloured and drawn again.
+    con_fill_attr(static_cast<uint16_t>(screen_rows - 1), 0, static_cast<uint16_t>(screen_cols), 1,
+                  attrs[attr::status_bar]);
+    con_get_cells(0, 0, static_cast<uint16_t>(screen_cols), static_cast<uint16_t>(screen_rows),
+                  screen);
+    ReloadPage();
+    DrawPage();
+    if (std::memcmp(before, attrs, sizeof before) != 0) config_changed = 1;
+    DrawCursor();
+}
+
 int HexEdit::StoreConfig() {
-    return 0;
+    con_dim_screen();
+    Dialog box;
+    box.SetTitle("Nibla/32 Config");
+    box.AddLine("Your configuration has changed.");
+    box.AddLine("");
+    box.AddLine("Would you like to save these changes?");
+    box.AddButton('Y', " Y ", "Store these changes");
+    box.AddButton('N', " N ", "Discard changes");
+    box.AddKeyAlias(key::enter, 'Y');
+    box.AddKeyAlias(key::esc, 'N');
+    uint16_t code = 'N';
+    box.Run(&code);
+    int result = 0;
+    // Nothing is said when the file cannot be written; only a complete file counts.
+    if ((code & 0xFF) == 'Y' || (code & 0xFF) == 'y')
+        result = write_attribute_file(config_path, attrs) == 0 ? 1 : 0;
+    con_undim_screen();
+    return result;
 }
