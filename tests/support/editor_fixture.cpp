@@ -105,7 +105,13 @@ int EditorTest::Open(const std::vector<uint8_t>& bytes, int cols, int rows,
 
 int EditorTest::Press(uint16_t code, uint32_t control) {
     static keyboard keys;
-    memdev::queue_key(code, control);
+    // Straight into the ring, ahead of any answers queued for the boxes it opens.
+    KeyEvent event{true, 0, 0, 0, control};
+    if (code & 0xFF)
+        event.ch = static_cast<uint8_t>(code & 0xFF);
+    else
+        event.scan = static_cast<uint16_t>(code >> 8);
+    the_keyboard().accept(event);
     uint16_t key_code = keys.get_key();
     return ed->Dispatch(&key_code);
 }
