@@ -1,6 +1,80 @@
+#include "console/console.h"
+#include "dialog/dialog.h"
 #include "editor/hexedit.h"
 
+namespace {
+
+struct HelpRow {
+    uint16_t key;
+    const char* label;
+    const char* text;
+    int32_t row; // -1: the box's next row in the left column
+    int32_t column;
+};
+
+// In code page 437: a left-pointing triangle and a line (a backspace arrow); then an
+// up-down and a left-right arrow.
+const char backspace_label[] = {' ', '\x11', '\xC4', ' ', 'B', 'S', ' ', 0};
+const char shift_label[] = {'S', 'h', 'f', 't', '+', '\x12', '\x1D', 0};
+
+const HelpRow help_rows[] = {
+    {0x3B00, "   F1   ", "About...", -1, -1},
+    {0x3C00, "F2/Ctl+J", "Goto...", -1, -1},
+    {0x3D00, "F3/Ctl+F", "Search...", -1, -1},
+    {0x3E00, "F4/Ctl+L", "Repeat Search", -1, -1},
+    {0x3F00, "   F5   ", "Config...", -1, -1},
+    {0x0010, " Ctl+P  ", "Print...", -1, -1},
+    {0x0001, " Ctl+A  ", "ASCII Chart...", -1, -1},
+    {0x0009, "  Tab   ", "Toggle Hex/ASCII", -1, -1},
+    {0x5200, "  Ins  ", "Insert...", 2, 26},
+    {0x0008, backspace_label, "Undo Edits", 4, 26},
+    {0x3B00, shift_label, "Mark Block", 6, 26},
+    {0x0003, " Ctl+C ", "Copy Block", 8, 26},
+    {0x0018, " Ctl+X ", "Cut Block", 10, 26},
+    {0x0016, " Ctl+V ", "Paste Block", 12, 26},
+    {0x1F00, " Alt+S ", "Save", 14, 26},
+    {0x001B, "Esc/Alt+X", "Exit", 16, 29},
+};
+
+const DialogAlias help_aliases[] = {
+    {0x000A, 0x3C00},
+    {0x0006, 0x3D00},
+    {0x000C, 0x3E00},
+    {0x2D00, 0x001B},
+};
+
+} // namespace
+
 int HexEdit::Help() {
-    return 0;
+    EraseCursor();
+    con_dim_screen();
+    Dialog box;
+    box.SetTitle("Nibla/32 Help");
+    box.SetSize(49, 18);
+    for (const HelpRow& r : help_rows) {
+        if (r.row < 0)
+            box.AddButton(r.key, r.label, r.text);
+        else
+            box.AddButtonAt(r.key, r.label, r.text, r.row, r.column);
+    }
+    for (const DialogAlias& a : help_aliases) box.AddKeyAlias(a.key, a.result);
+    uint16_t key = 0;
+    box.Run(&key);
+    if (key == 0x3B00) About();
+    con_undim_screen();
+    DrawCursor();
+    if (key == 0 || key == 0x001B || key == 0x3B00) return 0;
+    return Dispatch(&key);
 }
-void HexEdit::About() {}
+
+void HexEdit::About() {
+    Dialog box;
+    box.SetTitle("About Nibla/32");
+    if (info_lines.First() == 0) {
+        do box.AddLine(static_cast<const char*>(info_lines.Current()));
+        while (info_lines.Next() == 0);
+    }
+    box.AddButton(0x001B, "Esc", "Return to Nibla/32");
+    uint16_t key = 0;
+    box.Run(&key);
+}

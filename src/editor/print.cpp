@@ -1,10 +1,285 @@
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "console/keyboard.h"
+#include "dialog/dialog.h"
 #include "editor/hexedit.h"
 
-void HexEdit::Print() {}
-int HexEdit::PrintRange(const char*, file_offset, file_offset) {
+extern char** environ;
+
+namespace {
+
+keyboard kb;
+
+// Offered again at the next Ctrl+P.
+char print_destination[31] = "lpt1:";
+
+// Dump lines are small; a larger stream buffer saves most of the write calls.
+char stream_buffer[1 << 16];
+
+constexpr uint16_t esc_key = 27;
+constexpr int print_canceled = 27;
+constexpr int print_not_opened = -1;
+constexpr int print_write_failed = -4;
+
+// Where a printout goes: a file, or the system printer through its spooler.
+struct Destination {
+    FILE* stream = nullptr;
+    pid_t spooler = -1;
+    struct sigaction old_pipe {};
+};
+
+bool same_file(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// "wb" on the file being edited would destroy it before it is read.
+bool is_edited_file(const char* name, FILE* edited, const char* file_name) {
+    struct stat target;
+    if (stat(name, &target) != 0 || !S_ISREG(target.st_mode)) return false;
+    struct stat other;
+    if (edited && fstat(fileno(edited), &other) == 0 && same_file(target, other)) return true;
+    return file_name && stat(file_name, &other) == 0 && same_file(target, other);
+}
+
+// The spooler `lp` started directly, no shell, with the dump on its standard input.
+bool start_spooler(Destination* out) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+    // Its messages would land on the editor's screen.
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults, none;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    // Its own process group, so Ctrl+C in the editor does not end the printout.
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK |
+                                              POSIX_SPAWN_SETPGROUP);
+    char program[] = "lp";
+    char* argv[] = {program, nullptr};
+    const int rc = posix_spawnp(&out->spooler, program, &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[0]);
+    if (rc != 0) {
+        close(fds[1]);
+        out->spooler = -1;
+        return false;
+    }
+    // A spooler that quits early must fail the write, not end the editor.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &out->old_pipe);
+    out->stream = fdopen(fds[1], "wb");
+    if (!out->stream) close(fds[1]);
+    return true;
+}
+
+// 0 when everything written reached the destination.
+int close_destination(Destination* out) {
+    int result = 0;
+    if (out->stream && std::fclose(out->stream) != 0) result = -1;
+    if (!out->stream) result = -1;
+    out->stream = nullptr;
+    if (out->spooler > 0) {
+        int status = 0;
+        pid_t waited;
+        do waited = waitpid(out->spooler, &status, 0);
+        while (waited < 0 && errno == EINTR);
+        if (waited != out->spooler || !WIFEXITED(status) || WEXITSTATUS(status) != 0) result = -1;
+        sigaction(SIGPIPE, &out->old_pipe, nullptr);
+        out->spooler = -1;
+    }
+    return result;
+}
+
+bool open_destination(const char* name, FILE* edited, const char* file_name, Destination* out) {
+    if (strcasecmp(name, "lpt1:") == 0) {
+        if (!start_spooler(out)) return false;
+        if (!out->stream) {
+            close_destination(out);
+            return false;
+        }
+    } else {
+        if (is_edited_file(name, edited, file_name)) return false;
+        out->stream = std::fopen(name, "wb");
+        if (!out->stream) return false;
+    }
+    setvbuf(out->stream, stream_buffer, _IOFBF, sizeof stream_buffer);
+    return true;
+}
+
+void tell(const char* title, const char* line) {
+    Dialog box;
+    box.SetTitle(title);
+    box.AddLine(line);
+    box.AddButton(13, "Enter", "OK");
+    uint16_t answer = 0;
+    box.Run(&answer);
+}
+
+file_offset range_end(uint64_t end) {
+    return end > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<file_offset>(end);
+}
+
+} // namespace
+
+void HexEdit::Print() {
+    Dialog box;
+    box.SetTitle("Print");
+    box.AddLine("Print to:                               ");
+    box.SetField(2, 11, 30, print_destination, nullptr);
+    box.AddButton(0x3B00, "F1", "Print File");
+    box.AddButton(0x3C00, "F2", "Print Page");
+    if (marking) box.AddButton(0x3D00, "F3", "Print Block");
+    box.AddButton(27, "Esc", "Cancel");
+    EraseCursor();
+    con_dim_screen();
+    uint16_t key = 0;
+    box.Run(&key);
+    if (key == 0x3B00)
+        PrintRange(print_destination, 0, file_size);
+    else if (key == 0x3C00)
+        PrintRange(print_destination, top, range_end(uint64_t{top} + page_size));
+    else if (key == 0x3D00 && marking)
+        PrintRange(print_destination, block_start, range_end(uint64_t{block_end} + 1));
+    con_undim_screen();
+    DrawCursor();
+}
+
+// 0 printed; -1 the destination could not be opened; -4 a write failed; 27 Esc stopped it.
+int HexEdit::PrintRange(const char* destination, file_offset from, file_offset to) {
+    if (to <= from) return 0;
+    Destination out;
+    if (!open_destination(destination, file, file_name, &out)) return print_not_opened;
+    OpenProgress("Printing...");
+    const uint32_t length = to - from;
+    const uint32_t chunk = length < chunk_size ? length : chunk_size;
+    uint8_t* buffer = static_cast<uint8_t*>(Alloc(static_cast<int32_t>(chunk)));
+
+    bool failed = false;
+    if (info_lines.First() == 0) {
+        do {
+            const char* line = static_cast<const char*>(info_lines.Current());
+            failed = std::fprintf(out.stream, "       %s\r\n", line) < 0;
+        } while (!failed && info_lines.Next() == 0);
+    }
+    if (!failed) failed = std::fprintf(out.stream, "\r\n          %s\r\n\r\n", file_name) < 0;
+
+    size_t n = 0;
+    if (!failed && fseeko(file, static_cast<off_t>(from), SEEK_SET) == 0) {
+        n = std::fread(buffer, 1, chunk, file);
+        if (n != 0) ApplyChanges(buffer, from, static_cast<uint32_t>(n));
+    }
+    uint8_t line[16];
+    int fill = 0;
+    file_offset line_start = from;
+    uint32_t done = 0;
+    uint16_t last_key = 0;
+    while (!failed && n > 0 && last_key != esc_key) {
+        const uint8_t* p = buffer;
+        size_t left = n;
+        while (left != 0 && !failed) {
+            if (fill == 0 && left >= 16) {
+                failed = PrintLine(out.stream, line_start, p, 16) != 0;
+                line_start += 16;
+                p += 16;
+                left -= 16;
+                continue;
+            }
+            line[fill++] = *p++;
+            --left;
+            if (fill == 16) {
+                failed = PrintLine(out.stream, line_start, line, 16) != 0;
+                line_start += 16;
+                fill = 0;
+            }
+        }
+        done += static_cast<uint32_t>(n);
+        n = 0;
+        if (!failed && done < length) {
+            const uint32_t rest = length - done;
+            n = std::fread(buffer, 1, rest < chunk ? rest : chunk, file);
+            if (n != 0) ApplyChanges(buffer, from + done, static_cast<uint32_t>(n));
+        }
+        UpdateProgress(Percent(done, length));
+        if (kb.poll()) last_key = kb.get_key();
+    }
+    if (!failed && fill != 0) failed = PrintLine(out.stream, line_start, line, fill) != 0;
+
+    std::free(buffer);
+    if (close_destination(&out) != 0) failed = true;
+    CloseProgress();
+    if (failed) {
+        tell("Print", "Unable to write this file");
+        return print_write_failed;
+    }
+    if (last_key == esc_key) {
+        PrintCanceled();
+        return print_canceled;
+    }
     return 0;
 }
-int HexEdit::PrintLine(FILE*, file_offset, const uint8_t*, int) {
-    return 0;
+
+int HexEdit::PrintLine(FILE* stream, file_offset offset, const uint8_t* bytes, int count) {
+    static const char digits[] = "0123456789abcdef";
+    if (count < 1) return 0;
+    if (count > 16) count = 16;
+    char text[96];
+    char* p = text;
+    char reversed[8];
+    int k = 0;
+    do {
+        reversed[k++] = digits[offset & 0x0F];
+        offset >>= 4;
+    } while (offset != 0);
+    for (int i = k; i < 8; ++i) *p++ = ' ';
+    while (k != 0) *p++ = reversed[--k];
+    *p++ = ' ';
+    *p++ = ' ';
+    for (int i = 0; i < 16; ++i) {
+        if (i < count) {
+            *p++ = digits[bytes[i] >> 4];
+            *p++ = digits[bytes[i] & 0x0F];
+        } else {
+            *p++ = ' ';
+            *p++ = ' ';
+        }
+        *p++ = ' ';
+        if (i == 7) *p++ = ' ';
+    }
+    *p++ = ' ';
+    for (int i = 0; i < count; ++i) {
+        const uint8_t b = bytes[i];
+        *p++ = b >= 0x20 && b <= 0x7E ? static_cast<char>(b) : '.';
+        if (i == 7) *p++ = ' ';
+    }
+    *p++ = '\r';
+    *p++ = '\n';
+    const size_t size = static_cast<size_t>(p - text);
+    return std::fwrite(text, 1, size, stream) == size ? 0 : -1;
 }
-void HexEdit::PrintCanceled() {}
+
+void HexEdit::PrintCanceled() {
+    tell("Print", "Print Canceled");
+}
