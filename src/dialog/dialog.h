@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "console/console.h"
@@ -53,6 +54,12 @@ class Dialog {
     uint8_t body_attr = 0x4F;
 
   private:
+    // Box-relative drawing, clipped to the window so nothing lands outside the grid.
+    void PutText(int32_t row, int32_t column, const char* text, size_t count) const;
+    void FillAttr(int32_t row, int32_t column, int32_t cols, int32_t rows, uint8_t attr) const;
+    void PlaceCursor(int32_t row, int32_t column) const;
+    void DrawButtons(int32_t counter);
+
     char* title = nullptr;
     int32_t left = 0;
     char* field_buffer = nullptr;
@@ -68,4 +75,9 @@ class Dialog {
     bool shown = false;
     LinkList lines;
     uint16_t width = 0;
+    // The window rectangle that saved covers: the box and its shadow, clipped.
+    int32_t saved_row = 0;
+    int32_t saved_column = 0;
+    int32_t saved_cols = 0;
+    int32_t saved_rows = 0;
 };

@@ -1,0 +1,161 @@
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "dialog/dialog.h"
+
+namespace {
+
+constexpr char lower_half = static_cast<char>(220);
+constexpr char upper_half = static_cast<char>(223);
+
+} // namespace
+
+void Dialog::PutText(int32_t row, int32_t column, const char* text, size_t count) const {
+    int32_t y = top + row;
+    if (y < 0 || y >= con_rows()) return;
+    int32_t cols = con_columns();
+    // Cell by cell: the console would carry text past the row's end onto the next row.
+    for (size_t i = 0; i < count; ++i) {
+        int64_t x = static_cast<int64_t>(left) + column + static_cast<int64_t>(i);
+        if (x < 0) continue;
+        if (x >= cols) break;
+        con_write_char(static_cast<uint16_t>(y), static_cast<uint16_t>(x),
+                       static_cast<uint8_t>(text[i]));
+    }
+}
+
+void Dialog::FillAttr(int32_t row, int32_t column, int32_t cols, int32_t rows, uint8_t attr) const {
+    int64_t r0 = static_cast<int64_t>(top) + row, c0 = static_cast<int64_t>(left) + column;
+    int64_t r1 = std::min<int64_t>(r0 + rows, con_rows());
+    int64_t c1 = std::min<int64_t>(c0 + cols, con_columns());
+    r0 = std::max<int64_t>(r0, 0);
+    c0 = std::max<int64_t>(c0, 0);
+    if (r0 >= r1 || c0 >= c1) return;
+    con_fill_attr(static_cast<uint16_t>(r0), static_cast<uint16_t>(c0),
+                  static_cast<uint16_t>(c1 - c0), static_cast<uint16_t>(r1 - r0), attr);
+}
+
+void Dialog::PlaceCursor(int32_t row, int32_t column) const {
+    int64_t y = static_cast<int64_t>(top) + row, x = static_cast<int64_t>(left) + column;
+    int64_t rows = con_rows(), cols = con_columns();
+    if (rows == 0 || cols == 0) return;
+    y = std::clamp<int64_t>(y, 0, rows - 1);
+    x = std::clamp<int64_t>(x, 0, cols - 1);
+    con_set_cursor(static_cast<uint16_t>(y), static_cast<uint16_t>(x));
+}
+
+void Dialog::DrawButtons(int32_t counter) {
+    if (buttons.First() == 0) {
+        do {
+            DialogButton b;
+            buttons.CopyCurrent(&b);
+            int32_t row = b.row == -1 ? counter : b.row;
+            int32_t x = b.column == -1 ? 0 : b.column;
+            int32_t n = static_cast<int32_t>(std::strlen(b.label));
+            int32_t t = static_cast<int32_t>(std::strlen(b.text));
+            char cap[sizeof b.label + 3];
+            cap[0] = ' ';
+            std::memcpy(cap + 1, b.label, static_cast<size_t>(n));
+            cap[n + 1] = ' ';
+            cap[n + 2] = lower_half;
+            PutText(row, x + 1, cap, static_cast<size_t>(n) + 3);
+            FillAttr(row, x + 1, n + 2, 1, key_label_attr);
+            FillAttr(row, x + n + 3, 1, 1, shadow_attr);
+            PutText(row, x + n + 5, b.text, static_cast<size_t>(t));
+            FillAttr(row, x + n + 5, t, 1, button_text_attr);
+            std::memset(cap, upper_half, static_cast<size_t>(n) + 2);
+            PutText(row + 1, x + 2, cap, static_cast<size_t>(n) + 2);
+            FillAttr(row + 1, x + 2, n + 2, 1, shadow_attr);
+            counter += 2;
+        } while (buttons.Next() == 0);
+    }
+}
+
+int Dialog::Show() {
+    if (shown) return 0;
+    if (width == 0 || height == 0) Measure();
+
+    con_bind_output();
+    int32_t rows = con_rows(), cols = con_columns();
+    // Truncating division centres with the odd cell on the right or bottom; a box larger
+    // than the window keeps its top-left corner on the screen and is cut on the far sides.
+    top = std::max<int32_t>((rows - height) / 2, 0);
+    left = std::max<int32_t>((cols - width) / 2, 0);
+    saved_row = top;
+    saved_column = left;
+    saved_rows = std::max<int32_t>(std::min<int32_t>(height + 1, rows - top), 0);
+    saved_cols = std::max<int32_t>(std::min<int32_t>(width + 2, cols - left), 0);
+
+    size_t cells = static_cast<size_t>(saved_rows) * static_cast<size_t>(saved_cols);
+    saved = static_cast<Cell*>(std::malloc(cells ? cells * sizeof(Cell) : 1));
+    char* spaces = static_cast<char*>(std::malloc(static_cast<size_t>(width) + 1));
+    if (!saved || !spaces) {
+        std::free(saved);
+        std::free(spaces);
+        saved = nullptr;
+        return -2;
+    }
+    if (cells)
+        con_get_cells(static_cast<uint16_t>(saved_row), static_cast<uint16_t>(saved_column),
+                      static_cast<uint16_t>(saved_cols), static_cast<uint16_t>(saved_rows), saved);
+
+    std::memset(spaces, ' ', width);
+    spaces[width] = 0;
+
+    for (int32_t r = 0; r < height; ++r) {
+        PutText(r, 0, spaces, width);
+        if (r >= 1) PutText(r, width, "  ", 2);
+    }
+    PutText(height, 2, spaces, width);
+
+    FillAttr(height, 2, width, 1, 0x00);
+    FillAttr(1, width, 2, height, 0x00);
+    FillAttr(0, 0, width, height, body_attr);
+
+    int32_t counter = 1;
+    if (title) {
+        // A space, the title cut or padded to width - 2, a space: exactly width cells.
+        size_t inner = width > 2 ? width - 2u : 0u;
+        size_t n = std::min(std::strlen(title), inner);
+        std::memcpy(spaces + 1, title, n);
+        PutText(0, 0, spaces, width);
+        std::memset(spaces + 1, ' ', n);
+        FillAttr(0, 0, width, 1, title_attr);
+        counter = 2;
+    }
+    std::free(spaces);
+
+    if (lines.First() == 0) {
+        do {
+            const char* line = static_cast<const char*>(lines.Current());
+            PutText(counter++, 1, line, std::strlen(line));
+        } while (lines.Next() == 0);
+        ++counter;
+    }
+
+    DrawButtons(counter);
+
+    if (field_width != 0) {
+        size_t n = std::strlen(field_buffer);
+        PutText(field_row, field_column, field_buffer, n);
+        FillAttr(field_row, field_column, field_width, 1, field_attr);
+        PlaceCursor(field_row, field_column + static_cast<int32_t>(n));
+        con_cursor_shape(25);
+    } else {
+        con_hide_cursor();
+    }
+
+    shown = true;
+    return 0;
+}
+
+void Dialog::Hide() {
+    if (!shown) return;
+    if (saved_rows > 0 && saved_cols > 0)
+        con_put_cells(static_cast<uint16_t>(saved_row), static_cast<uint16_t>(saved_column),
+                      static_cast<uint16_t>(saved_cols), static_cast<uint16_t>(saved_rows), saved);
+    std::free(saved);
+    saved = nullptr;
+    shown = false;
+}
