@@ -1,0 +1,76 @@
+#include "support/editor_fixture.h"
+
+#include "console/keyboard.h"
+
+namespace {
+
+using Dispatch = EditorTest;
+
+TEST_F(Dispatch, EscAsksToExit) {
+    struct Case {
+        uint16_t answer;
+        int result;
+    };
+    const Case cases[] = {{'Y', -7}, {'y', -7}, {key::enter, -7},
+                          {'N', 0},  {'n', 0},  {key::esc, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        ASSERT_EQ(Open(std::vector<uint8_t>(10, 0)), 0);
+        Answer({'q', c.answer}); // q is ignored by the box
+        EXPECT_EQ(Press(key::esc), c.result);
+        EXPECT_NE(memdev::find_frame("Would you like to exit?"), nullptr);
+        EXPECT_EQ(memdev::pending(), 0u);
+        ed->RestoreConsole();
+    }
+}
+
+TEST_F(Dispatch, AltXEndsAtOnceWithoutUnsavedWork) {
+    ASSERT_EQ(Open(std::vector<uint8_t>(10, 0)), 0);
+    EXPECT_EQ(Press(key::alt_x), -7);
+    EXPECT_EQ(memdev::find_frame("Confirm"), nullptr);
+}
+
+TEST_F(Dispatch, LeavingWithAChangeAsksToSaveAndCancelStays) {
+    ASSERT_EQ(Open(std::vector<uint8_t>(10, 0)), 0);
+    Keys({'4', '1'});
+    Answer({key::esc});
+    EXPECT_EQ(Press(key::alt_x), 0);
+    EXPECT_EQ(ed->changes.Count(), 1);
+    EXPECT_EQ(memdev::find_frame("Would you like to exit?"), nullptr);
+    Answer({key::esc});
+    EXPECT_EQ(Press(key::esc), 0) << "Esc goes to the save question, not Confirm Exit";
+    EXPECT_EQ(memdev::find_frame("Would you like to exit?"), nullptr);
+    EXPECT_EQ(ed->changes.Count(), 1);
+}
+
+TEST_F(Dispatch, UnclaimedCodesDoNothing) {
+    ASSERT_EQ(Open(std::vector<uint8_t>(50, 0)), 0);
+    ed->GotoOffset(25);
+    for (uint16_t code = 0x9700; code <= 0xA100; code += 0x100) EXPECT_EQ(Press(code), 0);
+    EXPECT_EQ(ed->CursorOffset(), 25u);
+    EXPECT_EQ(ed->changes.Count(), 0);
+}
+
+TEST_F(Dispatch, CtrlIIsTab) {
+    ASSERT_EQ(Open(std::vector<uint8_t>(50, 0)), 0);
+    Press(0x0009);
+    EXPECT_EQ(ed->entry_mode, 2);
+    Press(0x0009);
+    EXPECT_EQ(ed->entry_mode, 0);
+}
+
+TEST_F(Dispatch, ReadOnlyGuardsChangingCommands) {
+    for (uint16_t code : {key::ctrl_v, key::ctrl_x, key::del, key::ins}) {
+        SCOPED_TRACE(code);
+        ASSERT_EQ(Open(std::vector<uint8_t>(50, 0)), 0);
+        ed->read_only = 1;
+        memdev::clear_frames();
+        Answer({key::enter});
+        EXPECT_EQ(Press(code), 0);
+        EXPECT_NE(memdev::find_frame("Unable to change this READ ONLY file."), nullptr);
+        EXPECT_TRUE(ed->work_name[0] == 0);
+        ed->RestoreConsole();
+    }
+}
+
+} // namespace
