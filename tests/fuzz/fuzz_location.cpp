@@ -1,0 +1,24 @@
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "editor/hexedit.h"
+
+// Any text of location characters parses without reading or writing out of bounds, and
+// a percentage never lands past the end of the file.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 4) return 0;
+    static HexEdit editor;
+    std::memcpy(&editor.file_size, data, 4);
+    data += 4;
+    size -= 4;
+    char text[64];
+    size_t n = size < sizeof text - 1 ? size : sizeof text - 1;
+    std::memcpy(text, data, n);
+    text[n] = 0;
+    const bool percent = n > 0 && std::strlen(text) == n && text[n - 1] == '%';
+    file_offset offset = 0;
+    if (editor.ParseLocation(text, &offset) && percent && offset > editor.file_size)
+        __builtin_trap();
+    return 0;
+}
