@@ -1,8 +1,220 @@
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "console/keyboard.h"
+#include "dialog/dialog.h"
+#include "editor/chunk_copy.h"
 #include "editor/hexedit.h"
 
-char* HexEdit::AskFileName(const char*) {
-    return nullptr;
+char* HexEdit::AskFileName(const char* title) {
+    Dialog box;
+    box.SetTitle(title);
+    box.AddLine("File:                                         ");
+    box.AddButton(key::enter, "Enter", "OK");
+    box.AddButton(key::esc, " Esc ", "Cancel");
+    box.SetField(2, 7, 40, clip_name, nullptr);
+    uint16_t answer = key::esc;
+    box.Run(&answer);
+    return answer == key::enter ? clip_name : nullptr;
 }
-void HexEdit::BlockCopy() {}
-void HexEdit::BlockCut() {}
-void HexEdit::BlockPaste() {}
+
+// "wb" on the file being edited, or on the user's file behind a work file, would empty it.
+bool HexEdit::IsEditedFile(const char* name) const {
+    struct stat target, other;
+    if (stat(name, &target) != 0) return false;
+    if (file && fstat(fileno(file), &other) == 0 && other.st_dev == target.st_dev &&
+        other.st_ino == target.st_ino)
+        return true;
+    return stat(file_name, &other) == 0 && other.st_dev == target.st_dev &&
+           other.st_ino == target.st_ino;
+}
+
+int HexEdit::CopyBlockTo(FILE* clip) {
+    const uint64_t length = static_cast<uint64_t>(block_end) - block_start + 1;
+    fseeko(file, static_cast<off_t>(block_start), SEEK_SET);
+    ChunkCopy copy(*this);
+    OpenProgress("Copying to Clipboard...");
+    copy.Phase(file, clip, length, 0, length, true);
+    CloseProgress();
+    return copy.Result();
+}
+
+void HexEdit::BlockCopy() {
+    if (!marking) return;
+    EraseCursor();
+    con_dim_screen();
+    bool stopped = false;
+    if (const char* name = AskFileName("Select Copy File")) {
+        FILE* clip = IsEditedFile(name) ? nullptr : std::fopen(name, "wb");
+        if (!clip) {
+            Tell("Block Copy", "Unable to open this file", name);
+        } else {
+            const int result = CopyBlockTo(clip);
+            const bool closed = std::fclose(clip) == 0;
+            if (result == copy_write_failed || !closed)
+                Tell("Block Copy", "Unable to write this file", name);
+            else if (result == copy_read_failed)
+                Tell("Block Copy", "Unable to read this file",
+                     work_name[0] ? work_name : file_name);
+            else if (result == copy_canceled)
+                stopped = true;
+        }
+    }
+    con_undim_screen();
+    DrawCursor();
+    if (!stopped) {
+        marking = 0;
+        ColourPage();
+        DrawPage();
+    }
+}
+
+void HexEdit::BlockCut() {
+    if (marking && block_start == 0 && block_end >= file_size - 1) {
+        EraseCursor();
+        con_dim_screen();
+        Tell("Block Cut", "Unable to cut entire file.");
+        con_undim_screen();
+        DrawCursor();
+        return;
+    }
+    if (!marking) return;
+    if (changes.Count() != 0) {
+        const file_offset size_before = file_size;
+        ConfirmSave();
+        // A discarded work file leaves a file whose offsets the block no longer names.
+        if (changes.Count() != 0 || file_size != size_before) return;
+    }
+
+    EraseCursor();
+    con_dim_screen();
+    const char* name = AskFileName("Select Cut File");
+    if (!name) {
+        con_undim_screen();
+        DrawCursor();
+        return;
+    }
+    FILE* cut = IsEditedFile(name) ? nullptr : std::fopen(name, "wb");
+    const char* made = nullptr;
+    FILE* work = cut ? OpenNewWorkFile(&made) : nullptr;
+    if (!work) {
+        if (cut) std::fclose(cut);
+        con_undim_screen();
+        DrawPage();
+        return;
+    }
+    char work_file[sizeof work_name];
+    std::snprintf(work_file, sizeof work_file, "%s", made);
+
+    OpenProgress("Creating Work File...");
+    const uint64_t size = file_size;
+    int result;
+    bool cut_failed = false;
+    {
+        ChunkCopy copy(*this);
+        fseeko(file, 0, SEEK_SET);
+        copy.Phase(file, work, block_start, 0, size);
+        const int before_block = copy.Result();
+        copy.Phase(file, cut, static_cast<uint64_t>(block_end) - block_start + 1, copy.Moved(),
+                   size);
+        // The block must be safe in the cut file before it may leave the edited file.
+        cut_failed = copy.Result() == copy_write_failed && before_block == copy_done;
+        cut_failed = (std::fclose(cut) != 0 && copy.Result() == copy_done) || cut_failed;
+        if (!cut_failed) copy.Phase(file, work, ChunkCopy::to_end, copy.Moved(), size);
+        result = copy.Result();
+    }
+    CloseProgress();
+    const bool closed = FinishWorkFile(work) == 0;
+
+    if (cut_failed) {
+        std::remove(work_file);
+        Tell("Block Cut", "Unable to write this file", name);
+    } else if (result != copy_done || !closed) {
+        AbandonWorkFile(work_file, closed ? result : copy_write_failed, "Block Cut",
+                        "Cut Canceled");
+    } else {
+        SwitchToWorkFile(work_file, "Block Cut");
+        GotoOffset(block_start);
+        marking = 0;
+        ReloadPage();
+    }
+    con_undim_screen();
+    DrawPage();
+}
+
+void HexEdit::BlockPaste() {
+    if (changes.Count() != 0) {
+        ConfirmSave();
+        if (changes.Count() != 0) return;
+    }
+    EraseCursor();
+    con_dim_screen();
+    const char* name = AskFileName("Select Paste File");
+    if (!name) {
+        con_undim_screen();
+        DrawCursor();
+        return;
+    }
+    FILE* paste = std::fopen(name, "rb");
+    if (!paste) {
+        Tell("Block Paste", "Unable to read this paste file", name);
+        con_undim_screen();
+        DrawPage();
+        return;
+    }
+    fseeko(paste, 0, SEEK_END);
+    const off_t measured = ftello(paste);
+    fseeko(paste, 0, SEEK_SET);
+    // Offsets are 32-bit: the pasted file may not take the file to 4 GiB.
+    const uint64_t room = UINT32_MAX - static_cast<uint64_t>(file_size);
+    if (measured < 0 || static_cast<uint64_t>(measured) > room) {
+        Tell("Block Paste", "This paste file is too large", name);
+        std::fclose(paste);
+        con_undim_screen();
+        DrawPage();
+        return;
+    }
+    const uint64_t paste_length = static_cast<uint64_t>(measured);
+    const char* made = nullptr;
+    FILE* work = OpenNewWorkFile(&made);
+    if (!work) {
+        std::fclose(paste);
+        con_undim_screen();
+        DrawPage();
+        return;
+    }
+    char work_file[sizeof work_name];
+    std::snprintf(work_file, sizeof work_file, "%s", made);
+
+    OpenProgress("Creating Work File...");
+    const file_offset at = CursorOffset();
+    const uint64_t total = file_size + paste_length;
+    int result;
+    {
+        ChunkCopy copy(*this);
+        fseeko(file, 0, SEEK_SET);
+        const uint64_t head = copy.Phase(file, work, at, 0, total);
+        copy.Phase(paste, work, room, head, total);
+        copy.Phase(file, work, ChunkCopy::to_end, head + paste_length, total);
+        result = copy.Result();
+    }
+    CloseProgress();
+    const bool closed = FinishWorkFile(work) == 0;
+
+    if (result == copy_read_failed && std::ferror(paste)) {
+        std::remove(work_file);
+        Tell("Block Paste", "Unable to read this paste file", name);
+    } else if (result != copy_done || !closed) {
+        AbandonWorkFile(work_file, closed ? result : copy_write_failed, "Block Paste",
+                        "Paste Canceled");
+    } else {
+        SwitchToWorkFile(work_file, "Block Paste");
+        GotoOffset(at);
+        ReloadPage();
+    }
+    std::fclose(paste);
+    con_undim_screen();
+    DrawPage();
+}

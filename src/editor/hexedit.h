@@ -178,6 +178,7 @@ class HexEdit {
     int WriteChanges(const char* name);
     void KeepCursorInFile();
     int CopyBlockTo(FILE* clip);
+    bool IsEditedFile(const char* name) const;
     char clip_name[41] = "Nibla32.clp";
 };
 

@@ -1,6 +1,79 @@
+#include <cstdio>
+#include <cstdlib>
+
+#include "console/keyboard.h"
+#include "dialog/dialog.h"
+#include "editor/chunk_copy.h"
 #include "editor/hexedit.h"
 
-void HexEdit::InsertPrompt() {}
-int HexEdit::InsertBytes(file_offset, uint32_t) {
-    return 0;
+namespace {
+
+const uint16_t digit_keys[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 0};
+
+} // namespace
+
+void HexEdit::InsertPrompt() {
+    EraseCursor();
+    con_dim_screen();
+    char count_text[11] = "";
+    Dialog box;
+    box.SetTitle("Insert Bytes");
+    box.AddLine("Number of bytes to insert:           ");
+    box.AddButton(key::enter, "Enter", "Insert bytes");
+    box.AddButton(key::esc, " Esc ", "Cancel");
+    box.SetField(2, 28, 10, count_text, digit_keys);
+    uint16_t answer = key::esc;
+    box.Run(&answer);
+    const unsigned long long count = std::strtoull(count_text, nullptr, 10);
+    const file_offset at = CursorOffset();
+    // Counts that do not fit the 32-bit file size are refused like 0.
+    if (answer == key::esc || count == 0 || count > UINT32_MAX - static_cast<uint64_t>(file_size)) {
+        con_undim_screen();
+        DrawCursor();
+        return;
+    }
+    if (InsertBytes(at, static_cast<uint32_t>(count))) {
+        GotoOffset(at);
+        ReloadPage();
+        con_undim_screen();
+        DrawPage();
+    } else {
+        con_undim_screen();
+    }
+    DrawCursor();
+}
+
+int HexEdit::InsertBytes(file_offset offset, uint32_t count) {
+    if (static_cast<uint64_t>(file_size) + count > UINT32_MAX) return 0;
+    const char* made = nullptr;
+    FILE* work = OpenNewWorkFile(&made);
+    if (!work) {
+        Tell("Insert Bytes", "Unable to open this work file", made);
+        return 0;
+    }
+    char work_file[sizeof work_name];
+    std::snprintf(work_file, sizeof work_file, "%s", made);
+
+    OpenProgress("Creating Work File...");
+    const uint64_t size = file_size;
+    const uint64_t total = size + count;
+    int result;
+    {
+        ChunkCopy copy(*this);
+        fseeko(file, 0, SEEK_SET);
+        const uint64_t head = copy.Phase(file, work, offset, 0, total);
+        copy.Zeros(work, count, head, total);
+        fseeko(file, static_cast<off_t>(offset), SEEK_SET);
+        copy.Phase(file, work, ChunkCopy::to_end, head, size);
+        result = copy.Result();
+    }
+    const bool closed = FinishWorkFile(work) == 0;
+    CloseProgress();
+    if (result != copy_done || !closed) {
+        AbandonWorkFile(work_file, closed ? result : copy_write_failed, "Insert Bytes",
+                        "Insert Canceled");
+        return 0;
+    }
+    SwitchToWorkFile(work_file, "Insert Bytes");
+    return 1;
 }

@@ -1,12 +1,87 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "console/keyboard.h"
+#include "dialog/dialog.h"
 #include "editor/hexedit.h"
 
-// Opens the file named on the command line for update, or read-only.
+namespace {
+
+const uint16_t digit_keys[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 0};
+
+// These boxes come before the editor has the console: the device is taken for them and
+// stays taken only when the editor goes on to start.
+uint16_t run_before_start(Dialog& box) {
+    con_bind_output();
+    con_dim_screen();
+    uint16_t answer = key::esc;
+    box.Run(&answer);
+    con_cursor_shape(50);
+    con_undim_screen();
+    return answer;
+}
+
+// The caller reports why the file could not be opened, after the terminal is back.
+int give_up(int reason) {
+    con_release();
+    errno = reason;
+    return 0;
+}
+
+} // namespace
+
 int HexEdit::OpenFile() {
+    read_only = 0;
     file = std::fopen(file_name, "rb+");
-    if (!file) {
-        file = std::fopen(file_name, "rb");
-        if (!file) return 0;
-        read_only = 1;
+    if (file) return 1;
+    const int reason = errno;
+
+    if (reason == ENOENT) {
+        char count_text[11] = "256";
+        Dialog box;
+        box.SetTitle("Create File");
+        box.AddLine("This file doesn't exist.");
+        box.AddLine("");
+        box.AddLine(file_name);
+        box.AddLine("");
+        box.AddLine("Insert            bytes.");
+        box.SetField(6, 8, 10, count_text, digit_keys);
+        box.AddButton(key::f1, "F1", "Create File");
+        box.AddButton(key::esc, "Esc", "Exit");
+        const uint16_t answer = run_before_start(box);
+        // Ten digits can exceed the signed 32-bit count; such values are refused like 0.
+        const unsigned long long count = std::strtoull(count_text, nullptr, 10);
+        if (answer != key::f1 || count == 0 || count > 2147483647ull) return give_up(reason);
+        // "x": a file that appeared since the first open is not emptied.
+        file = std::fopen(file_name, "wb+x");
+        if (!file) return give_up(errno);
+        file_size = 0;
+        if (!InsertBytes(0, static_cast<uint32_t>(count))) {
+            std::fclose(file);
+            file = nullptr;
+            return give_up(reason);
+        }
+        Save();
+        return 1;
     }
-    return 1;
+
+    file = std::fopen(file_name, "rb");
+    if (!file) return 0;
+    Dialog box;
+    box.SetTitle("READ ONLY Alert");
+    box.AddLine("This file failed to open for");
+    box.AddLine("update operations.");
+    box.AddLine("");
+    box.AddLine("You will not be able to change");
+    box.AddLine("this file.");
+    box.AddButton(key::enter, "Enter", "Continue");
+    box.AddButton(key::esc, " Esc ", "Exit");
+    if (run_before_start(box) == key::enter) {
+        read_only = 1;
+        return 1;
+    }
+    std::fclose(file);
+    file = nullptr;
+    return give_up(reason);
 }

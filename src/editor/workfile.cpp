@@ -1,7 +1,114 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <random>
+
+#include "dialog/dialog.h"
+#include "editor/chunk_copy.h"
 #include "editor/hexedit.h"
 
-const char* HexEdit::MakeWorkFile() {
-    return nullptr;
+namespace {
+
+// The candidate names of every call share this buffer; callers copy what they keep.
+char candidate[16];
+
+// Names that exist are skipped; other refusals (a read-only directory) end the search soon.
+constexpr int max_candidates = 4096;
+constexpr int max_refusals = 8;
+
+// Creates a new work file that nobody else can read and that did not exist before.
+int create_exclusive() {
+    std::minstd_rand random(static_cast<unsigned>(std::time(nullptr)) ^
+                            static_cast<unsigned>(getpid()));
+    int refusals = 0;
+    for (int i = 0; i < max_candidates && refusals < max_refusals; ++i) {
+        std::snprintf(candidate, sizeof candidate, "~Nb%04x.tmp",
+                      static_cast<unsigned>(random() % 32768));
+        int fd = open(candidate, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) return fd;
+        if (errno != EEXIST) ++refusals;
+    }
+    return -1;
 }
-void HexEdit::ApplyChanges(uint8_t*, file_offset, uint32_t) {}
-void HexEdit::SwitchToWorkFile(const char*, const char*) {}
+
+} // namespace
+
+const char* HexEdit::MakeWorkFile() {
+    int fd = create_exclusive();
+    if (fd < 0) return nullptr;
+    close(fd);
+    return candidate;
+}
+
+FILE* HexEdit::OpenNewWorkFile(const char** name) {
+    int fd = create_exclusive();
+    *name = candidate;
+    if (fd < 0) return nullptr;
+    // The stream writes into the file just created, never into one that took its name since.
+    FILE* work = fdopen(fd, "wb");
+    if (!work) {
+        close(fd);
+        unlink(candidate);
+    }
+    return work;
+}
+
+int HexEdit::FinishWorkFile(FILE* work) {
+    bool ok = std::fflush(work) == 0;
+    ok = std::fclose(work) == 0 && ok;
+    return ok ? 0 : -1;
+}
+
+void HexEdit::AbandonWorkFile(const char* name, int result, const char* title,
+                              const char* canceled_line) {
+    std::remove(name);
+    if (result == copy_canceled)
+        Tell(title, canceled_line);
+    else if (result == copy_read_failed)
+        Tell(title, "Unable to read this file", work_name[0] ? work_name : file_name);
+    else
+        Tell(title, "Unable to write this work file", name);
+}
+
+void HexEdit::Tell(const char* title, const char* line, const char* name) {
+    Dialog box;
+    box.SetTitle(title);
+    box.AddLine(line);
+    if (name) box.AddLine(name);
+    box.AddButton(key::enter, "Enter", "OK");
+    uint16_t answer = 0;
+    box.Run(&answer);
+}
+
+void HexEdit::ApplyChanges(uint8_t* buffer, file_offset offset, uint32_t count) {
+    if (changes.Count() == 0 || changes.First() != 0) return;
+    const uint64_t end = static_cast<uint64_t>(offset) + count;
+    do {
+        ChangeRecord rec;
+        changes.CopyCurrent(&rec);
+        if (rec.offset >= offset && rec.offset < end) buffer[rec.offset - offset] = rec.new_byte;
+    } while (changes.Next() == 0);
+}
+
+void HexEdit::SwitchToWorkFile(const char* name, const char* title) {
+    std::fclose(file);
+    file = nullptr;
+    if (work_name[0]) std::remove(work_name);
+    std::snprintf(work_name, sizeof work_name, "%s", name);
+    file = std::fopen(work_name, "rb+");
+    if (!file) {
+        Dialog box;
+        box.SetTitle(title);
+        box.AddLine("Unable to open this work file");
+        box.AddLine(work_name);
+        box.AddButton(key::enter, "Enter", "Exit Nibla/32");
+        Abort(&box, nullptr);
+    }
+    fseeko(file, 0, SEEK_END);
+    file_size = static_cast<file_offset>(ftello(file));
+}
