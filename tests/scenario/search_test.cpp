@@ -1,0 +1,309 @@
+#include "support/editor_fixture.h"
+
+#include <cstring>
+#include <string>
+
+#include "console/keyboard.h"
+#include "editor/find_bytes.h"
+
+namespace {
+
+// The search box on 80 x 25: 40 x 17, centred.
+constexpr int box_top = 4;
+constexpr int box_left = 20;
+constexpr int char_row = box_top + 3;
+constexpr int hex_row = box_top + 5;
+constexpr int field_left = box_left + 3;
+
+class Search : public EditorTest {
+  protected:
+    void SetString(const std::vector<uint8_t>& bytes) {
+        std::memset(ed->search_text, 0, sizeof ed->search_text);
+        std::memcpy(ed->search_text, bytes.data(), bytes.size());
+        ed->search_len = static_cast<uint8_t>(bytes.size());
+    }
+    void SetString(const char* text) {
+        SetString(std::vector<uint8_t>(text, text + std::strlen(text)));
+    }
+    std::string String() const {
+        return std::string(reinterpret_cast<const char*>(ed->search_text), ed->search_len);
+    }
+    // The last frame that showed the search box, as the user saw it before its last key.
+    memdev::Frame BoxFrame() const {
+        const memdev::Frame* f = memdev::find_frame("Search For:");
+        EXPECT_NE(f, nullptr);
+        return f ? *f : memdev::Frame{};
+    }
+    bool NotFoundShown() const { return memdev::find_frame("String Not Found") != nullptr; }
+};
+
+std::vector<uint8_t> with(std::vector<uint8_t> bytes, size_t at, const char* text) {
+    std::memcpy(bytes.data() + at, text, std::strlen(text));
+    return bytes;
+}
+
+TEST_F(Search, TheCursorsByteIsNeverACandidate) {
+    ASSERT_EQ(Open(with(with(std::vector<uint8_t>(100, '.'), 10, "ABC"), 50, "ABC")), 0);
+    SetString("ABC");
+    ed->GotoOffset(10);
+    Press(key::f4);
+    EXPECT_EQ(ed->CursorOffset(), 50u) << "the occurrence under the cursor is skipped";
+    EXPECT_FALSE(NotFoundShown());
+
+    Answer({key::enter});
+    Press(key::f4);
+    EXPECT_TRUE(NotFoundShown()) << "the only later occurrence starts at the cursor";
+    EXPECT_EQ(ed->CursorOffset(), 50u);
+}
+
+TEST_F(Search, NeverWrapsAround) {
+    ASSERT_EQ(Open(with(std::vector<uint8_t>(100, 0), 5, "key")), 0);
+    SetString("key");
+    ed->GotoOffset(6);
+    Answer({key::enter});
+    Press(key::ctrl_l);
+    EXPECT_TRUE(NotFoundShown());
+    EXPECT_EQ(ed->CursorOffset(), 6u);
+    EXPECT_FALSE(Screen().contains("String Not Found")) << "the box is gone again";
+}
+
+TEST_F(Search, FindsMatchesAtAndAcrossBlockEdges) {
+    // Blocks start at the cursor, then every 65000 - 4 + 1 bytes; the filler is the
+    // string's first byte, so every position starts a partial match.
+    struct Case {
+        const char* name;
+        file_offset cursor;
+        file_offset at;
+    };
+    const Case cases[] = {
+        {"last candidate of the first block", 0, 64996},
+        {"first position of the second block", 0, 64997},
+        {"across the first block's end", 0, 64998},
+        {"first position of the third block", 0, 129994},
+        {"blocks counted from a later cursor", 1000, 65997},
+        {"straddling from a later cursor", 1000, 65998},
+        {"the file's last four bytes", 0, 199996},
+        {"right after the cursor", 777, 778},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Open(with(std::vector<uint8_t>(200000, 'W'), c.at, "WXYZ")), 0);
+        SetString("WXYZ");
+        ed->GotoOffset(c.cursor);
+        Press(key::f4);
+        EXPECT_EQ(ed->CursorOffset(), c.at);
+        EXPECT_FALSE(NotFoundShown());
+        EXPECT_EQ(ed->marking, 0) << "nothing is marked";
+        ed->RestoreConsole();
+    }
+}
+
+TEST_F(Search, SeesUnsavedChangesAsShown) {
+    std::vector<uint8_t> bytes = with(std::vector<uint8_t>(300, 0), 10, "ABC");
+    ASSERT_EQ(Open(bytes), 0);
+    ed->GotoOffset(150);
+    Keys({key::tab, 'A', 'B', 'C'});
+    ed->GotoOffset(11);
+    Press('x'); // the B on disk becomes x
+    ed->GotoOffset(0);
+    SetString("ABC");
+    Press(key::f4);
+    EXPECT_EQ(ed->CursorOffset(), 150u) << "the changed bytes are found, the spoilt ones not";
+    EXPECT_EQ(Disk(), bytes) << "nothing was saved";
+    EXPECT_EQ(ed->changes.Count(), 4);
+}
+
+TEST_F(Search, IgnoringCaseFoldsOnlyAsciiLetters) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> file;
+        std::vector<uint8_t> string;
+        int ignore_case;
+        long found; // -1: not found
+    };
+    const std::vector<Case> cases = {
+        {"abc finds ABC", {'-', 'x', 'A', 'B', 'C'}, {'a', 'b', 'c'}, 1, 2},
+        {"abc finds aBc", {'-', 'a', 'B', 'c'}, {'a', 'b', 'c'}, 1, 1},
+        {"ABC finds abc", {'-', '-', 'a', 'b', 'c'}, {'A', 'B', 'C'}, 1, 2},
+        {"case sensitive by default", {'-', 'A', 'B', 'C'}, {'a', 'b', 'c'}, 0, -1},
+        {"0xE4 is not 0xC4", {'-', 0xC4, 0xC4}, {0xE4}, 1, -1},
+        {"[ is not {", {'-', '{'}, {'['}, 1, -1},
+        {"@ is not `", {'-', '`'}, {'@'}, 1, -1},
+        {"digits stay exact", {'-', '1', 'a', '2'}, {'1', 'A', '2'}, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Open(c.file), 0);
+        SetString(c.string);
+        ed->ignore_case = c.ignore_case;
+        if (c.found < 0) Answer({key::enter});
+        Press(key::f4);
+        EXPECT_EQ(NotFoundShown(), c.found < 0);
+        EXPECT_EQ(ed->CursorOffset(), c.found < 0 ? 0u : static_cast<file_offset>(c.found));
+        ed->RestoreConsole();
+        memdev::clear_frames();
+    }
+}
+
+TEST(FindBytes, AgreesWithTheByteByByteRule) {
+    // Random bytes over a small alphabet with letters of both cases give many near misses.
+    const uint8_t alphabet[] = {'a', 'A', 'b', 'B', 0xE1, 0xC1, '[', '{', 0};
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (int round = 0; round < 2000; ++round) {
+        const size_t n = next() % 200;
+        const size_t len = 1 + next() % 4;
+        std::vector<uint8_t> hay(n), needle(len);
+        for (auto& b : hay) b = alphabet[next() % sizeof alphabet];
+        for (auto& b : needle) b = alphabet[next() % sizeof alphabet];
+        const bool fold = next() % 2;
+        auto folded = [fold](uint8_t b) { return fold && b >= 'a' && b <= 'z' ? b - 32 : b; };
+        ptrdiff_t expected = -1;
+        for (size_t i = 0; i + len <= n && expected < 0; ++i) {
+            size_t k = 0;
+            while (k < len && folded(hay[i + k]) == folded(needle[k])) ++k;
+            if (k == len) expected = static_cast<ptrdiff_t>(i);
+        }
+        ASSERT_EQ(find_bytes(hay.data(), n, needle.data(), len, fold), expected)
+            << "round " << round;
+    }
+}
+
+TEST_F(Search, HexEntryAppendsWholeBytes) {
+    ASSERT_EQ(Open(std::vector<uint8_t>(100, 0)), 0);
+    Answer({'4', '1', 'g', key::up, key::f2, 'G', 'c', '3', key::enter, key::enter});
+    Press(key::f3);
+    EXPECT_EQ(String(), "A\xc3");
+    memdev::Frame f = BoxFrame();
+    EXPECT_EQ(f.at(char_row, field_left).ch, 'A');
+    EXPECT_EQ(f.text(hex_row, field_left, 5), "41 c3");
+    EXPECT_EQ(f.at(char_row, field_left).attr, 0x0E);
+    EXPECT_EQ(f.at(hex_row, field_left).attr, 0x0E);
+    EXPECT_EQ(f.cursor_row, hex_row);
+    EXPECT_EQ(f.cursor_col, field_left + 6) << "on the next byte's first digit";
+    EXPECT_EQ(f.cursor_size, 25);
+}
+
+TEST_F(Search, BackspaceDropsAHalfTypedByte) {
+    ASSERT_EQ(Open(std::vector<uint8_t>(100, 0)), 0);
+    SetString("A");
+    Answer({'4', key::backspace, key::esc});
+    Press(key::f3);
+    EXPECT_EQ(String(), "A") << "the string is unchanged";
+    memdev::Frame f = BoxFrame();
+    EXPECT_EQ(f.text(hex_row, field_left + 3, 2), "40") << "the dropped digit stays drawn";
+    EXPECT_EQ(f.cursor_col, field_left + 3) << "back on that byte's first digit";
+
+    Answer({'4', key::backspace, '4', '2', key::left, key::left, '6', '1', key::esc});
+    Press(key::f3);
+    EXPECT_EQ(String(), "a") << "Left deletes like Backspace";
+    f = BoxFrame();
+    EXPECT_EQ(f.text(hex_row, field_left, 8), "61      ") << "the removed pair is blank";
+    EXPECT_EQ(f.text(char_row, field_left, 3), "a  ");
+}
+
+TEST_F(Search, CharacterEntryAndTab) {
+    ASSERT_EQ(Open(std::vector<uint8_t>(100, 0)), 0);
+    Answer({key::tab, 'H', 'i', 0xFF80, 0xFFE4, key::tab, '2', '1', key::tab, '!', key::esc});
+    Press(key::f3);
+    EXPECT_EQ(String(), "Hi!!");
+    memdev::Frame f = BoxFrame();
+    EXPECT_EQ(f.text(char_row, field_left, 5), "Hi!! ");
+    EXPECT_EQ(f.text(hex_row, field_left, 11), "48 69 21 21");
+    EXPECT_EQ(f.cursor_row, char_row);
+    EXPECT_EQ(f.cursor_col, field_left + 4);
+    EXPECT_EQ(ed->entry_mode, 2) << "the editor's cursor goes to the pane the box ended in";
+    EXPECT_EQ(Screen().cursor_col, 60);
+}
+
+TEST_F(Search, AFullStringTakesNoMoreBytes) {
+    ASSERT_EQ(Open(std::vector<uint8_t>(100, 0)), 0);
+    SetString("0123456789abcdefghijklmnopqrstuvwxyz");
+    ASSERT_EQ(ed->search_len, 36);
+    Answer({'x', '4', '1', key::esc});
+    Press(key::f3);
+    EXPECT_EQ(String(), "0123456789abcdefghijklmnopqrstuvwxyz");
+    memdev::Frame f = BoxFrame();
+    EXPECT_EQ(f.cursor_row, box_top + 7);
+    EXPECT_EQ(f.cursor_col, box_left + 38);
+    EXPECT_EQ(f.text(char_row, field_left, 36), "0123456789abcdefghijklmnopqrstuvwxyz");
+    EXPECT_EQ(f.text(box_top + 7, field_left, 35), "6f 70 71 72 73 74 75 76 77 78 79 7a");
+
+    Answer({key::tab, 'x', key::backspace, key::esc});
+    Press(key::f3);
+    EXPECT_EQ(ed->search_len, 35);
+    f = BoxFrame();
+    EXPECT_EQ(f.text(box_top + 7, field_left + 33, 6), "      ");
+    EXPECT_EQ(f.at(box_top + 7, box_left + 40).attr, 0x00) << "the shadow is untouched";
+}
+
+TEST_F(Search, CaseAnswerToggles) {
+    ASSERT_EQ(Open(std::vector<uint8_t>(100, 0)), 0);
+    Answer({key::alt_c, key::esc});
+    Press(key::f3);
+    EXPECT_EQ(ed->ignore_case, 1);
+    const memdev::Frame* before = nullptr;
+    for (const memdev::Frame& f : memdev::frames())
+        if (f.contains("Search For:") && f.text(box_top + 11, box_left + 27, 3) == "Yes")
+            before = &f;
+    ASSERT_NE(before, nullptr) << "case sensitive at first";
+    EXPECT_EQ(before->at(box_top + 11, box_left + 27).attr, 0x4E);
+    memdev::Frame f = BoxFrame();
+    EXPECT_EQ(f.text(box_top + 11, box_left + 10, 20), "Case Sensitive?: No ");
+    EXPECT_EQ(f.at(box_top + 11, box_left + 29).attr, 0x4E);
+}
+
+TEST_F(Search, EscKeepsTheStringForRepeat) {
+    ASSERT_EQ(Open(with(std::vector<uint8_t>(100, 0), 40, "ab")), 0);
+    Answer({key::tab, 'a', 'b', key::esc});
+    Press(key::f3);
+    EXPECT_EQ(ed->CursorOffset(), 0u) << "Esc searches nothing";
+    EXPECT_EQ(String(), "ab");
+    memdev::clear_frames();
+    Press(key::f4);
+    EXPECT_EQ(ed->CursorOffset(), 40u);
+    EXPECT_EQ(memdev::find_frame("Search For:"), nullptr) << "F4 skips the box";
+}
+
+TEST_F(Search, RepeatWithoutAStringOpensTheBox) {
+    ASSERT_EQ(Open(with(std::vector<uint8_t>(100, 0), 30, "Q")), 0);
+    Answer({key::enter});
+    Press(key::f4);
+    EXPECT_NE(memdev::find_frame("Search For:"), nullptr);
+    EXPECT_FALSE(NotFoundShown()) << "Enter with an empty string searches nothing";
+
+    Answer({key::tab, 'Q', key::enter});
+    Press(key::f4);
+    EXPECT_EQ(ed->CursorOffset(), 30u);
+}
+
+TEST_F(Search, NotFoundShowsZeroBytesAsSpaces) {
+    ASSERT_EQ(Open(std::vector<uint8_t>(100, 0x11)), 0);
+    SetString(std::vector<uint8_t>{'A', 0, 0, 'B'});
+    Answer({key::esc});
+    Press(key::f4);
+    const memdev::Frame* f = memdev::find_frame("String Not Found");
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->contains(" A  B ")) << "Esc is the box's second key for OK";
+    EXPECT_EQ(ed->CursorOffset(), 0u);
+}
+
+TEST_F(Search, EscStopsALongSearchAndOtherKeysAreDropped) {
+    ASSERT_EQ(Open(with(std::vector<uint8_t>(300000, 0), 250000, "end")), 0);
+    SetString("end");
+    Answer({key::esc, key::enter});
+    Press(key::f4);
+    EXPECT_TRUE(NotFoundShown());
+    EXPECT_EQ(ed->CursorOffset(), 0u);
+
+    Answer({'x'});
+    Press(key::f4);
+    EXPECT_EQ(ed->CursorOffset(), 250000u);
+    EXPECT_EQ(the_keyboard().poll(), 0) << "the key was taken";
+    EXPECT_EQ(ed->changes.Count(), 0) << "the dropped key typed nothing";
+}
+
+} // namespace
