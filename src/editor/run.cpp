@@ -36,6 +36,9 @@ HexEdit::HexEdit() : attrs(attribute_block()) {
 HexEdit::~HexEdit() {
     std::free(file_name);
     std::free(config_path);
+    std::free(page);
+    std::free(screen);
+    std::free(saved_screen);
     if (file) std::fclose(file);
 }
 
