@@ -74,3 +74,19 @@ TEST_F(Dispatch, ReadOnlyGuardsChangingCommands) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Interrupt, CtrlCBecomesTheBlockCopyKeyAtTheNextPoll) {
+    memdev::reset();
+    con_bind_output();
+    on_ctrl_c(2);
+    on_ctrl_c(2);
+    keyboard keys;
+    EXPECT_EQ(keys.get_key(), key::ctrl_c);
+    EXPECT_EQ(keys.get_key(), key::ctrl_c);
+    EXPECT_EQ(keys.poll(), 0);
+    memdev::reset();
+}
+
+} // namespace
