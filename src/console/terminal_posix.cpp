@@ -1,23 +1,470 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "console/cp437.h"
+#include "console/posix_keys.h"
+#include "console/renderer.h"
 #include "console/terminal.h"
 
+namespace {
+
+// What a signal handler may touch: plain values set before the handlers exist, and atomics.
+int tty_fd = -1;
+int wake_read = -1;
+int wake_write = -1;
+termios saved_modes;
+termios raw_modes;
+std::atomic<bool> taken{false};
+std::atomic<bool> stop_requested{false};
+std::atomic<bool> continued{false};
+std::atomic<bool> resized{false};
+char restore_text[96];
+size_t restore_length = 0;
+
+struct Device {
+    bool open_tried = false;
+    bool handlers = false;
+    bool exit_hook = false;
+    bool utf8 = false;
+    bool truecolor = false;
+    bool linux_console = false;
+    bool sync_output = false;
+    bool answers_pending = false; // the take-over queries are not all answered yet
+    int cols = 80;
+    int rows = 25;
+    render::State state;
+    std::string out;
+    posix_keys::Decoder decoder;
+    timespec last_input{};
+};
+
+Device& device() {
+    // Never destroyed: the exit hook may run after static destructors would have.
+    static Device* d = new Device;
+    return *d;
+}
+
+bool contains_nocase(const char* text, const char* word) {
+    size_t n = std::strlen(word);
+    for (const char* p = text; *p; ++p) {
+        size_t i = 0;
+        while (i < n && p[i] && (p[i] | 0x20) == (word[i] | 0x20)) ++i;
+        if (i == n) return true;
+    }
+    return false;
+}
+
+bool locale_is_utf8() {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return contains_nocase(value, "utf-8") || contains_nocase(value, "utf8");
+    }
+    return false;
+}
+
+bool env_is(const char* name, const char* a, const char* b) {
+    const char* value = std::getenv(name);
+    return value && (std::strcmp(value, a) == 0 || (b && std::strcmp(value, b) == 0));
+}
+
+int open_tty() {
+    Device& d = device();
+    if (!d.open_tried) {
+        d.open_tried = true;
+        tty_fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    }
+    return tty_fd;
+}
+
+// Writes everything; false when the terminal is gone.
+bool write_all(const char* data, size_t length) {
+    while (length > 0) {
+        ssize_t n = write(tty_fd, data, length);
+        if (n > 0) {
+            data += n;
+            length -= static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd p{tty_fd, POLLOUT, 0};
+            poll(&p, 1, -1);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+void restore_now() {
+    // The first byte cancels any sequence a frame was cut off in.
+    ssize_t ignored = write(tty_fd, restore_text, restore_length);
+    (void)ignored;
+    tcsetattr(tty_fd, TCSANOW, &saved_modes);
+}
+
+void make_wake_pipe() {
+    if (wake_read >= 0) return;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+        wake_write = fds[1];
+        wake_read = fds[0];
+    }
+}
+
+void wake_up() {
+    if (wake_write < 0) return;
+    int saved_errno = errno;
+    ssize_t ignored = write(wake_write, "", 1);
+    (void)ignored;
+    errno = saved_errno;
+}
+
+void set_handler(int sig, void (*handler)(int), int flags) {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = handler;
+    sa.sa_flags = flags;
+    sigemptyset(&sa.sa_mask);
+    sigaction(sig, &sa, nullptr);
+}
+
+// A signal that ends the process: the terminal is given back here, at once, with
+// async-signal-safe calls only, so a program busy far from any key wait still leaves
+// the shell usable; then the default action runs.
+void on_fatal_signal(int sig) {
+    int saved_errno = errno;
+    if (taken.exchange(false)) restore_now();
+    set_handler(sig, SIG_DFL, 0);
+    raise(sig);
+    errno = saved_errno;
+}
+
+void on_stop_signal(int) {
+    if (taken.load()) {
+        stop_requested.store(true);
+        wake_up();
+        return;
+    }
+    int saved_errno = errno;
+    set_handler(SIGTSTP, SIG_DFL, 0);
+    raise(SIGTSTP);
+    errno = saved_errno;
+}
+
+void on_continue_signal(int) {
+    set_handler(SIGTSTP, on_stop_signal, SA_RESTART);
+    continued.store(true);
+    wake_up();
+}
+
+void on_resize_signal(int) {
+    resized.store(true);
+    wake_up();
+}
+
+void install_handlers() {
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
+        struct sigaction old;
+        // A signal the caller chose to ignore (nohup) or handles itself is left alone.
+        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_DFL)
+            set_handler(sig, on_fatal_signal, 0);
+    }
+    set_handler(SIGTSTP, on_stop_signal, SA_RESTART);
+    set_handler(SIGCONT, on_continue_signal, SA_RESTART);
+    set_handler(SIGWINCH, on_resize_signal, SA_RESTART);
+}
+
+void append(size_t* at, const char* text) {
+    size_t n = std::strlen(text);
+    if (*at + n > sizeof restore_text) return;
+    std::memcpy(restore_text + *at, text, n);
+    *at += n;
+}
+
+void build_restore_text(bool linux_console) {
+    size_t n = 0;
+    append(&n, "\x18\x1b[?2026l\x1b[0m");
+    if (!linux_console) append(&n, "\x1b[0 q");
+    append(&n, "\x1b[?25h\x1b[?1049l");
+    restore_length = n;
+}
+
+void read_size() {
+    Device& d = device();
+    winsize ws;
+    if (tty_fd >= 0 && ioctl(tty_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+        d.cols = ws.ws_col;
+        d.rows = ws.ws_row;
+    }
+}
+
+long elapsed_ms(const timespec& since) {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - since.tv_sec) * 1000L + (now.tv_nsec - since.tv_nsec) / 1000000L;
+}
+
+void note_replies() {
+    Device& d = device();
+    int sync = d.decoder.sync_output_report();
+    // 1 set, 2 reset, 3 permanently set: the terminal knows the mode.
+    if (sync >= 1 && sync <= 3) d.sync_output = true;
+    if (d.decoder.attributes_seen()) d.answers_pending = false;
+}
+
+// Reads what the terminal has sent, without waiting; false when it is gone.
+bool read_input() {
+    Device& d = device();
+    uint8_t buffer[512];
+    bool any = false;
+    for (int rounds = 0; rounds < 16; ++rounds) {
+        ssize_t n = read(tty_fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) return false;
+        if (n <= 0) break;
+        d.decoder.feed(buffer, static_cast<size_t>(n));
+        any = true;
+        if (static_cast<size_t>(n) < sizeof buffer) break;
+    }
+    if (any)
+        clock_gettime(CLOCK_MONOTONIC, &d.last_input);
+    else if (d.decoder.pending() && elapsed_ms(d.last_input) >= posix_keys::escape_time_ms)
+        d.decoder.finish();
+    note_replies();
+    return true;
+}
+
+// Answers still on their way would be typed into the shell after the give-back; every
+// terminal answers the device attributes query last, so wait briefly for that one.
+void drain_answers() {
+    Device& d = device();
+    timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    while (d.answers_pending) {
+        long left = 100 - elapsed_ms(start);
+        if (left <= 0) break;
+        pollfd p{tty_fd, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left)) <= 0) break;
+        if (!read_input()) break;
+    }
+    d.decoder.clear();
+}
+
+void terminal_lost() {
+    term::give_back();
+    // Nothing can be typed any more; end as a hang-up ends a program.
+    set_handler(SIGHUP, SIG_DFL, 0);
+    raise(SIGHUP);
+    _exit(129);
+}
+
+void at_exit() {
+    term::give_back();
+}
+
+void enter() {
+    Device& d = device();
+    std::string text = "\x1b[?1049h";
+    // The Linux console prints the final byte of sequences it does not parse.
+    if (!d.linux_console) text += "\x1b[?2026$p";
+    text += "\x1b[c";
+    d.answers_pending = true;
+    write_all(text.data(), text.size());
+}
+
+void handle_signals() {
+    Device& d = device();
+    if (stop_requested.exchange(false) && taken.load()) {
+        term::give_back();
+        raise(SIGSTOP);
+        continued.store(false);
+        term::take_over();
+    }
+    if (continued.exchange(false) && taken.load()) {
+        // Stopped by someone else: the shell may have changed the modes meanwhile.
+        tcsetattr(tty_fd, TCSANOW, &raw_modes);
+        d.state.forget();
+    }
+    if (resized.exchange(false)) {
+        read_size();
+        d.state.forget();
+    }
+}
+
+} // namespace
+
 namespace term {
+
 bool take_over() {
-    return false;
+    if (taken.load()) return true;
+    if (open_tty() < 0) return false;
+    Device& d = device();
+    if (tcgetattr(tty_fd, &saved_modes) != 0) return false;
+    make_wake_pipe();
+    const char* term_name = std::getenv("TERM");
+    d.linux_console = term_name && std::strncmp(term_name, "linux", 5) == 0;
+    d.utf8 = locale_is_utf8();
+    d.truecolor = env_is("COLORTERM", "truecolor", "24bit");
+    d.decoder.set_utf8(d.utf8);
+    build_restore_text(d.linux_console);
+
+    raw_modes = saved_modes;
+    raw_modes.c_iflag &=
+        ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    raw_modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw_modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+    // Ctrl+C stays the interrupt; without NOFLSH it would also throw away frame bytes.
+    raw_modes.c_lflag |= ISIG | NOFLSH;
+    raw_modes.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+    raw_modes.c_cflag |= CS8;
+    raw_modes.c_cc[VMIN] = 0;
+    raw_modes.c_cc[VTIME] = 0;
+    raw_modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+    raw_modes.c_cc[VSUSP] = _POSIX_VDISABLE;
+#ifdef VDSUSP
+    raw_modes.c_cc[VDSUSP] = _POSIX_VDISABLE;
+#endif
+#ifdef VLNEXT
+    raw_modes.c_cc[VLNEXT] = _POSIX_VDISABLE;
+#endif
+#ifdef VDISCARD
+    raw_modes.c_cc[VDISCARD] = _POSIX_VDISABLE;
+#endif
+#ifdef VSTATUS
+    raw_modes.c_cc[VSTATUS] = _POSIX_VDISABLE;
+#endif
+    if (!d.handlers) {
+        install_handlers();
+        d.handlers = true;
+    }
+    if (tcsetattr(tty_fd, TCSANOW, &raw_modes) != 0) return false;
+    taken.store(true);
+    if (!d.exit_hook) {
+        std::atexit(at_exit);
+        d.exit_hook = true;
+    }
+    read_size();
+    d.state.forget();
+    enter();
+    return true;
 }
-void give_back() {}
+
+void give_back() {
+    if (!taken.load()) return;
+    Device& d = device();
+    drain_answers();
+    // A fatal signal between the two halves of the restore would leave it half done.
+    sigset_t fatal, old;
+    sigemptyset(&fatal);
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&fatal, sig);
+    sigprocmask(SIG_BLOCK, &fatal, &old);
+    if (taken.exchange(false)) restore_now();
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    d.state.forget();
+}
+
 bool active() {
-    return false;
+    return taken.load();
 }
+
 void window_size(int* cols, int* rows) {
-    *cols = 80;
-    *rows = 25;
+    Device& d = device();
+    if (open_tty() >= 0) read_size();
+    *cols = d.cols;
+    *rows = d.rows;
 }
-void request_size(int, int) {}
-void present(const Frame&) {}
-int read_events(KeyEvent*, int) {
-    return 0;
+
+void request_size(int cols, int rows) {
+    Device& d = device();
+    if (!taken.load() || (cols == d.cols && rows == d.rows)) return;
+    std::string text = "\x1b[8;" + std::to_string(rows) + ";" + std::to_string(cols) + "t";
+    write_all(text.data(), text.size());
 }
-void wait_input(int) {}
-void wake() {}
-void write_text(const char*, size_t) {}
+
+void present(const Frame& frame) {
+    handle_signals();
+    if (!taken.load()) return;
+    Device& d = device();
+    render::Caps caps;
+    caps.utf8 = d.utf8;
+    caps.truecolor = d.truecolor;
+    caps.sync_output = d.sync_output;
+    caps.cursor_shape = !d.linux_console;
+    caps.term_cols = d.cols;
+    caps.term_rows = d.rows;
+    d.out.clear();
+    render::frame(d.state, frame, caps, d.out);
+    if (!d.out.empty() && !write_all(d.out.data(), d.out.size())) terminal_lost();
+}
+
+int read_events(KeyEvent* out, int max) {
+    handle_signals();
+    Device& d = device();
+    if (taken.load() && !read_input()) terminal_lost();
+    return d.decoder.take(out, max);
+}
+
+void wait_input(int timeout_ms) {
+    handle_signals();
+    Device& d = device();
+    if (d.decoder.queued() > 0) return;
+    make_wake_pipe();
+    if (taken.load() && d.decoder.pending()) {
+        long left = posix_keys::escape_time_ms - elapsed_ms(d.last_input);
+        if (left < 0) left = 0;
+        if (timeout_ms < 0 || left < timeout_ms) timeout_ms = static_cast<int>(left);
+    }
+    pollfd fds[2];
+    nfds_t n = 0;
+    if (taken.load()) fds[n++] = pollfd{tty_fd, POLLIN, 0};
+    if (wake_read >= 0) fds[n++] = pollfd{wake_read, POLLIN, 0};
+    if (n == 0) {
+        if (timeout_ms >= 0) usleep(static_cast<useconds_t>(timeout_ms) * 1000);
+        return;
+    }
+    if (poll(fds, n, timeout_ms) <= 0) return;
+    for (nfds_t i = 0; i < n; ++i) {
+        if (fds[i].fd == wake_read && (fds[i].revents & POLLIN)) {
+            char sink[64];
+            while (read(wake_read, sink, sizeof sink) > 0) {
+            }
+        }
+        if (fds[i].fd == tty_fd && (fds[i].revents & (POLLHUP | POLLERR | POLLNVAL)))
+            terminal_lost();
+    }
+}
+
+void wake() {
+    wake_up();
+}
+
+void write_text(const char* text, size_t length) {
+    if (open_tty() < 0) return;
+    bool utf8 = locale_is_utf8();
+    std::string out;
+    out.reserve(length);
+    for (size_t i = 0; i < length; ++i) {
+        uint8_t ch = static_cast<uint8_t>(text[i]);
+        if (ch == '\r' || ch == '\n' || (ch >= 0x20 && ch < 0x7F))
+            out += static_cast<char>(ch);
+        else if (utf8)
+            out += cp437::utf8(ch);
+        else
+            out += cp437::ascii(ch);
+    }
+    write_all(out.data(), out.size());
+}
+
 } // namespace term

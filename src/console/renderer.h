@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/terminal.h"
+
+// Turns frames of the console grid into the bytes a terminal needs to show them.
+namespace render {
+
+struct Caps {
+    bool utf8 = true;
+    bool truecolor = false;
+    bool sync_output = false;
+    bool cursor_shape = true; // DECSCUSR is understood (not on the Linux console)
+    int term_cols = 80; // the terminal's real size: cells past it are clipped
+    int term_rows = 25;
+};
+
+// What the terminal shows after the bytes of the last frame; a fresh State means the
+// next frame is painted whole.
+struct State {
+    bool valid = false;
+    int cols = 0;
+    int rows = 0;
+    std::vector<Cell> cells;
+    Caps caps;
+    int row = -1; // where the terminal's cursor is, -1 when unknown
+    int col = -1;
+    int fg = -1; // the SGR colours in effect, -1 when unknown
+    int bg = -1;
+    int shape = -1; // the DECSCUSR style sent, -1 when unknown
+    int visible = -1;
+
+    void forget() { *this = State{}; }
+};
+
+// Appends to out the bytes that turn what state describes into frame, and updates state.
+// Nothing is appended when nothing changed.
+void frame(State& state, const term::Frame& frame, const Caps& caps, std::string& out);
+
+} // namespace render
