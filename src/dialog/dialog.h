@@ -55,9 +55,9 @@ class Dialog {
 
   private:
     // Box-relative drawing, clipped to the window so nothing lands outside the grid.
-    void PutText(int32_t row, int32_t column, const char* text, size_t count) const;
-    void FillAttr(int32_t row, int32_t column, int32_t cols, int32_t rows, uint8_t attr) const;
-    void PlaceCursor(int32_t row, int32_t column) const;
+    void PutText(int64_t row, int64_t column, const char* text, size_t count) const;
+    void FillAttr(int64_t row, int64_t column, int64_t cols, int64_t rows, uint8_t attr) const;
+    void PlaceCursor(int64_t row, int64_t column) const;
     void DrawButtons(int32_t counter);
 
     char* title = nullptr;

@@ -11,13 +11,13 @@ constexpr char upper_half = static_cast<char>(223);
 
 } // namespace
 
-void Dialog::PutText(int32_t row, int32_t column, const char* text, size_t count) const {
-    int32_t y = top + row;
+void Dialog::PutText(int64_t row, int64_t column, const char* text, size_t count) const {
+    int64_t y = top + row;
     if (y < 0 || y >= con_rows()) return;
-    int32_t cols = con_columns();
+    int64_t cols = con_columns();
     // Cell by cell: the console would carry text past the row's end onto the next row.
     for (size_t i = 0; i < count; ++i) {
-        int64_t x = static_cast<int64_t>(left) + column + static_cast<int64_t>(i);
+        int64_t x = left + column + static_cast<int64_t>(i);
         if (x < 0) continue;
         if (x >= cols) break;
         con_write_char(static_cast<uint16_t>(y), static_cast<uint16_t>(x),
@@ -25,8 +25,8 @@ void Dialog::PutText(int32_t row, int32_t column, const char* text, size_t count
     }
 }
 
-void Dialog::FillAttr(int32_t row, int32_t column, int32_t cols, int32_t rows, uint8_t attr) const {
-    int64_t r0 = static_cast<int64_t>(top) + row, c0 = static_cast<int64_t>(left) + column;
+void Dialog::FillAttr(int64_t row, int64_t column, int64_t cols, int64_t rows, uint8_t attr) const {
+    int64_t r0 = top + row, c0 = left + column;
     int64_t r1 = std::min<int64_t>(r0 + rows, con_rows());
     int64_t c1 = std::min<int64_t>(c0 + cols, con_columns());
     r0 = std::max<int64_t>(r0, 0);
@@ -36,8 +36,8 @@ void Dialog::FillAttr(int32_t row, int32_t column, int32_t cols, int32_t rows, u
                   static_cast<uint16_t>(c1 - c0), static_cast<uint16_t>(r1 - r0), attr);
 }
 
-void Dialog::PlaceCursor(int32_t row, int32_t column) const {
-    int64_t y = static_cast<int64_t>(top) + row, x = static_cast<int64_t>(left) + column;
+void Dialog::PlaceCursor(int64_t row, int64_t column) const {
+    int64_t y = top + row, x = left + column;
     int64_t rows = con_rows(), cols = con_columns();
     if (rows == 0 || cols == 0) return;
     y = std::clamp<int64_t>(y, 0, rows - 1);
@@ -50,10 +50,10 @@ void Dialog::DrawButtons(int32_t counter) {
         do {
             DialogButton b;
             buttons.CopyCurrent(&b);
-            int32_t row = b.row == -1 ? counter : b.row;
-            int32_t x = b.column == -1 ? 0 : b.column;
-            int32_t n = static_cast<int32_t>(std::strlen(b.label));
-            int32_t t = static_cast<int32_t>(std::strlen(b.text));
+            int64_t row = b.row == -1 ? counter : b.row;
+            int64_t x = b.column == -1 ? 0 : b.column;
+            int64_t n = static_cast<int64_t>(std::strlen(b.label));
+            int64_t t = static_cast<int64_t>(std::strlen(b.text));
             char cap[sizeof b.label + 3];
             cap[0] = ' ';
             std::memcpy(cap + 1, b.label, static_cast<size_t>(n));
@@ -140,7 +140,7 @@ int Dialog::Show() {
         size_t n = std::strlen(field_buffer);
         PutText(field_row, field_column, field_buffer, n);
         FillAttr(field_row, field_column, field_width, 1, field_attr);
-        PlaceCursor(field_row, field_column + static_cast<int32_t>(n));
+        PlaceCursor(field_row, field_column + static_cast<int64_t>(n));
         con_cursor_shape(25);
     } else {
         con_hide_cursor();

@@ -67,7 +67,7 @@ void Dialog::FieldKey(uint16_t code) {
     if (code == key::backspace || code == key::left) {
         if (n > 0) {
             --n;
-            if (shown) PutText(field_row, field_column + static_cast<int32_t>(n), " ", 1);
+            if (shown) PutText(field_row, field_column + static_cast<int64_t>(n), " ", 1);
             field_buffer[n] = 0;
         }
     } else if (accepted && code >= 1 && code <= 255 && n < field_width) {
@@ -77,5 +77,5 @@ void Dialog::FieldKey(uint16_t code) {
     // Drawn only on the screen: a hidden box has no place to draw at.
     if (!shown) return;
     PutText(field_row, field_column, field_buffer, n);
-    PlaceCursor(field_row, field_column + static_cast<int32_t>(n));
+    PlaceCursor(field_row, field_column + static_cast<int64_t>(n));
 }
