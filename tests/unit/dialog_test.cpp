@@ -153,7 +153,7 @@ TEST_F(DialogTest, LabelCutAtTenAndTextAtForty) {
     Geometry g = frame_of(d);
     Frame f = memdev::grid();
     expect_cells(f, g.top + 1, g.left, "  ABCDEFGHIJ ~ " + text45.substr(0, 40) + " ",
-                 "B" + std::string(12, 'K') + "SB" + std::string(40, 'X') + "B");
+                 std::string("B") + std::string(12, 'K') + "SB" + std::string(40, 'X') + "B");
     expect_cells(f, g.top + 2, g.left, "  " + std::string(12, '^') + " ",
                  "BB" + std::string(12, 'S') + "B");
     d.Hide();
