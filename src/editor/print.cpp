@@ -215,9 +215,10 @@ int HexEdit::PrintRange(const char* destination, file_offset from, file_offset t
                 fill = 0;
             }
         }
+        if (failed) break;
         done += static_cast<uint32_t>(n);
         n = 0;
-        if (!failed && done < length) {
+        if (done < length) {
             const uint32_t rest = length - done;
             n = std::fread(buffer, 1, rest < chunk ? rest : chunk, file);
             if (n != 0) ApplyChanges(buffer, from + done, static_cast<uint32_t>(n));
