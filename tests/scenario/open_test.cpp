@@ -1,0 +1,108 @@
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "scenario/fileops_helpers.h"
+
+namespace {
+
+class OpenFile : public EditorTest {
+  protected:
+    // An editor for a name that need not exist; OpenFile is left to the test.
+    void Prepare(const std::string& name) {
+        memdev::reset();
+        path = dir->file(name);
+        ed = std::make_unique<HexEdit>();
+        ed->file_name = strdup(name.c_str());
+    }
+};
+
+TEST_F(OpenFile, AMissingFileIsCreatedWithTheChosenCount) {
+    struct Case {
+        std::vector<uint16_t> keys;
+        size_t size;
+    };
+    const Case cases[] = {
+        {{key::f1}, 256},
+        {{key::enter, 'a', '1', key::f1}, 2561}, // Enter and letters do nothing
+        {{key::backspace, key::backspace, key::backspace, '7', key::f1}, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        Prepare("new.bin");
+        for (uint16_t k : c.keys) memdev::queue_key(k);
+        ASSERT_EQ(ed->OpenFile(), 1);
+        EXPECT_EQ(read_file(path), std::vector<uint8_t>(c.size, 0));
+        EXPECT_TRUE(work_files_in(dir->path()).empty());
+        EXPECT_NE(memdev::find_frame("This file doesn't exist."), nullptr);
+        EXPECT_NE(memdev::find_frame("Creating Work File..."), nullptr);
+        ASSERT_EQ(ed->Start(), 0);
+        EXPECT_EQ(ed->file_size, c.size);
+        EXPECT_EQ(ed->work_name[0], 0);
+        Keys({'4', '2'});
+        Press(key::alt_s);
+        EXPECT_EQ(read_file(path)[0], 0x42) << "open for update";
+        ed->RestoreConsole();
+        std::remove(path.c_str());
+    }
+}
+
+TEST_F(OpenFile, NothingIsCreatedWithoutACount) {
+    const std::vector<uint16_t> answers[] = {
+        {key::esc},
+        {key::backspace, key::backspace, key::backspace, key::f1},
+        {key::backspace, key::backspace, key::backspace, '0', key::f1},
+        {key::backspace, key::backspace, key::backspace, '9', '9', '9', '9', '9', '9', '9', '9',
+         '9', '9', key::f1},
+    };
+    for (const auto& keys : answers) {
+        Prepare("new.bin");
+        for (uint16_t k : keys) memdev::queue_key(k);
+        EXPECT_EQ(ed->OpenFile(), 0);
+        EXPECT_EQ(errno, ENOENT) << "the caller reports why the file is not there";
+        EXPECT_FALSE(file_exists(path));
+        EXPECT_FALSE(memdev::taken()) << "the terminal is given back before the error text";
+        EXPECT_EQ(memdev::take_over_count(), 1);
+    }
+}
+
+TEST_F(OpenFile, AFileThatCannotBeCreatedIsNotOpened) {
+    Prepare("no/such/dir/new.bin");
+    memdev::queue_key(key::f1);
+    EXPECT_EQ(ed->OpenFile(), 0);
+    EXPECT_EQ(ed->file, nullptr);
+    EXPECT_FALSE(memdev::taken());
+}
+
+// Runs in a child without the rights to write the file (root drops to nobody).
+int read_only_child(const std::string& dir, const std::string& name, uint16_t answer) {
+    if (chmod(dir.c_str(), 0777) != 0 || chmod((dir + "/" + name).c_str(), 0444) != 0) return 90;
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 91;
+    memdev::reset();
+    HexEdit ed;
+    ed.file_name = strdup(name.c_str());
+    memdev::queue_key(answer);
+    const int opened = ed.OpenFile();
+    if (!memdev::find_frame("This file failed to open for")) return 92;
+    if (answer == key::enter) {
+        if (opened != 1 || ed.read_only != 1 || !ed.file) return 93;
+        if (ed.Start() != 0 || ed.file_size != 5) return 94;
+        ed.RestoreConsole();
+        return 0;
+    }
+    if (opened != 0 || ed.file != nullptr || memdev::taken()) return 95;
+    return errno == EACCES ? 0 : 96;
+}
+
+TEST_F(OpenFile, AFileThatCannotBeWrittenIsOfferedReadOnly) {
+    write_file(dir->file("locked.bin"), {1, 2, 3, 4, 5});
+    EXPECT_EQ(
+        fileops::in_child([&] { return read_only_child(dir->path(), "locked.bin", key::enter); }),
+        0);
+    EXPECT_EQ(
+        fileops::in_child([&] { return read_only_child(dir->path(), "locked.bin", key::esc); }), 0);
+    EXPECT_EQ(read_file(dir->file("locked.bin")), (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+}
+
+} // namespace
