@@ -35,6 +35,13 @@ inline void answer_count(const std::string& digits) {
     memdev::queue_key(key::enter);
 }
 
+// A box shown after a long copy: the copy takes one key per chunk, so keys that the box
+// ignores go first, enough for every chunk.
+inline void answer_after_copy(uint16_t key, int chunks = 16) {
+    for (int i = 0; i < chunks; ++i) memdev::queue_key('z');
+    memdev::queue_key(key);
+}
+
 inline std::vector<uint8_t> cut(std::vector<uint8_t> bytes, size_t from, size_t to) {
     bytes.erase(bytes.begin() + static_cast<long>(from), bytes.begin() + static_cast<long>(to) + 1);
     return bytes;

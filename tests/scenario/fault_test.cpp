@@ -1,0 +1,172 @@
+#include "scenario/fileops_helpers.h"
+
+namespace {
+
+using fileops::answer_count;
+using fileops::answer_name;
+using fileops::in_child;
+using fileops::limit_file_size;
+using fileops::mark;
+
+// Writes that fail: a lowered file-size limit in a child process, or /dev/full.
+class Fault : public EditorTest {
+  protected:
+    // Each check that fails in the child gives its own exit status.
+    struct Checks {
+        int code = 0;
+        int number = 10;
+        void operator()(bool ok) {
+            ++number;
+            if (!ok && code == 0) code = number;
+        }
+    };
+};
+
+TEST_F(Fault, AFailedSaveKeepsTheChangesItCouldNotWrite) {
+    const auto bytes = pattern_bytes(1000);
+    ASSERT_EQ(Open(bytes), 0);
+    // Bytes from offset 100 on cannot be written; the change at 500 is made first.
+    const int status = in_child([&] {
+        Checks check;
+        ed->GotoOffset(500);
+        Keys({'4', '1'});
+        ed->GotoOffset(50);
+        Keys({'1', '2'});
+        if (!limit_file_size(100)) return 2;
+        Answer({key::enter});
+        Press(key::alt_s);
+        const memdev::Frame* box = memdev::find_frame("Unable to write this file");
+        check(box && box->contains("Save") && box->contains("data.bin"));
+        check(ed->changes.Count() == 2);
+        check(Status()[27] == '*');
+        check(read_file(path) == bytes);
+        return check.code;
+    });
+    EXPECT_EQ(status, 0);
+
+    const int in_order = in_child([&] {
+        Checks check;
+        ed->GotoOffset(50);
+        Keys({'1', '2'});
+        ed->GotoOffset(500);
+        Keys({'4', '1'});
+        if (!limit_file_size(100)) return 2;
+        Answer({key::enter});
+        Press(key::alt_s);
+        check(ed->changes.Count() == 1); // the one at 500
+        check(read_file(path)[50] == 0x12 && read_file(path)[500] == bytes[500]);
+        if (!limit_file_size(RLIM_INFINITY)) return 3;
+        Press(key::alt_s);
+        check(ed->changes.Count() == 0);
+        check(read_file(path)[500] == 0x41);
+        return check.code;
+    });
+    EXPECT_EQ(in_order, 0);
+}
+
+TEST_F(Fault, AWorkFileThatCannotBeWrittenChangesNothing) {
+    const auto bytes = pattern_bytes(200000);
+    write_file(dir->file("paste.bin"), pattern_bytes(5000));
+    struct Case {
+        const char* title;
+        bool with_work_file;
+    };
+    const Case cases[] = {{"Block Cut", false}, {"Block Paste", false}, {"Insert Bytes", false},
+                          {"Block Cut", true},  {"Block Paste", true},  {"Insert Bytes", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.title) + (c.with_work_file ? " after an insert" : ""));
+        ASSERT_EQ(Open(bytes), 0);
+        const int status = in_child([&] {
+            Checks check;
+            if (c.with_work_file) {
+                answer_count("1");
+                Press(key::ins);
+            }
+            FILE* stream = ed->file;
+            const file_offset size = ed->file_size;
+            const std::string work = ed->work_name;
+            const std::string title = c.title;
+            if (!limit_file_size(100000)) return 2;
+            ed->GotoOffset(10);
+            if (title == "Block Cut") {
+                mark(*ed, 20, 29);
+                Answer({key::enter});
+                fileops::answer_after_copy(key::enter);
+                Press(key::ctrl_x);
+            } else if (title == "Block Paste") {
+                answer_name("paste.bin");
+                fileops::answer_after_copy(key::enter);
+                Press(key::ctrl_v);
+            } else {
+                Answer({'9', key::enter});
+                fileops::answer_after_copy(key::enter);
+                Press(key::ins);
+            }
+            const memdev::Frame* box = memdev::find_frame("Unable to write this work file");
+            check(box && box->contains(title) && box->contains("~Nb"));
+            check(ed->file == stream);
+            check(ed->file_size == size);
+            check(ed->work_name == work);
+            check(ed->changes.Count() == 0);
+            const auto left = work_files_in(dir->path());
+            check(work.empty() ? left.empty() : left == std::vector<std::string>{work});
+            // The stream still reads: the page shows the file from its start.
+            ed->GotoOffset(0);
+            check(Screen().text(0, 0, 2) == "00");
+            check(Screen().text(0, 3, 2) == (c.with_work_file ? "00" : "07"));
+            return check.code;
+        });
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(Disk(), bytes);
+        ed->RestoreConsole();
+        // The child's own work file outlives it.
+        for (const std::string& name : work_files_in(dir->path())) std::remove(name.c_str());
+    }
+}
+
+TEST_F(Fault, ACopyBackThatFailsEndsWithTheWorkFileKept) {
+    const auto bytes = pattern_bytes(200000);
+    ASSERT_EQ(Open(bytes), 0);
+    const int status = in_child([&] {
+        answer_count("10");
+        Press(key::ins);
+        if (!limit_file_size(100000)) return 2;
+        Answer({key::enter});
+        Press(key::alt_s); // ends through Abort
+        return 3;
+    });
+    EXPECT_EQ(status, 255);
+    const auto left = work_files_in(dir->path());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(read_file(dir->file(left[0])),
+              fileops::spliced(bytes, 0, std::vector<uint8_t>(10, 0)))
+        << "the work file holds the edit";
+}
+
+TEST_F(Fault, ClipboardFilesThatCannotBeWritten) {
+    const auto bytes = pattern_bytes(1000);
+    ASSERT_EQ(Open(bytes), 0);
+    mark(*ed, 0, 99);
+    answer_name("/dev/full");
+    fileops::answer_after_copy(key::enter);
+    Press(key::ctrl_c);
+    const memdev::Frame* box = memdev::find_frame("Unable to write this file");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->contains("Block Copy"));
+    EXPECT_TRUE(box->contains("/dev/full"));
+
+    // The block may not leave the file unless it is safe in the cut file.
+    memdev::clear_frames();
+    mark(*ed, 0, 99);
+    answer_name("/dev/full");
+    fileops::answer_after_copy(key::enter);
+    Press(key::ctrl_x);
+    box = memdev::find_frame("Unable to write this file");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->contains("Block Cut"));
+    EXPECT_EQ(ed->file_size, 1000u);
+    EXPECT_EQ(ed->work_name[0], 0);
+    EXPECT_TRUE(work_files_in(dir->path()).empty());
+}
+
+} // namespace
