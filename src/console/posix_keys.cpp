@@ -12,7 +12,7 @@ constexpr uint32_t ctrl = control_flag::left_ctrl;
 // Windows virtual-key codes of the keys the terminal can name.
 namespace vk {
 constexpr uint16_t back = 0x08, tab = 0x09, clear = 0x0C, enter = 0x0D, escape = 0x1B;
-constexpr uint16_t space = 0x20, prior = 0x21, next = 0x22, end = 0x23, home = 0x24;
+constexpr uint16_t prior = 0x21, next = 0x22, end = 0x23, home = 0x24;
 constexpr uint16_t left = 0x25, up = 0x26, right = 0x27, down = 0x28, insert = 0x2D;
 constexpr uint16_t del = 0x2E, f1 = 0x70;
 constexpr uint16_t numpad0 = 0x60, multiply = 0x6A, add = 0x6B, separator = 0x6C;
