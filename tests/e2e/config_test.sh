@@ -4,6 +4,8 @@ set -u
 bin=$1
 . "$(dirname "$0")/lib.sh"
 e2e_start 80 25
+# Otherwise the shell writes its history into the directory while it is being removed.
+e2e_run "unset HISTFILE"
 
 # The colours are kept beside the program, so run a copy of it here.
 cp "$bin" "$E2E_DIR/nibla32"
