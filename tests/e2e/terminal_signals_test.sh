@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The terminal comes back on every way out: SIGTERM, SIGHUP, SIGQUIT, suspend and resume;
+# Ctrl+Z is a key; a resized window is repainted.
+set -u
+bin=$1
+. "$(dirname "$0")/lib.sh"
+e2e_start 80 25
+
+name="sig-$$.bin"
+printf 'ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789' >"$name"
+first_row="41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 4f 50 51 52 53 54 ABCDEFGHIJKLMNOPQRST"
+
+editor_pid() { pgrep -n -f -- "$bin $name"; }
+
+# The shell's terminal as it was: normal screen, cursor shown, modes of a line editor.
+expect_terminal_back() { # name
+    e2e_settle
+    e2e_expect "$1: alternate screen left" \
+        "$(e2e_tmux display-message -p -t main '#{alternate_on}' | grep -qx 0; echo $?)" "still on"
+    e2e_expect "$1: cursor visible" \
+        "$(e2e_tmux display-message -p -t main '#{cursor_flag}' | grep -qx 1; echo $?)" "hidden"
+    e2e_run "clear; stty -a | tr ' ' '\n' | grep -x -e icanon -e echo -e isig -e ixon | sort | tr '\n' ' '; echo"
+    e2e_expect_screen "$1: modes back" "echo icanon isig ixon"
+}
+
+start_editor() { # name
+    e2e_run "clear; $bin $name"
+    e2e_expect_screen "$1: page shown" "$first_row"
+}
+
+for sig in TERM HUP QUIT; do
+    start_editor "SIG$sig"
+    pid=$(editor_pid)
+    kill -"$sig" "$pid"
+    for _ in $(seq 1 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+    e2e_expect "SIG$sig ends the program" "$(kill -0 "$pid" 2>/dev/null; [ $? != 0 ]; echo $?)" "still running"
+    expect_terminal_back "SIG$sig"
+done
+
+start_editor "Ctrl+Z"
+e2e_keys C-z
+e2e_settle
+e2e_expect "Ctrl+Z is a key, not a suspend" "$(editor_pid >/dev/null; echo $?)" "program gone"
+e2e_expect_screen "Ctrl+Z: page still shown" "$first_row"
+
+kill -TSTP "$(editor_pid)"
+e2e_expect_screen "SIGTSTP stops" "Stopped"
+expect_terminal_back "SIGTSTP"
+e2e_run "fg"
+e2e_expect_screen "resumed: page repainted" "$first_row"
+e2e_expect_screen "resumed: status row" "  0%         0        0h  H $name"
+
+e2e_tmux resize-window -t main -x 60 -y 15
+e2e_settle
+e2e_expect "smaller window: rows clipped, not wrapped" \
+    "$(e2e_screen | head -n 1 | grep -qx -- "41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 4f 50 51 52 53 54"; echo $?)" \
+    "row 0 is [$(e2e_screen | head -n 1)]"
+e2e_tmux resize-window -t main -x 80 -y 25
+e2e_expect_screen "window back: status row repainted" "  0%         0        0h  H $name"
+e2e_expect_screen "window back: first row" "$first_row"
+
+e2e_keys M-x
+e2e_settle
+expect_terminal_back "Alt+X after resume"
+
+exit $E2E_FAIL
