@@ -270,6 +270,21 @@ void terminal_lost() {
     _exit(129);
 }
 
+// The Linux console sends no modifiers with most keys, but tells which are held.
+uint32_t console_modifiers() {
+#ifdef TIOCLINUX
+    char arg = 6; // the shift state
+    if (ioctl(tty_fd, TIOCLINUX, &arg) != 0) return 0;
+    uint32_t c = 0;
+    if (arg & 0x01) c |= control_flag::shift;
+    if (arg & 0x04) c |= control_flag::left_ctrl;
+    if (arg & 0x08) c |= control_flag::left_alt;
+    return c;
+#else
+    return 0;
+#endif
+}
+
 void at_exit() {
     term::give_back();
 }
@@ -413,7 +428,12 @@ int read_events(KeyEvent* out, int max) {
     handle_signals();
     Device& d = device();
     if (taken.load() && !read_input()) terminal_lost();
-    return d.decoder.take(out, max);
+    int n = d.decoder.take(out, max);
+    if (d.linux_console && n > 0) {
+        uint32_t held = console_modifiers();
+        for (int i = 0; i < n; ++i) out[i].control |= held;
+    }
+    return n;
 }
 
 void wait_input(int timeout_ms) {
