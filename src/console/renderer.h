@@ -14,7 +14,7 @@ struct Caps {
     bool truecolor = false;
     bool sync_output = false;
     bool cursor_shape = true; // DECSCUSR is understood (not on the Linux console)
-    int term_cols = 80; // the terminal's real size: cells past it are clipped
+    int term_cols = 80;       // the terminal's real size: cells past it are clipped
     int term_rows = 25;
 };
 
