@@ -364,7 +364,11 @@ bool take_over() {
         install_handlers();
         d.handlers = true;
     }
-    if (tcsetattr(tty_fd, TCSANOW, &raw_modes) != 0) return false;
+    // Resumed in the background, the call stops the process until it is in front again.
+    int set;
+    while ((set = tcsetattr(tty_fd, TCSANOW, &raw_modes)) != 0 && errno == EINTR) {
+    }
+    if (set != 0) return false;
     taken.store(true);
     if (!d.exit_hook) {
         std::atexit(at_exit);

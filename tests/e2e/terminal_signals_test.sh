@@ -5,6 +5,7 @@ set -u
 bin=$1
 . "$(dirname "$0")/lib.sh"
 e2e_start 80 25
+e2e_run "ulimit -c 0"
 
 name="sig-$$.bin"
 printf 'ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789' >"$name"
