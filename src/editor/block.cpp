@@ -47,7 +47,7 @@ void HexEdit::BlockCopy() {
     con_dim_screen();
     bool stopped = false;
     if (const char* name = AskFileName("Select Copy File")) {
-        FILE* clip = IsEditedFile(name) ? nullptr : std::fopen(name, "wb");
+        FILE* clip = IsEditedFile(name) ? nullptr : open_stream(name, "wb");
         if (!clip) {
             Tell("Block Copy", "Unable to open this file", name);
         } else {
@@ -96,7 +96,7 @@ void HexEdit::BlockCut() {
         DrawCursor();
         return;
     }
-    FILE* cut = IsEditedFile(name) ? nullptr : std::fopen(name, "wb");
+    FILE* cut = IsEditedFile(name) ? nullptr : open_stream(name, "wb");
     const char* made = nullptr;
     FILE* work = cut ? OpenNewWorkFile(&made) : nullptr;
     if (!work) {
@@ -157,7 +157,7 @@ void HexEdit::BlockPaste() {
         DrawCursor();
         return;
     }
-    FILE* paste = std::fopen(name, "rb");
+    FILE* paste = open_stream(name, "rb");
     if (!paste) {
         Tell("Block Paste", "Unable to read this paste file", name);
         con_undim_screen();

@@ -77,3 +77,12 @@ uint64_t ChunkCopy::Zeros(FILE* destination, uint64_t count, uint64_t base, uint
     }
     return done;
 }
+
+FILE* unbuffered(FILE* stream) {
+    if (stream) std::setvbuf(stream, nullptr, _IONBF, 0);
+    return stream;
+}
+
+FILE* open_stream(const char* name, const char* mode) {
+    return unbuffered(std::fopen(name, mode));
+}

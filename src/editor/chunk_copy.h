@@ -67,3 +67,9 @@ class ChunkCopy {
     int result = copy_done;
     uint64_t moved = 0;
 };
+
+// Opens a stream for the file operations. Unbuffered: they move whole chunks, which stdio's
+// small buffer would only split into more system calls.
+FILE* open_stream(const char* name, const char* mode);
+// The same for a stream made otherwise (fdopen); returns it.
+FILE* unbuffered(FILE* stream);

@@ -4,6 +4,7 @@
 
 #include "console/keyboard.h"
 #include "dialog/dialog.h"
+#include "editor/chunk_copy.h"
 #include "editor/hexedit.h"
 
 namespace {
@@ -33,7 +34,7 @@ int give_up(int reason) {
 
 int HexEdit::OpenFile() {
     read_only = 0;
-    file = std::fopen(file_name, "rb+");
+    file = open_stream(file_name, "rb+");
     if (file) return 1;
     const int reason = errno;
 
@@ -54,7 +55,7 @@ int HexEdit::OpenFile() {
         const unsigned long long count = std::strtoull(count_text, nullptr, 10);
         if (answer != key::f1 || count == 0 || count > 2147483647ull) return give_up(reason);
         // "x": a file that appeared since the first open is not emptied.
-        file = std::fopen(file_name, "wb+x");
+        file = open_stream(file_name, "wb+x");
         if (!file) return give_up(errno);
         file_size = 0;
         if (!InsertBytes(0, static_cast<uint32_t>(count))) {
@@ -66,7 +67,7 @@ int HexEdit::OpenFile() {
         return 1;
     }
 
-    file = std::fopen(file_name, "rb");
+    file = open_stream(file_name, "rb");
     if (!file) return 0;
     Dialog box;
     box.SetTitle("READ ONLY Alert");

@@ -66,7 +66,7 @@ int HexEdit::Save() {
     Dialog open_failure;
     build_failure(open_failure, "Unable to open this file", file_name, work_name);
     ChunkCopy copy(*this, false);
-    FILE* out = std::fopen(file_name, "wb");
+    FILE* out = open_stream(file_name, "wb");
     if (!out) Abort(&open_failure, nullptr);
     OpenProgressNoAbort("Saving Work File...");
     fseeko(file, 0, SEEK_SET);
@@ -82,7 +82,7 @@ int HexEdit::Save() {
     }
 
     std::fclose(file);
-    file = std::fopen(file_name, "rb+");
+    file = open_stream(file_name, "rb+");
     if (!file) Abort(&open_failure, nullptr);
     std::remove(work_name);
     work_name[0] = 0;
@@ -120,7 +120,7 @@ int HexEdit::ConfirmSave() {
     if (answer == 'N') {
         if (work_name[0]) {
             std::fclose(file);
-            file = std::fopen(file_name, "rb+");
+            file = open_stream(file_name, "rb+");
             if (!file) {
                 Dialog failure;
                 failure.SetTitle("Save");

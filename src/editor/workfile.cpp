@@ -50,7 +50,7 @@ FILE* HexEdit::OpenNewWorkFile(const char** name) {
     *name = candidate;
     if (fd < 0) return nullptr;
     // The stream writes into the file just created, never into one that took its name since.
-    FILE* work = fdopen(fd, "wb");
+    FILE* work = unbuffered(fdopen(fd, "wb"));
     if (!work) {
         close(fd);
         unlink(candidate);
@@ -100,7 +100,7 @@ void HexEdit::SwitchToWorkFile(const char* name, const char* title) {
     file = nullptr;
     if (work_name[0]) std::remove(work_name);
     std::snprintf(work_name, sizeof work_name, "%s", name);
-    file = std::fopen(work_name, "rb+");
+    file = open_stream(work_name, "rb+");
     if (!file) {
         Dialog box;
         box.SetTitle(title);
