@@ -364,12 +364,16 @@ bool take_over() {
         install_handlers();
         d.handlers = true;
     }
+    // Marked first, so that a signal from here on puts the saved modes back.
+    taken.store(true);
     // Resumed in the background, the call stops the process until it is in front again.
     int set;
     while ((set = tcsetattr(tty_fd, TCSANOW, &raw_modes)) != 0 && errno == EINTR) {
     }
-    if (set != 0) return false;
-    taken.store(true);
+    if (set != 0) {
+        taken.store(false);
+        return false;
+    }
     if (!d.exit_hook) {
         std::atexit(at_exit);
         d.exit_hook = true;
