@@ -146,19 +146,29 @@ TEST_F(Search, IgnoringCaseFoldsOnlyAsciiLetters) {
 }
 
 TEST(FindBytes, AgreesWithTheByteByByteRule) {
-    // Random bytes over a small alphabet with letters of both cases give many near misses.
+    // A small alphabet with letters of both cases gives many near misses; half the strings
+    // are cut from the data itself, with their case flipped.
     const uint8_t alphabet[] = {'a', 'A', 'b', 'B', 0xE1, 0xC1, '[', '{', 0};
     uint32_t seed = 12345;
     auto next = [&seed] {
         seed = seed * 1103515245u + 12345u;
         return seed >> 16;
     };
-    for (int round = 0; round < 2000; ++round) {
-        const size_t n = next() % 200;
-        const size_t len = 1 + next() % 4;
+    auto flip = [](uint8_t b) {
+        return static_cast<uint8_t>((b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') ? b ^ 0x20
+                                                                                     : b);
+    };
+    for (int round = 0; round < 20000; ++round) {
+        const size_t n = next() % 300;
+        const size_t len = 1 + (round % 3 == 0 ? next() % 36 : next() % 4);
         std::vector<uint8_t> hay(n), needle(len);
         for (auto& b : hay) b = alphabet[next() % sizeof alphabet];
         for (auto& b : needle) b = alphabet[next() % sizeof alphabet];
+        if (n >= len && next() % 2) {
+            const size_t from = next() % (n - len + 1);
+            for (size_t k = 0; k < len; ++k)
+                needle[k] = next() % 4 ? hay[from + k] : flip(hay[from + k]);
+        }
         const bool fold = next() % 2;
         auto folded = [fold](uint8_t b) { return fold && b >= 'a' && b <= 'z' ? b - 32 : b; };
         ptrdiff_t expected = -1;
@@ -168,6 +178,8 @@ TEST(FindBytes, AgreesWithTheByteByByteRule) {
             if (k == len) expected = static_cast<ptrdiff_t>(i);
         }
         ASSERT_EQ(find_bytes(hay.data(), n, needle.data(), len, fold), expected)
+            << "round " << round;
+        ASSERT_EQ(find_bytes_generic(hay.data(), n, needle.data(), len, fold), expected)
             << "round " << round;
     }
 }
