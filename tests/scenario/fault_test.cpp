@@ -62,6 +62,21 @@ TEST_F(Fault, AFailedSaveKeepsTheChangesItCouldNotWrite) {
         return check.code;
     });
     EXPECT_EQ(in_order, 0);
+
+    // Leaving through Confirm Save: a save that failed does not let the editor end.
+    const int leaving = in_child([&] {
+        Checks check;
+        ed->GotoOffset(500);
+        Keys({'5', '5'}); // the child before saved 0x41 here
+        if (!limit_file_size(100)) return 2;
+        Answer({'Y', key::enter});
+        check(Press(key::alt_x) == 0);
+        check(ed->changes.Count() == 1);
+        Answer({key::enter, key::enter}); // Enter is Yes; then the failure box
+        check(ed->ConfirmSave() == key::esc);
+        return check.code;
+    });
+    EXPECT_EQ(leaving, 0);
 }
 
 TEST_F(Fault, AWorkFileThatCannotBeWrittenChangesNothing) {
