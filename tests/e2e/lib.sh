@@ -10,7 +10,7 @@ e2e_start() { # [cols rows]
     E2E_DIR=$(mktemp -d)
     cd "$E2E_DIR" || exit 1
     e2e_tmux new-session -d -s main -x "$cols" -y "$rows" \
-        "env -i PATH=/usr/bin:/bin HOME=$E2E_DIR TERM=xterm-256color LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile"
+        "env -i PATH=/usr/bin:/bin HOME=$E2E_DIR HISTFILE= TERM=xterm-256color LANG=C.UTF-8 PS1='$ ' bash --norc --noprofile"
     e2e_tmux set-option -g status off >/dev/null
     e2e_tmux set-option -s escape-time 0 >/dev/null
     e2e_wait_for '$' || { echo "FAIL: no shell prompt"; e2e_stop; exit 1; }
