@@ -473,6 +473,7 @@ void Decoder::clear() {
     buffer.clear();
     events.clear();
     head = 0;
+    attributes = false;
 }
 
 } // namespace posix_keys

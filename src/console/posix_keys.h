@@ -50,6 +50,8 @@ class Decoder {
     int sync_output_report() const { return sync_report; }
     // Whether a device attributes reply came, which ends every answer to earlier queries.
     bool attributes_seen() const { return attributes; }
+    // Forgets pending bytes, queued events and the attributes reply; the last sync
+    // report stays, since the terminal is the same.
     void clear();
 
   private:
