@@ -1,0 +1,149 @@
+// The editor's print dump (HexEdit::PrintRange) of a 256 MiB file to a file, against
+// `xxd` on the same file to /dev/null, in one run; the target is at least twice as fast.
+//
+//   bench_print [--benchmark_...]     NIBLA_BENCH_MB=256 (file size in MiB)
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "editor/hexedit.h"
+#include "support/memory_device.h"
+
+extern char** environ;
+
+namespace {
+
+std::string temp_dir, data_path, dump_path;
+size_t data_size = 0;
+double best_print = 0, best_xxd = 0;
+bool have_xxd = true;
+
+double seconds_of(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+bool make_data(size_t size) {
+    FILE* f = std::fopen(data_path.c_str(), "wb");
+    if (!f) return false;
+    std::vector<uint8_t> block(1 << 20);
+    uint64_t s = 0x2545F4914F6CDD1Dull;
+    for (size_t done = 0; done < size; done += block.size()) {
+        for (uint8_t& b : block) {
+            s ^= s << 13;
+            s ^= s >> 7;
+            s ^= s << 17;
+            b = static_cast<uint8_t>(s);
+        }
+        if (std::fwrite(block.data(), 1, block.size(), f) != block.size()) {
+            std::fclose(f);
+            return false;
+        }
+    }
+    data_size = size;
+    return std::fclose(f) == 0;
+}
+
+// xxd on the data with its output to /dev/null; the seconds it took, or -1.
+double run_xxd() {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    char program[] = "xxd";
+    std::vector<char> path(data_path.begin(), data_path.end());
+    path.push_back(0);
+    char* argv[] = {program, path.data(), nullptr};
+    auto t0 = std::chrono::steady_clock::now();
+    pid_t pid;
+    const int rc = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return seconds_of(t0);
+}
+
+// Alternates the editor's printout and xxd, so that the machine's load affects both alike.
+void BM_Print(benchmark::State& state) {
+    memdev::reset(80, 25);
+    HexEdit ed;
+    ed.file_name = strdup("data.bin");
+    ed.file = std::fopen(data_path.c_str(), "rb");
+    if (!ed.file || ed.Start() != 0) {
+        state.SkipWithError("cannot open the data");
+        return;
+    }
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        const int result = ed.PrintRange(dump_path.c_str(), 0, ed.file_size);
+        const double t = seconds_of(t0);
+        std::remove(dump_path.c_str());
+        if (result != 0) {
+            state.SkipWithError("the printout failed");
+            break;
+        }
+        if (best_print == 0 || t < best_print) best_print = t;
+        if (!have_xxd) continue;
+        const double x = run_xxd();
+        if (x < 0) {
+            have_xxd = false;
+            continue;
+        }
+        if (best_xxd == 0 || x < best_xxd) best_xxd = x;
+    }
+    state.counters["print_MBps"] = static_cast<double>(data_size) / best_print / 1e6;
+    if (have_xxd) {
+        state.counters["xxd_MBps"] = static_cast<double>(data_size) / best_xxd / 1e6;
+        state.counters["speedup"] = best_xxd / best_print;
+    }
+    ed.RestoreConsole();
+    std::fclose(ed.file);
+    ed.file = nullptr;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const char* mb = std::getenv("NIBLA_BENCH_MB");
+    const size_t size = static_cast<size_t>(mb ? std::atoi(mb) : 256) << 20;
+    char pattern[] = "/tmp/nibla-bench-XXXXXX";
+    if (!mkdtemp(pattern)) return 1;
+    temp_dir = pattern;
+    data_path = temp_dir + "/data.bin";
+    dump_path = temp_dir + "/dump.txt";
+    if (!make_data(size)) {
+        std::fprintf(stderr, "cannot make the data file in %s\n", pattern);
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RegisterBenchmark("print", BM_Print)->Iterations(3)->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    int status = 0;
+    std::printf("\nPrint dump of %zu MiB to a file (best of 3): %.0f MB/s of input\n", size >> 20,
+                static_cast<double>(size) / best_print / 1e6);
+    if (have_xxd && best_xxd > 0) {
+        const double speedup = best_xxd / best_print;
+        std::printf("xxd to /dev/null: %.0f MB/s; the printout is %.2fx as fast (target 2x) %s\n",
+                    static_cast<double>(size) / best_xxd / 1e6, speedup,
+                    speedup >= 2 ? "met" : "MISSED");
+        if (speedup < 2) status = 2;
+    } else {
+        std::printf("xxd is not installed: no baseline in this run\n");
+    }
+    std::remove(data_path.c_str());
+    rmdir(temp_dir.c_str());
+    return status;
+}
