@@ -75,9 +75,12 @@ size_t full_bytes(const Screen& screen, const render::Caps& caps) {
 
 // The goals hold for the 16-colour output; a 24-bit colour change costs about 30 bytes
 // of SGR, so those figures are shown for reference.
+size_t minimal = 1;
+
 bool report(const char* what, size_t bytes, size_t full, size_t goal, bool judged) {
     bool met = bytes <= goal;
-    std::printf("  %-24s %6zu bytes  full repaint %6zu  ratio %.3f", what, bytes, full,
+    std::printf("  %-22s %5zu bytes (%5.1f x one cell)  full repaint %5zu  ratio %.3f", what, bytes,
+                static_cast<double>(bytes) / static_cast<double>(minimal), full,
                 static_cast<double>(bytes) / static_cast<double>(full));
     if (judged)
         std::printf("  goal <= %zu: %s\n", goal, met ? "met" : "MISSED");
@@ -104,8 +107,8 @@ int main() {
         Screen start = page(4000, 4000 + 205, size);
         Screen one_cell = start;
         one_cell.at(3, 10).ch = 'Z';
-        size_t minimal = diff_bytes(start, one_cell, caps);
-        std::printf("  %-24s %6zu bytes (baseline)\n", "one cell changed", minimal);
+        minimal = diff_bytes(start, one_cell, caps);
+        std::printf("  %-22s %5zu bytes (baseline)\n", "one cell changed", minimal);
 
         Screen moved = page(4000, 4000 + 206, size);
         all &= report("cursor move", diff_bytes(start, moved, caps), full_bytes(moved, caps), 160,
