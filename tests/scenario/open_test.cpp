@@ -87,6 +87,10 @@ int read_only_child(const std::string& dir, const std::string& name, uint16_t an
     if (!memdev::find_frame("This file failed to open for")) return 92;
     if (answer == key::enter) {
         if (opened != 1 || ed.read_only != 1 || !ed.file) return 93;
+        if (name == "empty.bin") {
+            // The editor will refuse it: its message goes to the terminal's own screen.
+            return memdev::taken() ? 97 : 0;
+        }
         if (ed.Start() != 0 || ed.file_size != 5) return 94;
         ed.RestoreConsole();
         return 0;
@@ -103,6 +107,10 @@ TEST_F(OpenFile, AFileThatCannotBeWrittenIsOfferedReadOnly) {
     EXPECT_EQ(
         fileops::in_child([&] { return read_only_child(dir->path(), "locked.bin", key::esc); }), 0);
     EXPECT_EQ(read_file(dir->file("locked.bin")), (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+    write_file(dir->file("empty.bin"), {});
+    EXPECT_EQ(
+        fileops::in_child([&] { return read_only_child(dir->path(), "empty.bin", key::enter); }),
+        0);
 }
 
 } // namespace
