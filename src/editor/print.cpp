@@ -11,15 +11,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "console/keyboard.h"
 #include "dialog/dialog.h"
+#include "editor/chunk_copy.h"
 #include "editor/hexedit.h"
 
 extern char** environ;
 
 namespace {
-
-keyboard kb;
 
 // Offered again at the next Ctrl+P.
 char print_destination[31] = "lpt1:";
@@ -27,7 +25,6 @@ char print_destination[31] = "lpt1:";
 // Dump lines are small; a larger stream buffer saves most of the write calls.
 char stream_buffer[1 << 16];
 
-constexpr uint16_t esc_key = 27;
 constexpr int print_canceled = 27;
 constexpr int print_not_opened = -1;
 constexpr int print_write_failed = -4;
@@ -142,6 +139,37 @@ file_offset range_end(uint64_t end) {
     return end > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<file_offset>(end);
 }
 
+// The dump lines of a printout; they run 16 bytes apart from the range's start, across
+// the chunks.
+struct Dump {
+    HexEdit* editor;
+    FILE* stream;
+    file_offset line_start;
+    uint8_t line[16];
+    int fill;
+};
+
+int dump_chunk(void* context, file_offset, const uint8_t* bytes, uint32_t count) {
+    Dump& d = *static_cast<Dump*>(context);
+    while (count != 0) {
+        if (d.fill == 0 && count >= 16) {
+            if (d.editor->PrintLine(d.stream, d.line_start, bytes, 16) != 0) return -1;
+            d.line_start += 16;
+            bytes += 16;
+            count -= 16;
+            continue;
+        }
+        d.line[d.fill++] = *bytes++;
+        --count;
+        if (d.fill == 16) {
+            if (d.editor->PrintLine(d.stream, d.line_start, d.line, 16) != 0) return -1;
+            d.line_start += 16;
+            d.fill = 0;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 void HexEdit::Print() {
@@ -173,69 +201,35 @@ int HexEdit::PrintRange(const char* destination, file_offset from, file_offset t
     Destination out;
     if (!open_destination(destination, file, file_name, &out)) return print_not_opened;
     OpenProgress("Printing...");
-    const uint32_t length = to - from;
-    const uint32_t chunk = length < chunk_size ? length : chunk_size;
-    uint8_t* buffer = static_cast<uint8_t*>(Alloc(static_cast<int32_t>(chunk)));
-
     bool failed = false;
-    if (info_lines.First() == 0) {
-        do {
-            const char* line = static_cast<const char*>(info_lines.Current());
-            failed = std::fprintf(out.stream, "       %s\r\n", line) < 0;
-        } while (!failed && info_lines.Next() == 0);
-    }
-    if (!failed) failed = std::fprintf(out.stream, "\r\n          %s\r\n\r\n", file_name) < 0;
-
-    size_t n = 0;
-    if (!failed && fseeko(file, static_cast<off_t>(from), SEEK_SET) == 0) {
-        n = std::fread(buffer, 1, chunk, file);
-        if (n != 0) ApplyChanges(buffer, from, static_cast<uint32_t>(n));
-    }
-    uint8_t line[16];
-    int fill = 0;
-    file_offset line_start = from;
-    uint32_t done = 0;
-    uint16_t last_key = 0;
-    while (!failed && n > 0 && last_key != esc_key) {
-        const uint8_t* p = buffer;
-        size_t left = n;
-        while (left != 0 && !failed) {
-            if (fill == 0 && left >= 16) {
-                failed = PrintLine(out.stream, line_start, p, 16) != 0;
-                line_start += 16;
-                p += 16;
-                left -= 16;
-                continue;
-            }
-            line[fill++] = *p++;
-            --left;
-            if (fill == 16) {
-                failed = PrintLine(out.stream, line_start, line, 16) != 0;
-                line_start += 16;
-                fill = 0;
-            }
+    bool canceled = false;
+    {
+        ChunkCopy copy(*this);
+        if (info_lines.First() == 0) {
+            do {
+                const char* line = static_cast<const char*>(info_lines.Current());
+                failed = std::fprintf(out.stream, "       %s\r\n", line) < 0;
+            } while (!failed && info_lines.Next() == 0);
         }
-        if (failed) break;
-        done += static_cast<uint32_t>(n);
-        n = 0;
-        if (done < length) {
-            const uint32_t rest = length - done;
-            n = std::fread(buffer, 1, rest < chunk ? rest : chunk, file);
-            if (n != 0) ApplyChanges(buffer, from + done, static_cast<uint32_t>(n));
+        if (!failed) failed = std::fprintf(out.stream, "\r\n          %s\r\n\r\n", file_name) < 0;
+        Dump dump{this, out.stream, from, {}, 0};
+        if (!failed && fseeko(file, static_cast<off_t>(from), SEEK_SET) == 0) {
+            const uint32_t length = to - from;
+            copy.Phase(file, nullptr, length, 0, length, true, dump_chunk, &dump);
+            // A read that fails ends the range like the end of the file.
+            failed = copy.Result() == copy_write_failed;
+            canceled = copy.Result() == copy_canceled;
         }
-        UpdateProgress(Percent(done, length));
-        if (kb.poll()) last_key = kb.get_key();
+        if (!failed && dump.fill != 0)
+            failed = PrintLine(out.stream, dump.line_start, dump.line, dump.fill) != 0;
     }
-    if (!failed && fill != 0) failed = PrintLine(out.stream, line_start, line, fill) != 0;
-
-    std::free(buffer);
     if (close_destination(&out) != 0) failed = true;
     CloseProgress();
     if (failed) {
         tell("Print", "Unable to write this file");
         return print_write_failed;
     }
-    if (last_key == esc_key) {
+    if (canceled) {
         PrintCanceled();
         return print_canceled;
     }
