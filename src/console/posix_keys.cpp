@@ -424,6 +424,10 @@ Step decode(const uint8_t* p, size_t n, bool utf8, bool at_end) {
     if (b == 'O') return ss3(p, n, at_end);
     Step s = character(p + 1, n - 1, utf8, at_end);
     if (s.kind == Step::nothing) return lone_escape();
+    // Ctrl+Alt+letter: as on a PC keyboard the letter key comes without a character, so
+    // Alt wins over Ctrl.
+    uint16_t vk = s.event.virtual_key;
+    if (s.kind == Step::key && (s.event.control & ctrl) && vk >= 'A' && vk <= 'Z') s.event.ch = 0;
     return with_alt(s, 1);
 }
 
