@@ -17,16 +17,14 @@ void put_hex(Cell* cells, uint8_t value) {
 
 int HexEdit::Start() {
     top = 0;
-    if (fseeko(file, 0, SEEK_END) != 0) return -1;
-    off_t end = ftello(file);
+    off_t end = fseeko(file, 0, SEEK_END) == 0 ? ftello(file) : -1;
     fseeko(file, 0, SEEK_SET);
-    if (end <= 0) {
-        std::printf("\n%s: File empty\n", file_name);
-        return -1;
-    }
-    if (static_cast<uint64_t>(end) > 0xFFFFFFFFull) {
-        // Offsets are 32-bit; a larger file would show and write wrong offsets.
-        std::printf("\n%s: File too large\n", file_name);
+    // Offsets are 32-bit; a larger file would show and write wrong offsets.
+    const char* refusal = end <= 0 ? "File empty" : end > 0xFFFFFFFF ? "File too large" : nullptr;
+    if (refusal) {
+        // The opening boxes may have taken the terminal; the text belongs on the shell's screen.
+        con_release();
+        std::printf("\n%s: %s\n", file_name, refusal);
         return -1;
     }
     file_size = static_cast<file_offset>(end);
