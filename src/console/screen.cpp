@@ -17,6 +17,8 @@ struct Screen {
     uint8_t cursor_size = 25;
     bool cursor_visible = true;
     Cell* dimmed = nullptr; // the one saved image of con_dim_screen
+    // Set by every change, so a poll that finds nothing new sends no frame.
+    bool dirty = true;
 };
 
 Screen screen;
@@ -30,6 +32,7 @@ Cell* cell_at(int row, int col) {
 }
 
 void resize_grid(int cols, int rows) {
+    screen.dirty = true;
     std::vector<Cell> grid(static_cast<size_t>(cols) * static_cast<size_t>(rows), blank_cell);
     for (int r = 0; r < rows && r < screen.rows; ++r)
         for (int c = 0; c < cols && c < screen.cols; ++c)
@@ -70,6 +73,7 @@ int con_bind_output() {
     screen.cursor_size = 25;
     screen.cursor_visible = true;
     screen.bound = true;
+    screen.dirty = true;
     return taken ? 0 : -1;
 }
 
@@ -78,7 +82,8 @@ bool con_is_bound() {
 }
 
 void con_present() {
-    if (!screen.bound) return;
+    if (!screen.bound || (!screen.dirty && !term::wants_frame())) return;
+    screen.dirty = false;
     term::present(term::Frame{screen.grid.data(), screen.cols, screen.rows, screen.cursor_row,
                               screen.cursor_col, screen.cursor_visible ? screen.cursor_size : 0});
 }
@@ -108,12 +113,14 @@ uint8_t con_cursor_size() {
 }
 
 int con_set_cursor(uint16_t row, uint16_t column) {
+    screen.dirty = true;
     screen.cursor_row = row;
     screen.cursor_col = column;
     return 1;
 }
 
 int con_cursor_shape(uint8_t size) {
+    screen.dirty = true;
     if (size == 0) {
         screen.cursor_visible = false;
         screen.cursor_size = 100;
@@ -129,20 +136,24 @@ int con_hide_cursor() {
 }
 
 int con_write_attr(uint16_t row, uint16_t column, uint8_t attr) {
+    screen.dirty = true;
     if (Cell* cell = cell_at(row, column)) cell->attr = attr;
     return 1;
 }
 
 void con_fill_attr(uint16_t row, uint16_t column, uint16_t width, uint16_t height, uint8_t attr) {
+    screen.dirty = true;
     for_each_cell(row, column, width, height, [attr](Cell& cell, size_t) { cell.attr = attr; });
 }
 
 int con_write_char(uint16_t row, uint16_t column, uint8_t ch) {
+    screen.dirty = true;
     if (Cell* cell = cell_at(row, column)) cell->ch = ch;
     return 1;
 }
 
 int con_write_text(uint16_t row, uint16_t column, const char* text) {
+    screen.dirty = true;
     // Text that passes the end of a row goes on at the start of the next one.
     size_t place = static_cast<size_t>(row) * static_cast<size_t>(screen.cols) + column;
     for (const char* p = text; *p && place < screen.grid.size(); ++p, ++place)
@@ -152,6 +163,7 @@ int con_write_text(uint16_t row, uint16_t column, const char* text) {
 
 void con_put_cells(uint16_t row, uint16_t column, uint16_t width, uint16_t height,
                    const Cell* cells) {
+    screen.dirty = true;
     for_each_cell(row, column, width, height, [cells](Cell& cell, size_t i) { cell = cells[i]; });
 }
 
@@ -168,12 +180,14 @@ Cell* con_save_screen() {
 }
 
 void con_restore_screen(Cell* cells) {
+    screen.dirty = true;
     if (!cells) return;
     std::memcpy(screen.grid.data(), cells, screen.grid.size() * sizeof(Cell));
     std::free(cells);
 }
 
 void con_dim_screen() {
+    screen.dirty = true;
     std::free(screen.dimmed);
     screen.dimmed = con_save_screen();
     for (Cell& cell : screen.grid) cell.attr = 0x08;
@@ -186,6 +200,7 @@ void con_undim_screen() {
 }
 
 int con_fill_screen(uint8_t ch, uint8_t attr) {
+    screen.dirty = true;
     for (Cell& cell : screen.grid) cell = Cell{ch, attr};
     return 1;
 }

@@ -30,6 +30,9 @@ void window_size(int* cols, int* rows);
 void request_size(int cols, int rows);
 // Mirror the grid; only what changed since the last frame is sent.
 void present(const Frame& frame);
+// True when the device must be given a frame although the grid has not changed (after a
+// resize or a resume, which repaint the whole screen).
+bool wants_frame();
 // Key events that have arrived, without blocking; returns how many were stored.
 int read_events(KeyEvent* out, int max);
 // Block until input may be there (or the time-out in ms passes; -1 waits for ever).

@@ -432,6 +432,11 @@ void present(const Frame& frame) {
     if (!d.out.empty() && !write_all(d.out.data(), d.out.size())) terminal_lost();
 }
 
+bool wants_frame() {
+    handle_signals();
+    return taken.load() && !device().state.valid;
+}
+
 int read_events(KeyEvent* out, int max) {
     handle_signals();
     Device& d = device();

@@ -186,6 +186,10 @@ void present(const Frame& frame) {
     state.frames.push_back(std::move(f));
 }
 
+bool wants_frame() {
+    return false;
+}
+
 int read_events(KeyEvent* out, int max) {
     int n = 0;
     while (n < max && !state.input.empty()) {
