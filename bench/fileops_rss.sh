@@ -15,14 +15,7 @@ head -c 1024 /dev/urandom >small.bin
 truncate -s "${mb}M" big.bin
 
 # Waits up to 10 minutes for the text on the screen.
-wait_long() {
-    local i
-    for i in $(seq 1 60000); do
-        e2e_screen | grep -qF -- "$1" && return 0
-        sleep 0.01
-    done
-    return 1
-}
+wait_long() { e2e_wait_for "$1" 600; }
 
 # One run: prints "peak-kib insert-ms save-ms".
 measure() {

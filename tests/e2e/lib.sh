@@ -27,10 +27,10 @@ e2e_keys() { e2e_tmux send-keys -t main "$@"; }
 e2e_run() { e2e_tmux send-keys -t main -l "$1"; e2e_tmux send-keys -t main Enter; }
 e2e_screen() { e2e_tmux capture-pane -p -t main "$@"; }
 
-# Waits up to 5 seconds for the text to appear on the screen.
+# Waits for the text to appear on the screen: up to 5 seconds, or the seconds given.
 e2e_wait_for() {
     local i
-    for i in $(seq 1 100); do
+    for i in $(seq 1 $((${2:-5} * 20))); do
         e2e_screen | grep -qF -- "$1" && return 0
         sleep 0.05
     done
