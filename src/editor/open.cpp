@@ -81,12 +81,6 @@ int HexEdit::OpenFile() {
     box.AddButton(key::esc, " Esc ", "Exit");
     if (run_before_start(box) == key::enter) {
         read_only = 1;
-        // The editor will not start on an empty or too large file; its message must reach
-        // the terminal's own screen.
-        fseeko(file, 0, SEEK_END);
-        const off_t end = ftello(file);
-        fseeko(file, 0, SEEK_SET);
-        if (end <= 0 || static_cast<uint64_t>(end) > UINT32_MAX) con_release();
         return 1;
     }
     std::fclose(file);

@@ -88,8 +88,8 @@ int read_only_child(const std::string& dir, const std::string& name, uint16_t an
     if (answer == key::enter) {
         if (opened != 1 || ed.read_only != 1 || !ed.file) return 93;
         if (name == "empty.bin") {
-            // The editor will refuse it: its message goes to the terminal's own screen.
-            return memdev::taken() ? 97 : 0;
+            // The editor refuses it: its message goes to the terminal's own screen.
+            return ed.Start() == -1 && !memdev::taken() ? 0 : 97;
         }
         if (ed.Start() != 0 || ed.file_size != 5) return 94;
         ed.RestoreConsole();
