@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all configure run test sanitize fuzz bench install clean format
+.PHONY: all configure run test sanitize clang fuzz bench install clean format
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS) --target nibla32
@@ -24,6 +24,12 @@ sanitize:
 	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DNIBLA_SANITIZE=ON >/dev/null
 	cmake --build build-asan -j $(JOBS) --target unit_tests scenario_tests
 	cd build-asan && ctest --output-on-failure -j $(JOBS) -L 'unit|scenario'
+
+# The whole tree with clang, warnings as errors; unit and scenario suites.
+clang:
+	CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build build-clang -j $(JOBS)
+	cd build-clang && ctest --output-on-failure -j $(JOBS) -L 'unit|scenario'
 
 FUZZ_SECONDS ?= 60
 fuzz:
@@ -47,4 +53,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz
+	rm -rf $(BUILD) build-asan build-clang build-fuzz
