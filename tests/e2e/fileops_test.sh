@@ -48,6 +48,7 @@ e2e_expect "typed byte saved" $? "$(od -c ab.bin | head -n 2)"
 e2e_keys Escape
 e2e_expect_screen "confirm exit" "Would you like to exit?"
 e2e_keys y
+e2e_wait_shell
 e2e_run "echo left-editor"
 e2e_expect_screen "editor left" "left-editor"
 
@@ -58,6 +59,7 @@ e2e_keys F1
 e2e_expect_screen "new file shown" "00 00 00 00 00"
 e2e_expect_screen "new file status" "  0%         0        0h  H new.bin"
 e2e_keys M-x
+e2e_wait_shell
 e2e_run "echo after-create"
 e2e_expect_screen "left after create" "after-create"
 cmp -s <(head -c 256 /dev/zero) new.bin

@@ -37,6 +37,17 @@ e2e_wait_for() {
     return 1
 }
 
+# Waits until the program has ended and the shell runs in the pane again, so that what is
+# typed next reaches the shell and not the program's last read.
+e2e_wait_shell() {
+    local i
+    for i in $(seq 1 200); do
+        [ "$(e2e_tmux display-message -p -t main '#{pane_current_command}')" = bash ] && return 0
+        sleep 0.025
+    done
+    return 1
+}
+
 # Waits until the screen stops changing (the program is idle).
 e2e_settle() {
     local before after i

@@ -81,6 +81,7 @@ e2e_expect_screen "went to offset 10" "  1%        10        ah  H*"
 e2e_keys M-x
 e2e_expect_screen "confirm save" "Would you like to save"
 e2e_keys n
+e2e_wait_shell
 e2e_run "echo left-editor"
 e2e_expect_screen "editor left" "left-editor"
 

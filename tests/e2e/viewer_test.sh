@@ -30,6 +30,7 @@ e2e_expect_screen "end of file" "100%      1036      40ch"
 e2e_keys M-x
 e2e_expect_screen "shell screen back" "before-marker"
 e2e_expect_screen "info lines kept" "Release 1.2 Build 809"
+e2e_wait_shell
 e2e_run "echo after-marker"
 e2e_expect_screen "shell usable" "after-marker"
 e2e_run "stty -a | tr ' ' '\n' | grep -x -e icanon -e echo | sort | tr '\n' ' '"
