@@ -170,7 +170,9 @@ void HexEdit::BlockPaste() {
     // Offsets are 32-bit: the pasted file may not take the file to 4 GiB.
     const uint64_t room = UINT32_MAX - static_cast<uint64_t>(file_size);
     if (measured < 0 || static_cast<uint64_t>(measured) > room) {
-        Tell("Block Paste", "This paste file is too large", name);
+        Tell("Block Paste",
+             measured < 0 ? "Unable to read this paste file" : "This paste file is too large",
+             name);
         std::fclose(paste);
         con_undim_screen();
         DrawPage();
