@@ -34,6 +34,7 @@ struct Destination {
     FILE* stream = nullptr;
     pid_t spooler = -1;
     struct sigaction old_pipe {};
+    struct sigaction old_child {};
 };
 
 bool same_file(const struct stat& a, const struct stat& b) {
@@ -53,6 +54,12 @@ bool is_edited_file(const char* name, FILE* edited, const char* file_name) {
 bool start_spooler(Destination* out) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    // An ignored SIGCHLD, inherited from the parent, would reap the spooler before its
+    // exit status could be read, and a good printout would look failed.
+    struct sigaction child {};
+    child.sa_handler = SIG_DFL;
+    sigemptyset(&child.sa_mask);
+    sigaction(SIGCHLD, &child, &out->old_child);
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_init(&actions);
@@ -80,6 +87,7 @@ bool start_spooler(Destination* out) {
     if (rc != 0) {
         close(fds[1]);
         out->spooler = -1;
+        sigaction(SIGCHLD, &out->old_child, nullptr);
         return false;
     }
     // A spooler that quits early must fail the write, not end the editor.
@@ -105,6 +113,7 @@ int close_destination(Destination* out) {
         while (waited < 0 && errno == EINTR);
         if (waited != out->spooler || !WIFEXITED(status) || WEXITSTATUS(status) != 0) result = -1;
         sigaction(SIGPIPE, &out->old_pipe, nullptr);
+        sigaction(SIGCHLD, &out->old_child, nullptr);
         out->spooler = -1;
     }
     return result;

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -243,6 +244,22 @@ TEST_F(Printer, Lpt1GoesToTheSpoolersInput) {
     ASSERT_EQ(Open(counting(40)), 0);
     Spooler("#!/bin/sh\necho request id is lp-1\n/bin/cat > '" + dir->file("spooled") + "'\n");
     PrintTo("LPT1:", key::f1);
+    EXPECT_EQ(memdev::find_frame("Unable"), nullptr);
+    EXPECT_EQ(Lines("spooled").size(), 3u);
+}
+
+TEST_F(Printer, AnIgnoredChildSignalDoesNotFailAGoodPrintout) {
+    ASSERT_EQ(Open(counting(40)), 0);
+    Spooler("#!/bin/sh\n/bin/cat > '" + dir->file("spooled") + "'\n");
+    struct sigaction ignore {
+    }, old{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGCHLD, &ignore, &old);
+    PrintTo("lpt1:", key::f1);
+    struct sigaction after {};
+    sigaction(SIGCHLD, &old, &after);
+    EXPECT_EQ(after.sa_handler, SIG_IGN) << "the caller's disposition is put back";
     EXPECT_EQ(memdev::find_frame("Unable"), nullptr);
     EXPECT_EQ(Lines("spooled").size(), 3u);
 }
