@@ -28,6 +28,7 @@ char stream_buffer[1 << 16];
 constexpr int print_canceled = 27;
 constexpr int print_not_opened = -1;
 constexpr int print_write_failed = -4;
+constexpr int print_read_failed = -5;
 
 // Where a printout goes: a file, or the system printer through its spooler.
 struct Destination {
@@ -204,7 +205,8 @@ void HexEdit::Print() {
     DrawCursor();
 }
 
-// 0 printed; -1 the destination could not be opened; -4 a write failed; 27 Esc stopped it.
+// 0 printed; -1 the destination could not be opened; -4 a write failed; -5 the file could
+// not be read to the end; 27 Esc stopped it.
 int HexEdit::PrintRange(const char* destination, file_offset from, file_offset to) {
     if (to <= from) return 0;
     Destination out;
@@ -212,6 +214,7 @@ int HexEdit::PrintRange(const char* destination, file_offset from, file_offset t
     OpenProgress("Printing...");
     bool failed = false;
     bool canceled = false;
+    bool unreadable = false;
     {
         ChunkCopy copy(*this);
         if (info_lines.First() == 0) {
@@ -225,9 +228,10 @@ int HexEdit::PrintRange(const char* destination, file_offset from, file_offset t
         if (!failed && fseeko(file, static_cast<off_t>(from), SEEK_SET) == 0) {
             const uint32_t length = to - from;
             copy.Phase(file, nullptr, length, 0, length, true, dump_chunk, &dump);
-            // A read that fails ends the range like the end of the file.
             failed = copy.Result() == copy_write_failed;
             canceled = copy.Result() == copy_canceled;
+            // What was read is printed; the user is told that the rest is missing.
+            unreadable = copy.Result() == copy_read_failed;
         }
         if (!failed && dump.fill != 0)
             failed = PrintLine(out.stream, dump.line_start, dump.line, dump.fill) != 0;
@@ -241,6 +245,10 @@ int HexEdit::PrintRange(const char* destination, file_offset from, file_offset t
     if (canceled) {
         PrintCanceled();
         return print_canceled;
+    }
+    if (unreadable) {
+        tell("Print", "Unable to read this file");
+        return print_read_failed;
     }
     return 0;
 }
