@@ -123,7 +123,7 @@ class HexEdit {
     void ConfigureAttributes();
     int StoreConfig();
 
-    // Members, in the order of the editor's state table.
+    // The editor's state for the run.
     uint8_t* attrs;
     int32_t marking = 0;
     file_offset block_start = 0;

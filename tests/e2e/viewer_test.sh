@@ -7,6 +7,15 @@ e2e_start 80 25
 
 printf 'ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789' >ab.bin
 head -c 1000 /dev/zero >>ab.bin
+# The modes the editor leaves, read at once: the shell keeps what a program that ended
+# normally left, so only the first run can show a restore that was missed.
+e2e_run "stty -g >modes-before; $bin ab.bin; stty -g >modes-after; clear; echo modes-read"
+e2e_expect_screen "opened" "F1=Help"
+e2e_keys M-x
+e2e_expect_screen "left" "modes-read"
+cmp -s modes-before modes-after
+e2e_expect "terminal modes exactly as before" $? "$(cat modes-before modes-after 2>&1)"
+
 e2e_run "echo before-marker"
 e2e_wait_for before-marker
 e2e_run "$bin ab.bin"
