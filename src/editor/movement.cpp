@@ -85,7 +85,8 @@ void HexEdit::RowStart() {
 
 void HexEdit::RowEnd() {
     int c = bytes_per_row - 1;
-    while (cursor_row * bytes_per_row + c > page_count) --c;
+    // Stops at column 0 even when the file was shortened behind the page.
+    while (c > 0 && cursor_row * bytes_per_row + c > page_count) --c;
     if (c == cursor_col) return;
     EraseCursor();
     cursor_col = c;

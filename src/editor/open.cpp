@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -70,6 +72,14 @@ int HexEdit::OpenFile() {
 
     file = open_stream(file_name, "rb");
     if (!file) return 0;
+    // A directory opens for reading here but holds no bytes to edit.
+    struct stat st;
+    if (fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(file);
+        file = nullptr;
+        errno = EISDIR;
+        return 0;
+    }
     Dialog box;
     box.SetTitle("READ ONLY Alert");
     box.AddLine("This file failed to open for");

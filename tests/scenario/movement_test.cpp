@@ -1,5 +1,7 @@
 #include "support/editor_fixture.h"
 
+#include <unistd.h>
+
 #include "console/keyboard.h"
 
 namespace {
@@ -91,6 +93,17 @@ TEST_F(Movement, MovingRightThroughTheWholeFileScrollsRowByRow) {
     char expect[4];
     std::snprintf(expect, sizeof expect, "%02x", pattern_bytes(1234)[ed->top]);
     EXPECT_EQ(f.text(0, 0, 2), expect);
+}
+
+TEST_F(Movement, EndStaysOnThePageWhenTheFileShrankBehindIt) {
+    ASSERT_EQ(Open(std::vector<uint8_t>(1000, 0x11)), 0);
+    ed->GotoOffset(105); // row 5
+    ASSERT_EQ(truncate(path.c_str(), 10), 0);
+    Press(key::alt_s); // reads the page again
+    EXPECT_EQ(ed->page_count, 10);
+    Press(key::end);
+    EXPECT_GE(ed->cursor_col, 0);
+    EXPECT_LT(ed->cursor_col, ed->bytes_per_row);
 }
 
 TEST_F(Movement, ShiftMarking) {

@@ -75,6 +75,18 @@ TEST_F(OpenFile, AFileThatCannotBeCreatedIsNotOpened) {
     EXPECT_FALSE(memdev::taken());
 }
 
+TEST_F(OpenFile, ADirectoryIsNotOpened) {
+    Prepare("folder");
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    errno = 0;
+    EXPECT_EQ(ed->OpenFile(), 0);
+    EXPECT_EQ(errno, EISDIR) << "the caller reports why";
+    EXPECT_EQ(ed->file, nullptr);
+    EXPECT_TRUE(memdev::frames().empty()) << "no box is shown for it";
+    EXPECT_FALSE(memdev::taken());
+    rmdir(path.c_str());
+}
+
 // Runs in a child without the rights to write the file (root drops to nobody).
 int read_only_child(const std::string& dir, const std::string& name, uint16_t answer) {
     if (chmod(dir.c_str(), 0777) != 0 || chmod((dir + "/" + name).c_str(), 0444) != 0) return 90;
