@@ -39,5 +39,4 @@ int con_set_rows(uint16_t rows);
 // for input), and give the terminal back. Releasing is idempotent.
 void con_present();
 void con_release();
-bool con_is_bound();
 uint8_t con_cursor_size();

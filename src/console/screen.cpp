@@ -77,10 +77,6 @@ int con_bind_output() {
     return taken ? 0 : -1;
 }
 
-bool con_is_bound() {
-    return screen.bound;
-}
-
 void con_present() {
     if (!screen.bound || (!screen.dirty && !term::wants_frame())) return;
     screen.dirty = false;

@@ -23,7 +23,6 @@ struct Frame {
 bool take_over();
 // Gives the terminal back exactly as it was found. Safe to call any number of times.
 void give_back();
-bool active();
 // The real window's size in cells.
 void window_size(int* cols, int* rows);
 // Ask the terminal for another size; the device must not depend on it being granted.

@@ -398,10 +398,6 @@ void give_back() {
     d.state.forget();
 }
 
-bool active() {
-    return taken.load();
-}
-
 void window_size(int* cols, int* rows) {
     Device& d = device();
     if (open_tty() >= 0) read_size();

@@ -97,16 +97,14 @@ void HexEdit::BlockCut() {
         return;
     }
     FILE* cut = IsEditedFile(name) ? nullptr : open_stream(name, "wb");
-    const char* made = nullptr;
-    FILE* work = cut ? OpenNewWorkFile(&made) : nullptr;
+    char work_file[sizeof work_name];
+    FILE* work = cut ? OpenNewWorkFile(work_file) : nullptr;
     if (!work) {
         if (cut) std::fclose(cut);
         con_undim_screen();
         DrawPage();
         return;
     }
-    char work_file[sizeof work_name];
-    std::snprintf(work_file, sizeof work_file, "%s", made);
 
     OpenProgress("Creating Work File...");
     const uint64_t size = file_size;
@@ -179,16 +177,14 @@ void HexEdit::BlockPaste() {
         return;
     }
     const uint64_t paste_length = static_cast<uint64_t>(measured);
-    const char* made = nullptr;
-    FILE* work = OpenNewWorkFile(&made);
+    char work_file[sizeof work_name];
+    FILE* work = OpenNewWorkFile(work_file);
     if (!work) {
         std::fclose(paste);
         con_undim_screen();
         DrawPage();
         return;
     }
-    char work_file[sizeof work_name];
-    std::snprintf(work_file, sizeof work_file, "%s", made);
 
     OpenProgress("Creating Work File...");
     const file_offset at = CursorOffset();

@@ -170,7 +170,8 @@ class HexEdit {
     Cell& ScreenCell(int row, int col) { return screen[row * screen_cols + col]; }
 
     // File operations (workfile.cpp, save.cpp, block.cpp, insert.cpp)
-    FILE* OpenNewWorkFile(const char** name);
+    // Creates a new work file and writes its name (sizeof work_name bytes) into name.
+    FILE* OpenNewWorkFile(char* name);
     int FinishWorkFile(FILE* work);
     void AbandonWorkFile(const char* name, int result, const char* title,
                          const char* canceled_line);

@@ -45,14 +45,12 @@ void HexEdit::InsertPrompt() {
 
 int HexEdit::InsertBytes(file_offset offset, uint32_t count) {
     if (static_cast<uint64_t>(file_size) + count > UINT32_MAX) return 0;
-    const char* made = nullptr;
-    FILE* work = OpenNewWorkFile(&made);
+    char work_file[sizeof work_name];
+    FILE* work = OpenNewWorkFile(work_file);
     if (!work) {
-        Tell("Insert Bytes", "Unable to open this work file", made);
+        Tell("Insert Bytes", "Unable to open this work file", work_file);
         return 0;
     }
-    char work_file[sizeof work_name];
-    std::snprintf(work_file, sizeof work_file, "%s", made);
 
     OpenProgress("Creating Work File...");
     const uint64_t size = file_size;

@@ -45,9 +45,9 @@ const char* HexEdit::MakeWorkFile() {
     return candidate;
 }
 
-FILE* HexEdit::OpenNewWorkFile(const char** name) {
+FILE* HexEdit::OpenNewWorkFile(char* name) {
     int fd = create_exclusive();
-    *name = candidate;
+    std::snprintf(name, sizeof work_name, "%s", candidate);
     if (fd < 0) return nullptr;
     // The stream writes into the file just created, never into one that took its name since.
     FILE* work = unbuffered(fdopen(fd, "wb"));

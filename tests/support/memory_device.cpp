@@ -151,10 +151,6 @@ void give_back() {
     state.taken = false;
 }
 
-bool active() {
-    return state.taken;
-}
-
 void window_size(int* cols, int* rows) {
     *cols = state.cols;
     *rows = state.rows;
