@@ -68,7 +68,7 @@ void HexEdit::RecordChange(file_offset offset, uint8_t shown, uint8_t new_byte) 
         }
         if (indexed) change_index.Adopt(changes);
     }
-    if (offset - top < static_cast<uint32_t>(page_count)) {
+    if (offset - top < static_cast<file_offset>(page_count)) {
         page[offset - top] = new_byte;
         DrawByte(static_cast<int32_t>(offset - top), new_byte, colour);
     }
