@@ -32,16 +32,6 @@ void ChunkCopy::Step(uint64_t done, uint64_t total) {
     if (keys.poll() && keys.get_key() == key::esc) result = copy_canceled;
 }
 
-bool ChunkCopy::ChangesIn(file_offset from, file_offset length) {
-    if (ed.changes.Count() == 0 || ed.changes.First() != 0) return false;
-    do {
-        ChangeRecord rec;
-        ed.changes.CopyCurrent(&rec);
-        if (rec.offset >= from && rec.offset - from < length) return true;
-    } while (ed.changes.Next() == 0);
-    return false;
-}
-
 uint64_t ChunkCopy::Phase(FILE* source, FILE* destination, uint64_t length, uint64_t base,
                           uint64_t total, bool overlay, ChunkSink sink, void* context) {
     uint64_t done = 0;
@@ -57,7 +47,7 @@ uint64_t ChunkCopy::Phase(FILE* source, FILE* destination, uint64_t length, uint
             // A hole reads as zeros; where the destination can keep it a hole too, it is
             // passed over whole instead of chunk by chunk.
             const uint64_t span = std::min<uint64_t>(hole, length - done);
-            if (!sink && sparse.Skippable(destination) && !(overlay && ChangesIn(offset, span))) {
+            if (!sink && sparse.Skippable(destination) && !(overlay && ed.ChangesIn(offset, span))) {
                 if (fseeko(source, static_cast<off_t>(offset + span), SEEK_SET) != 0) {
                     result = copy_read_failed;
                     break;

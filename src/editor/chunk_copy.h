@@ -63,8 +63,6 @@ class ChunkCopy {
     bool Deliver(FILE* destination, ChunkSink sink, void* context, file_offset offset,
                  uint32_t count);
     void Step(uint64_t done, uint64_t total);
-    // Whether a pending change lies in [from, from + length).
-    bool ChangesIn(file_offset from, file_offset length);
 
     HexEdit& ed;
     keyboard keys;

@@ -95,6 +95,16 @@ void HexEdit::ApplyChanges(uint8_t* buffer, file_offset offset, uint32_t count) 
     } while (changes.Next() == 0);
 }
 
+bool HexEdit::ChangesIn(file_offset from, file_offset length) {
+    if (changes.Count() == 0 || changes.First() != 0) return false;
+    do {
+        ChangeRecord rec;
+        changes.CopyCurrent(&rec);
+        if (rec.offset >= from && rec.offset - from < length) return true;
+    } while (changes.Next() == 0);
+    return false;
+}
+
 void HexEdit::SwitchToWorkFile(const char* name, const char* title) {
     std::fclose(file);
     file = nullptr;
