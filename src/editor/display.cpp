@@ -143,6 +143,15 @@ void HexEdit::LoadPage() {
     ColourPage();
 }
 
+void HexEdit::ColourChange(uint32_t pos, uint8_t new_byte) {
+    const int ascii_col = 3 * bytes_per_row;
+    page[pos] = new_byte;
+    Cell* row = &ScreenCell(static_cast<int>(pos) / bytes_per_row, 0);
+    int j = static_cast<int>(pos) % bytes_per_row;
+    row[3 * j].attr = row[3 * j + 1].attr = Attr(attr::change_hex);
+    row[ascii_col + j].attr = Attr(attr::change_ascii);
+}
+
 void HexEdit::ColourPage() {
     const int ascii_col = 3 * bytes_per_row;
     for (int r = 0; r < page_rows; ++r)
@@ -151,18 +160,21 @@ void HexEdit::ColourPage() {
             row[3 * j].attr = row[3 * j + 1].attr = row[3 * j + 2].attr = Attr(attr::normal_hex);
             row[ascii_col + j].attr = Attr(attr::normal_ascii);
         }
-    if (changes.Count() != 0 && changes.First() == 0) {
+    if (changes.Count() != 0 && SyncChangeIndex()) {
+        uint64_t at = top, offset = 0;
+        uint8_t new_byte = 0;
+        while (change_index.NextAt(at, &offset, &new_byte) &&
+               offset < static_cast<uint64_t>(top) + static_cast<uint64_t>(page_count)) {
+            ColourChange(static_cast<uint32_t>(offset - top), new_byte);
+            at = offset + 1;
+        }
+    } else if (changes.Count() != 0 && changes.First() == 0) {
         do {
             ChangeRecord rec;
             changes.CopyCurrent(&rec);
             if (rec.offset < top || rec.offset - top >= static_cast<file_offset>(page_count))
                 continue;
-            const file_offset pos = rec.offset - top;
-            page[pos] = rec.new_byte;
-            Cell* row = &ScreenCell(static_cast<int>(pos) / bytes_per_row, 0);
-            int j = static_cast<int>(pos) % bytes_per_row;
-            row[3 * j].attr = row[3 * j + 1].attr = Attr(attr::change_hex);
-            row[ascii_col + j].attr = Attr(attr::change_ascii);
+            ColourChange(static_cast<uint32_t>(rec.offset - top), rec.new_byte);
         } while (changes.Next() == 0);
     }
     if (marking) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "console/console.h"
+#include "editor/change_index.h"
 #include "util/linklist.h"
 
 class Dialog;
@@ -150,6 +151,8 @@ class HexEdit {
     int32_t page_count = 0;
     uint32_t page_size = 0;
     LinkList changes;
+    // The same changes by offset (change_index.h).
+    ChangeIndex change_index;
     int32_t config_changed = 0;
     LinkList info_lines;
     int32_t cursor_row = 0;
@@ -179,6 +182,12 @@ class HexEdit {
     bool console_taken = false;
 
   private:
+    // The index matches the change list; false (out of memory) means walking the list.
+    bool SyncChangeIndex();
+    // Makes the record of offset the list's current one; false when there is none.
+    bool FindChange(file_offset offset, bool indexed);
+    // Shows the change at page position pos in the page buffer and the change colours.
+    void ColourChange(uint32_t pos, uint8_t new_byte);
     bool HasUnsavedWork() const { return changes.Count() != 0 || work_name[0] != 0; }
     // Position the stream at the page top and read the page again.
     void ReloadPage();
