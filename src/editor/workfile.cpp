@@ -124,7 +124,13 @@ void HexEdit::ApplyChanges(uint8_t* buffer, file_offset offset, uint32_t count) 
 }
 
 bool HexEdit::ChangesIn(file_offset from, file_offset length) {
-    if (changes.Count() == 0 || changes.First() != 0) return false;
+    if (changes.Count() == 0) return false;
+    if (SyncChangeIndex()) {
+        file_offset at = 0;
+        uint8_t new_byte = 0;
+        return change_index.NextAt(from, &at, &new_byte) && at - from < length;
+    }
+    if (changes.First() != 0) return false;
     do {
         ChangeRecord rec;
         changes.CopyCurrent(&rec);
