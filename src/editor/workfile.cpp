@@ -124,6 +124,8 @@ void HexEdit::ApplyChanges(uint8_t* buffer, file_offset offset, uint32_t count) 
 }
 
 void HexEdit::SwitchToWorkFile(const char* name, const char* title) {
+    // Offsets in the history belong to the file before it was rewritten.
+    history.Clear();
     std::fclose(file);
     file = nullptr;
     if (work_name[0]) std::remove(work_name);
