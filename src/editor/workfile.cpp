@@ -140,6 +140,8 @@ bool HexEdit::ChangesIn(file_offset from, file_offset length) {
 }
 
 void HexEdit::SwitchToWorkFile(const char* name, const char* title) {
+    // Offsets in the history belong to the file before it was rewritten.
+    history.Clear();
     std::fclose(file);
     file = nullptr;
     if (work_name[0]) std::remove(work_name);
