@@ -41,10 +41,10 @@ struct Commonness {
         rank[0x7F] = 35;
         rank[0x00] = 255;
         rank[0xFF] = 200;
-        rank[' '] = 250;
-        rank['\n'] = 170;
-        rank['\r'] = 150;
-        rank['\t'] = 140;
+        rank[0x20] = 250;
+        rank[0x0A] = 170;
+        rank[0x0D] = 150;
+        rank[0x09] = 140;
         rank[0x01] = 120;
         rank[0x02] = 100;
         rank[0x04] = 95;
