@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include "console/keyboard.h"
 #include "editor/find_bytes.h"
 #include "editor/hexedit.h"
+#include "platform/mapped.h"
 #include "platform/sparse.h"
 
 #include <unistd.h>
@@ -29,6 +31,64 @@ size_t read_at(int fd, uint8_t* buffer, size_t count, file_offset offset) {
     }
     return done;
 }
+
+// One block of the search read in place from a mapping. Pending changes are laid over
+// copies of just the bytes around them; the rest is scanned where it lies.
+struct MappedStep {
+    Matcher* matcher;
+    const ChangeIndex* changes; // null: none pending
+    uint8_t* patch;             // chunk_size bytes
+    const uint8_t* hay;
+    file_offset base;
+    size_t n;
+    size_t first;
+    size_t length;
+    ptrdiff_t hit = -1;
+
+    bool NextChange(size_t from, size_t* at) const {
+        uint64_t offset = 0;
+        uint8_t new_byte = 0;
+        if (!changes || !changes->NextAt(base + from, &offset, &new_byte) || offset >= base + n)
+            return false;
+        *at = static_cast<size_t>(offset - base);
+        return true;
+    }
+
+    void Run() {
+        size_t pos = first;
+        while (pos + length <= n) {
+            size_t c = 0;
+            if (!NextChange(pos, &c)) {
+                Found(pos, matcher->Find(hay + pos, n - pos));
+                return;
+            }
+            // Candidates that end before the change see the file's bytes.
+            if (c >= pos + length) {
+                if (Found(pos, matcher->Find(hay + pos, c - pos))) return;
+                pos = c - length + 1;
+            }
+            // The candidates that hold a change, and those of changes close behind it.
+            size_t end = std::min(n, c + length);
+            size_t next = 0;
+            while (end < n && NextChange(c + 1, &next) && next < end &&
+                   next + length - pos <= chunk_size) {
+                c = next;
+                end = std::min(n, c + length);
+            }
+            std::memcpy(patch, hay + pos, end - pos);
+            changes->Overlay(patch, base + pos, end - pos);
+            if (Found(pos, matcher->Find(patch, end - pos)) || end == n) return;
+            pos = end - length + 1;
+        }
+    }
+
+    bool Found(size_t pos, ptrdiff_t at) {
+        if (at >= 0) hit = static_cast<ptrdiff_t>(pos) + at;
+        return at >= 0;
+    }
+
+    static void Scan(void* self) { static_cast<MappedStep*>(self)->Run(); }
+};
 
 } // namespace
 
@@ -53,6 +113,11 @@ int HexEdit::FindString(file_offset* offset, FILE* stream) {
     bool skip_holes = false;
     for (size_t i = 0; i < length; ++i) skip_holes = skip_holes || search_text[i] != 0;
     SourceHoles holes(skip_holes ? stream : nullptr);
+    // The file's own pages where they can be mapped, else blocks read into the buffer.
+    MappedFile mapped(length != 0 && search_window != 0 ? fd : -1, search_window);
+    MappedScanGuard guard;
+    const bool indexed = !overlay || SyncChangeIndex();
+    bool shrank = false;
     while (length != 0) {
         if (skip_holes) {
             const file_offset from = *offset + first;
@@ -68,12 +133,29 @@ int HexEdit::FindString(file_offset* offset, FILE* stream) {
             boxed = true;
         }
         if (boxed) UpdateProgress(Percent(*offset < file_size ? *offset : file_size, file_size));
-        const size_t n = read_at(fd, block, chunk_size, *offset);
-        if (overlay && n != 0) ApplyChanges(block, *offset, static_cast<uint32_t>(n));
-        if (n < length) break;
-        const ptrdiff_t hit = matcher.Find(block + first, n - first);
+        size_t n = 0;
+        const uint8_t* view = indexed ? mapped.View(*offset, chunk_size, &n) : nullptr;
+        ptrdiff_t hit = -1;
+        if (view) {
+            if (n < length) break;
+            MappedStep step{
+                &matcher, overlay ? &change_index : nullptr, block, view, *offset, n, first,
+                length};
+            if (!guard.Scan(view, n, MappedStep::Scan, &step)) {
+                // The file lost pages under the search: it ends where they went.
+                shrank = true;
+                break;
+            }
+            hit = step.hit;
+        } else {
+            n = read_at(fd, block, chunk_size, *offset);
+            if (overlay && n != 0) ApplyChanges(block, *offset, static_cast<uint32_t>(n));
+            if (n < length) break;
+            hit = matcher.Find(block + first, n - first);
+            if (hit >= 0) hit += static_cast<ptrdiff_t>(first);
+        }
         if (hit >= 0) {
-            *offset += static_cast<file_offset>(first + static_cast<size_t>(hit));
+            *offset += static_cast<file_offset>(hit);
             result = 0;
             break;
         }
@@ -88,6 +170,23 @@ int HexEdit::FindString(file_offset* offset, FILE* stream) {
         CloseProgress();
         con_undim_screen();
     }
+    if (shrank && stream == file) MeasureFileAgain();
     DrawCursor();
     return result;
+}
+
+void HexEdit::MeasureFileAgain() {
+    fseeko(file, 0, SEEK_END);
+    const off_t end = ftello(file);
+    if (end < 0) return;
+    file_size = static_cast<file_offset>(end);
+    if (top >= file_size && file_size > 0) {
+        top = file_size - 1;
+        top -= top % static_cast<file_offset>(bytes_per_row);
+    } else if (file_size == 0) {
+        top = 0;
+    }
+    KeepCursorInFile();
+    ReloadPage();
+    DrawPage();
 }
