@@ -32,8 +32,9 @@ size_t read_at(int fd, uint8_t* buffer, size_t count, file_offset offset) {
     return done;
 }
 
-// One block of the search read in place from a mapping. Pending changes are laid over
-// copies of just the bytes around them; the rest is scanned where it lies.
+// One block of the search read in place from a mapping. The block is scanned where it
+// lies, and a hit there counts only if no pending change touches it; the candidates that
+// hold a change are tried on small copies of the bytes around it, changes laid over.
 struct MappedStep {
     Matcher* matcher;
     const ChangeIndex* changes; // null: none pending
@@ -45,46 +46,67 @@ struct MappedStep {
     size_t length;
     ptrdiff_t hit = -1;
 
-    bool NextChange(size_t from, size_t* at) const {
+    // The block offset of the change at p, if one lies in the block.
+    bool ChangeAt(ChangeIndex::Position p, size_t* at, uint8_t* new_byte) const {
         uint64_t offset = 0;
-        uint8_t new_byte = 0;
-        if (!changes || !changes->NextAt(base + from, &offset, &new_byte) || offset >= base + n)
-            return false;
+        if (!changes || !changes->At(p, &offset, new_byte) || offset >= base + n) return false;
         *at = static_cast<size_t>(offset - base);
         return true;
     }
 
-    void Run() {
-        size_t pos = first;
-        while (pos + length <= n) {
-            size_t c = 0;
-            if (!NextChange(pos, &c)) {
-                Found(pos, matcher->Find(hay + pos, n - pos));
-                return;
-            }
-            // Candidates that end before the change see the file's bytes.
-            if (c >= pos + length) {
-                if (Found(pos, matcher->Find(hay + pos, c - pos))) return;
-                pos = c - length + 1;
-            }
-            // The candidates that hold a change, and those of changes close behind it.
-            size_t end = std::min(n, c + length);
-            size_t next = 0;
-            while (end < n && NextChange(c + 1, &next) && next < end &&
-                   next + length - pos <= chunk_size) {
-                c = next;
-                end = std::min(n, c + length);
-            }
-            std::memcpy(patch, hay + pos, end - pos);
-            changes->Overlay(patch, base + pos, end - pos);
-            if (Found(pos, matcher->Find(patch, end - pos)) || end == n) return;
-            pos = end - length + 1;
-        }
+    bool Touched(size_t at) const {
+        size_t c = 0;
+        uint8_t new_byte = 0;
+        return ChangeAt(changes->Seek(base + at), &c, &new_byte) && c < at + length;
     }
 
-    bool Found(size_t pos, ptrdiff_t at) {
-        if (at >= 0) hit = static_cast<ptrdiff_t>(pos) + at;
-        return at >= 0;
+    // The first hit in the block's own bytes that no change touches.
+    ptrdiff_t UntouchedHit() const {
+        for (size_t from = first; from + length <= n;) {
+            const ptrdiff_t h = matcher->Find(hay + from, n - from);
+            if (h < 0) return -1;
+            const size_t at = from + static_cast<size_t>(h);
+            if (!changes || !Touched(at)) return static_cast<ptrdiff_t>(at);
+            from = at + 1;
+        }
+        return -1;
+    }
+
+    void Run() {
+        hit = UntouchedHit();
+        if (!changes) return;
+        const size_t limit = hit >= 0 ? static_cast<size_t>(hit) : n;
+        ChangeIndex::Position next = changes->Seek(base + first);
+        size_t c = 0, later = 0;
+        uint8_t new_byte = 0;
+        // Candidates before pos have been tried.
+        size_t pos = first;
+        while (ChangeAt(next, &c, &new_byte)) {
+            if (c + 1 >= pos + length) pos = c + 1 - length;
+            if (pos >= limit || pos + length > n) return;
+            // The candidates that hold this change, and those of changes close behind it.
+            size_t end = std::min(n, c + length);
+            ChangeIndex::Position after = next;
+            changes->Advance(&after);
+            while (end < n && ChangeAt(after, &later, &new_byte) && later < end &&
+                   later + length - pos <= chunk_size) {
+                end = std::min(n, later + length);
+                changes->Advance(&after);
+            }
+            std::memcpy(patch, hay + pos, end - pos);
+            // Every change inside the copy, also one the copy stopped short of taking whole.
+            for (ChangeIndex::Position p = next; ChangeAt(p, &later, &new_byte) && later < end;
+                 changes->Advance(&p))
+                patch[later - pos] = new_byte;
+            const ptrdiff_t h = matcher->Find(patch, end - pos);
+            if (h >= 0) {
+                const size_t at = pos + static_cast<size_t>(h);
+                if (at < limit) hit = static_cast<ptrdiff_t>(at);
+                return;
+            }
+            pos = end - length + 1;
+            next = after;
+        }
     }
 
     static void Scan(void* self) { static_cast<MappedStep*>(self)->Run(); }
