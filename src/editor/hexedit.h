@@ -161,6 +161,8 @@ class HexEdit {
 
     // Set once Start has taken the console over, so Abort knows to give it back.
     bool console_taken = false;
+    // The program's exit status after Run; 1 when the terminal cannot be edited on.
+    int exit_status = 0;
 
   private:
     bool HasUnsavedWork() const { return changes.Count() != 0 || work_name[0] != 0; }
