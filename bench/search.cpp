@@ -5,6 +5,8 @@
 //
 // Targets: case-sensitive >= 0.7 x memmem, case-insensitive >= 0.3 x memmem, for 4- and
 // 16-byte strings on random data and on data made mostly of the string's first byte.
+// The backward search from the end to a hit at the start runs at >= 0.7 x the forward
+// search over the same bytes.
 
 #include <benchmark/benchmark.h>
 
@@ -146,7 +148,52 @@ void BM_Search(benchmark::State& state) {
     ed.file = nullptr;
 }
 
+// The string is laid over the file's first bytes as pending changes: the backward search
+// from the end position finds it there after reading everything, and the forward search
+// from offset 0 (whose own byte is never a candidate) reads everything and finds nothing.
+void BM_Backward(benchmark::State& state) {
+    const Data& d = data_sets[0];
+    const int length = static_cast<int>(state.range(0));
+    const int fold = static_cast<int>(state.range(1));
+    const uint8_t* needle = length == 4 ? needle4 : needle16;
+    memdev::reset(80, 25);
+    HexEdit ed;
+    ed.file_name = strdup(d.path.c_str());
+    ed.file = std::fopen(d.path.c_str(), "rb");
+    if (!ed.file || ed.Start() != 0) {
+        state.SkipWithError("cannot open the data");
+        return;
+    }
+    for (int i = 0; i < length; ++i)
+        ed.RecordChange(static_cast<file_offset>(i), d.mapped[i], needle[i]);
+    std::memcpy(ed.search_text, needle, static_cast<size_t>(length));
+    ed.search_len = static_cast<uint8_t>(length);
+    ed.ignore_case = fold;
+    const std::string name = "backward/" + std::to_string(length) + (fold ? "/nocase" : "/case");
+    for (auto _ : state) {
+        file_offset at = 0;
+        auto t0 = std::chrono::steady_clock::now();
+        const int forward = ed.FindString(&at, ed.file);
+        record(name + "/forward", seconds_of(t0));
+        at = ed.file_size;
+        t0 = std::chrono::steady_clock::now();
+        const int backward = ed.FindStringBackward(&at, ed.file);
+        record(name + "/backward", seconds_of(t0));
+        if (forward == 0 || backward != 0 || at != 0) state.SkipWithError("wrong search result");
+    }
+    state.counters["ratio"] = best_seconds[name + "/forward"] / best_seconds[name + "/backward"];
+    ed.RestoreConsole();
+    std::fclose(ed.file);
+    ed.file = nullptr;
+}
+
 void register_all() {
+    for (int length : {4, 16})
+        for (int fold = 0; fold < 2; ++fold)
+            benchmark::RegisterBenchmark("search_backward", BM_Backward)
+                ->Args({length, fold})
+                ->Iterations(5)
+                ->Unit(benchmark::kMillisecond);
     for (int data = 0; data < 2; ++data)
         for (int length : {4, 16})
             for (int fold = 0; fold < 2; ++fold)
@@ -190,6 +237,20 @@ int main(int argc, char** argv) {
                             size / t / 1e6, ratio, target, ratio >= target ? "met" : "MISSED",
                             size / read / 1e6);
             }
+    std::printf("\nBackward search from the end to a hit at the start against the forward search"
+                " over the same %zu MiB of random data (best of 5):\n",
+                size >> 20);
+    for (int length : {4, 16})
+        for (const char* what : {"case", "nocase"}) {
+            const std::string name = "backward/" + std::to_string(length) + "/" + what;
+            const double forward = best_seconds[name + "/forward"];
+            const double backward = best_seconds[name + "/backward"];
+            const double ratio = backward > 0 ? forward / backward : 0;
+            std::printf("  %2d bytes %-6s  forward %6.0f MB/s  backward %6.0f MB/s  %.2fx (target "
+                        "0.7x) %s\n",
+                        length, what, size / forward / 1e6, size / backward / 1e6, ratio,
+                        ratio >= 0.7 ? "met" : "MISSED");
+        }
     for (Data& d : data_sets) {
         munmap(const_cast<uint8_t*>(d.mapped), d.size);
         std::remove(d.path.c_str());
