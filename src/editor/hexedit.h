@@ -101,6 +101,8 @@ class HexEdit {
     // Work files, chunked copies and the progress box (workfile.cpp, progress.cpp)
     const char* MakeWorkFile();
     void ApplyChanges(uint8_t* buffer, file_offset offset, uint32_t count);
+    // Whether a pending change lies in [from, from + length).
+    bool ChangesIn(file_offset from, file_offset length);
     void OpenProgress(const char* title);
     void OpenProgressNoAbort(const char* title);
     void UpdateProgress(uint32_t percent);
