@@ -145,6 +145,8 @@ class HexEdit {
     // Undo and redo of byte changes (undo.cpp)
     void Undo();
     void Redo();
+    // The bytes at the cursor read as numbers (inspector.cpp)
+    void Inspector();
 
     // Colours (attributes.cpp)
     void ConfigureAttributes();
