@@ -101,6 +101,20 @@ void HexEdit::RestoreConsole() {
     console_taken = false;
 }
 
+void HexEdit::KeepViewInFile() {
+    const bool page_past_end = top > file_size;
+    if (page_past_end) {
+        // The file shrank behind the editor: the page starts on the row of its last byte.
+        top = file_size == 0 ? 0 : file_size - 1;
+        top -= top % static_cast<uint32_t>(bytes_per_row);
+    }
+    // The cursor was past the end: it goes to the end position.
+    if (!page_past_end && CursorOffset() <= file_size) return;
+    const uint32_t at = file_size - top;
+    cursor_row = static_cast<int32_t>(at / static_cast<uint32_t>(bytes_per_row));
+    cursor_col = static_cast<int32_t>(at % static_cast<uint32_t>(bytes_per_row));
+}
+
 void HexEdit::ReloadPage() {
     fseeko(file, static_cast<off_t>(top), SEEK_SET);
     LoadPage();
@@ -215,8 +229,32 @@ file_offset HexEdit::CursorOffset() const {
                                     static_cast<uint32_t>(cursor_col));
 }
 
-uint32_t HexEdit::Percent(uint32_t a, uint32_t b) {
-    if (b == 0) return 0;
-    if (a <= 42949672u) return a * 100u / b;
-    return a / (b / 100u);
+namespace {
+
+// Ten times part (part < whole) divided by whole: returns the quotient digit and leaves the
+// remainder in part. Adds part ten times modulo whole, so no product can overflow.
+uint32_t tenfold_digit(uint64_t* part, uint64_t whole) {
+    uint64_t rest = 0;
+    uint32_t digit = 0;
+    for (int i = 0; i < 10; ++i) {
+        if (rest >= whole - *part) {
+            rest -= whole - *part;
+            ++digit;
+        } else {
+            rest += *part;
+        }
+    }
+    *part = rest;
+    return digit;
+}
+
+} // namespace
+
+uint32_t HexEdit::Percent(file_offset a, file_offset b) {
+    // A part as large as the whole, or a part of nothing, is all of it.
+    if (a >= b) return 100;
+    // a * 100 / b exactly, for offsets of any width: two decimal digits of a / b.
+    uint64_t part = a;
+    const uint32_t tens = tenfold_digit(&part, b);
+    return tens * 10 + tenfold_digit(&part, b);
 }

@@ -47,7 +47,7 @@ class HexEdit {
     void EraseCursor();
     void DrawStatus();
     file_offset CursorOffset() const;
-    static uint32_t Percent(uint32_t a, uint32_t b);
+    static uint32_t Percent(file_offset a, file_offset b);
 
     // Cursor movement (movement.cpp)
     int MoveRight();
@@ -166,6 +166,8 @@ class HexEdit {
     bool HasUnsavedWork() const { return changes.Count() != 0 || work_name[0] != 0; }
     // Position the stream at the page top and read the page again.
     void ReloadPage();
+    // After the file was measured again: the page and the cursor stay inside it.
+    void KeepViewInFile();
     uint8_t Attr(int index) const { return attrs[index]; }
     Cell& ScreenCell(int row, int col) { return screen[row * screen_cols + col]; }
 
