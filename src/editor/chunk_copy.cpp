@@ -21,8 +21,7 @@ bool ChunkCopy::Deliver(FILE* destination, ChunkSink sink, void* context, file_o
 void ChunkCopy::Step(uint64_t done, uint64_t total) {
     if (ed.progress) {
         uint64_t shown = std::min(done, total);
-        ed.UpdateProgress(
-            HexEdit::Percent(static_cast<uint32_t>(shown), static_cast<uint32_t>(total)));
+        ed.UpdateProgress(HexEdit::Percent(shown, total));
     }
     if (!poll_keys) {
         // Nothing else presents the frame while a copy runs without reading keys.

@@ -100,7 +100,7 @@ int HexEdit::ParseArgs(int argc, char** argv, file_offset* start_offset, int* se
             break;
         case 'o': {
             struct stat st {};
-            file_size = stat(file_name, &st) == 0 && st.st_size <= 0xFFFFFFFF
+            file_size = stat(file_name, &st) == 0 && st.st_size > 0
                             ? static_cast<file_offset>(st.st_size)
                             : 0;
             for (char* p = value; *p; ++p)

@@ -93,9 +93,9 @@ int HexEdit::Save() {
 void HexEdit::KeepCursorInFile() {
     if (CursorOffset() <= file_size) return;
     // The discarded copy was longer: the cursor goes to the end position.
-    const uint32_t at = file_size - top;
-    cursor_row = static_cast<int32_t>(at / static_cast<uint32_t>(bytes_per_row));
-    cursor_col = static_cast<int32_t>(at % static_cast<uint32_t>(bytes_per_row));
+    const file_offset at = file_size - top;
+    cursor_row = static_cast<int32_t>(at / static_cast<file_offset>(bytes_per_row));
+    cursor_col = static_cast<int32_t>(at % static_cast<file_offset>(bytes_per_row));
 }
 
 int HexEdit::ConfirmSave() {
@@ -136,7 +136,7 @@ int HexEdit::ConfirmSave() {
             if (top >= file_size && file_size > 0) {
                 // Also when the page began exactly at the old end: a page without bytes.
                 top = file_size - 1;
-                top -= top % static_cast<uint32_t>(bytes_per_row);
+                top -= top % static_cast<file_offset>(bytes_per_row);
             } else if (file_size == 0) {
                 top = 0;
             }

@@ -34,9 +34,9 @@ check "bad option text" "Invalid Option: '-q'" "$(printf '%s' "$out" | tail -n 1
 out=$("$bin" f.bin -o1G </dev/null 2>&1)
 check "bad offset text" "Invalid Offset: '1g'" "$(printf '%s' "$out" | tail -n 1)"
 
+# A file of 4 GiB is no longer refused; an offset too long for 64 bits still is.
 truncate -s 4294967296 big.bin
-out=$("$bin" big.bin </dev/null 2>&1); status=$?
-check "too large status" 0 "$status"
-check "too large text" "big.bin: File too large" "$(printf '%s' "$out" | tail -n 1)"
+out=$("$bin" big.bin -o18446744073709551616 </dev/null 2>&1)
+check "offset past 64 bits" "Invalid Offset: '18446744073709551616'" "$(printf '%s' "$out" | tail -n 1)"
 
 exit $fail

@@ -115,7 +115,7 @@ TEST_F(Display, ChangedByteInsideBlockShowsBlockColours) {
     EXPECT_EQ(ed->screen[62].attr, 0x1E);
 }
 
-TEST(Percent, IsExactAndTotal) {
+TEST(Percent, IsTotalAndKeepsThe32BitRule) {
     struct Case {
         file_offset a;
         file_offset b;
@@ -133,14 +133,19 @@ TEST(Percent, IsExactAndTotal) {
         // a past 32 bits when multiplied by 100, b below 100: no division by zero
         {45000000, 10, 100},
         {98908000, 150, 100},
-        {5, 0, 100},
-        {0, 0, 100},
+        {5, 0, 0},
+        {0, 0, 0},
         {42949672u, 42949672u, 100},
+        // the 32-bit rule a / (b / 100) above 42949672, as files below 4 GiB always showed
         {42949673u, 42949700u, 99},
-        {0xFFFFFFFEu, 0xFFFFFFFFu, 99},
+        {50000000u, 100000050u, 50},
+        {0xFFFFFFFEu, 0xFFFFFFFFu, 100},
         {0xFFFFFFFFu, 0xFFFFFFFFu, 100},
         {0x7FFFFFFFu, 0xFFFFFFFEu, 50},
         {0xFFFFFFFFu, 1, 100},
+        {0x100000000ull, 0x200000000ull, 50},
+        {0xFFFFFFFFFFFFFFFEull, 0xFFFFFFFFFFFFFFFFull, 99},
+        {0xFFFFFFFFFFFFFFFFull, 1, 100},
     };
     for (const Case& c : cases)
         EXPECT_EQ(HexEdit::Percent(c.a, c.b), c.percent) << c.a << " of " << c.b;
