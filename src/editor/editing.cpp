@@ -33,10 +33,12 @@ void HexEdit::TypeKey(uint16_t key_code) {
         return;
     }
     if (entry_mode == 0) {
+        history.HighDigit();
         RecordChange(CursorOffset(), shown, static_cast<uint8_t>((shown & 0x0F) | (digit << 4)));
         entry_mode = 1;
         DrawCursor();
     } else {
+        history.LowDigit();
         RecordChange(CursorOffset(), shown, static_cast<uint8_t>((shown & 0xF0) | digit));
         MoveRight();
     }
@@ -44,6 +46,7 @@ void HexEdit::TypeKey(uint16_t key_code) {
 
 void HexEdit::RecordChange(file_offset offset, uint8_t shown, uint8_t new_byte) {
     if (new_byte == shown || offset >= file_size) return;
+    history.Note(offset, shown, new_byte);
     uint8_t colour = attr::change_hex;
     const bool indexed = SyncChangeIndex();
     if (!FindChange(offset, indexed)) {
@@ -80,6 +83,7 @@ void HexEdit::UndoChange(file_offset offset) {
     if (!FindChange(offset, indexed)) return;
     ChangeRecord rec;
     changes.CopyCurrent(&rec);
+    history.Note(offset, rec.new_byte, rec.old_byte);
     page[offset - top] = rec.old_byte;
     changes.RemoveCurrent();
     if (indexed) {

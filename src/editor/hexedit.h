@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "editor/change_index.h"
+#include "editor/undo_history.h"
 #include "util/linklist.h"
 
 class Dialog;
@@ -100,6 +101,8 @@ class HexEdit {
     // Work files, chunked copies and the progress box (workfile.cpp, progress.cpp)
     const char* MakeWorkFile();
     void ApplyChanges(uint8_t* buffer, file_offset offset, uint32_t count);
+    // Whether a pending change lies in [from, from + length).
+    bool ChangesIn(file_offset from, file_offset length);
     void OpenProgress(const char* title);
     void OpenProgressNoAbort(const char* title);
     void UpdateProgress(uint32_t percent);
@@ -134,6 +137,12 @@ class HexEdit {
     int Help();
     void About();
 
+    // Keys beyond the command table (extra_keys.cpp): true when the key was one of them.
+    bool ExtraKey(uint16_t key_code);
+    // Undo and redo of byte changes (undo.cpp)
+    void Undo();
+    void Redo();
+
     // Colours (attributes.cpp)
     void ConfigureAttributes();
     int StoreConfig();
@@ -151,6 +160,8 @@ class HexEdit {
     LinkList changes;
     // The same changes by offset (change_index.h).
     ChangeIndex change_index;
+    // The steps of byte changes that undo and redo walk (undo_history.h).
+    UndoHistory history;
     int32_t config_changed = 0;
     LinkList info_lines;
     int32_t cursor_row = 0;
@@ -180,6 +191,10 @@ class HexEdit {
     bool console_taken = false;
 
   private:
+    // Applies a step taken from the history, backwards for undo.
+    void ReplayStep(const std::vector<UndoHistory::Edit>& step, bool undo);
+    // The byte shown at offset: its pending change, the page, or else the fallback given.
+    uint8_t ShownByte(file_offset offset, uint8_t fallback);
     // The index matches the change list; false (out of memory) means walking the list.
     bool SyncChangeIndex();
     // Makes the record of offset the list's current one; false when there is none.

@@ -49,6 +49,8 @@ int HexEdit::WriteChanges(const char* name) {
         changes.First();
         changes.RemoveCurrent();
     }
+    // What was written is the file's own content now, not a change to undo.
+    if (ok || written > 0) history.Clear();
     if (ok) return 0;
     Tell("Save", "Unable to write this file", name);
     return -1;
@@ -142,6 +144,7 @@ int HexEdit::ConfirmSave() {
             }
         }
         changes.Clear();
+        history.Clear();
         KeepCursorInFile();
     }
     if (answer == 'Y' || answer == 'N') {

@@ -123,7 +123,25 @@ void HexEdit::ApplyChanges(uint8_t* buffer, file_offset offset, uint32_t count) 
     } while (changes.Next() == 0);
 }
 
+bool HexEdit::ChangesIn(file_offset from, file_offset length) {
+    if (changes.Count() == 0) return false;
+    if (SyncChangeIndex()) {
+        file_offset at = 0;
+        uint8_t new_byte = 0;
+        return change_index.NextAt(from, &at, &new_byte) && at - from < length;
+    }
+    if (changes.First() != 0) return false;
+    do {
+        ChangeRecord rec;
+        changes.CopyCurrent(&rec);
+        if (rec.offset >= from && rec.offset - from < length) return true;
+    } while (changes.Next() == 0);
+    return false;
+}
+
 void HexEdit::SwitchToWorkFile(const char* name, const char* title) {
+    // Offsets in the history belong to the file before it was rewritten.
+    history.Clear();
     std::fclose(file);
     file = nullptr;
     if (work_name[0]) std::remove(work_name);

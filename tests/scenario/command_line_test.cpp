@@ -1,5 +1,7 @@
 #include "support/editor_fixture.h"
 
+#include <unistd.h>
+
 #include <cstring>
 
 namespace {
@@ -12,9 +14,11 @@ struct ParseResult {
 };
 
 // Runs ParseArgs on "prog FILE args..." for a file of the given size.
-ParseResult parse(const std::vector<std::string>& args, uint32_t size) {
+ParseResult parse(const std::vector<std::string>& args, uint64_t size) {
     TempDir dir;
-    write_file(dir.file("f.bin"), std::vector<uint8_t>(size, 0));
+    write_file(dir.file("f.bin"), {});
+    // Zeros as a hole: sizes past 4 GiB cost nothing.
+    EXPECT_EQ(truncate(dir.file("f.bin").c_str(), static_cast<off_t>(size)), 0);
     std::vector<std::string> words = {"/opt/nibla32", "f.bin"};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -49,6 +53,8 @@ TEST(CommandLine, Switches) {
         {{"-x", "-y"}, -1, 0, "\nInvalid Option: '-x'\n"},
         {{"extra"}, -1, 0, "\nInvalid Argument: 'extra'\n"},
         {{"-o5", "-o7"}, 0, 7, ""},
+        {{"-o4294967296"}, 0, 4294967296, ""},
+        {{"-o18446744073709551616"}, -1, 0, "\nInvalid Offset: '18446744073709551616'\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -58,6 +64,25 @@ TEST(CommandLine, Switches) {
         if (c.result == 0) {
             EXPECT_EQ(r.offset, c.offset);
         }
+    }
+}
+
+TEST(CommandLine, OffsetsInAFilePastFourGiB) {
+    struct Case {
+        const char* arg;
+        file_offset offset;
+    };
+    const Case cases[] = {
+        {"-o4294967296", 4294967296},
+        {"-o140000000h", 5368709120},
+        {"-o50%", 2684354561},
+        {"-o100%", 5368709120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arg);
+        ParseResult r = parse({c.arg}, 5ull << 30);
+        EXPECT_EQ(r.result, 0);
+        EXPECT_EQ(r.offset, c.offset);
     }
 }
 

@@ -66,9 +66,9 @@ TEST_F(Insert, CountsThatChangeNothing) {
         std::vector<uint16_t> keys;
     };
     const Case cases[] = {
-        {{key::enter}},                                                   // empty
-        {{'0', key::enter}},                                              //
-        {{'5', key::esc}},                                                // Esc
+        {{key::enter}},      // empty
+        {{'0', key::enter}}, //
+        {{'5', key::esc}},   // Esc
     };
     for (const Case& c : cases) {
         for (uint16_t k : c.keys) memdev::queue_key(k);

@@ -93,9 +93,13 @@ void EditorTest::TearDown() {
 
 int EditorTest::Open(const std::vector<uint8_t>& bytes, int cols, int rows,
                      const std::string& name) {
+    write_file(dir->file(name), bytes);
+    return OpenExisting(name, cols, rows);
+}
+
+int EditorTest::OpenExisting(const std::string& name, int cols, int rows) {
     memdev::reset(cols, rows);
     path = dir->file(name);
-    write_file(path, bytes);
     ed = std::make_unique<HexEdit>();
     ed->file_name = static_cast<char*>(std::malloc(name.size() + 1));
     std::memcpy(ed->file_name, name.c_str(), name.size() + 1);
@@ -122,7 +126,7 @@ int EditorTest::Keys(std::initializer_list<uint16_t> codes) {
     return result;
 }
 
-std::string EditorTest::Status() const {
+std::string EditorTest::Status(int width) const {
     memdev::Frame f = memdev::grid();
-    return f.text(f.rows - 1, 0, 28);
+    return f.text(f.rows - 1, 0, width);
 }
