@@ -47,7 +47,8 @@ uint64_t ChunkCopy::Phase(FILE* source, FILE* destination, uint64_t length, uint
             // A hole reads as zeros; where the destination can keep it a hole too, it is
             // passed over whole instead of chunk by chunk.
             const uint64_t span = std::min<uint64_t>(hole, length - done);
-            if (!sink && sparse.Skippable(destination) && !(overlay && ed.ChangesIn(offset, span))) {
+            if (!sink && sparse.Skippable(destination) &&
+                !(overlay && ed.ChangesIn(offset, span))) {
                 if (fseeko(source, static_cast<off_t>(offset + span), SEEK_SET) != 0) {
                     result = copy_read_failed;
                     break;
