@@ -58,6 +58,7 @@ int HexEdit::FindStringBackward(file_offset* offset, FILE* stream) {
     const bool any =
         length != 0 && from != 0 && file_size >= length && fseeko(stream, 0, SEEK_CUR) == 0;
     const int fd = fileno(stream);
+    Matcher matcher(search_text, length, ignore_case);
     // The highest start still to try.
     file_offset last = any ? std::min<file_offset>(from - 1, file_size - length) : 0;
     while (any) {
@@ -74,7 +75,7 @@ int HexEdit::FindStringBackward(file_offset* offset, FILE* stream) {
         // The file is shorter than it was: nothing sound to compare.
         if (n < want) break;
         if (overlay) ApplyChanges(block, low, static_cast<uint32_t>(n));
-        const ptrdiff_t hit = find_last(block, n, search_text, length, ignore_case);
+        const ptrdiff_t hit = find_last(matcher, block, n, length);
         if (hit >= 0) {
             *offset = low + static_cast<file_offset>(hit);
             result = 0;
