@@ -27,13 +27,13 @@ size_t read_at(int fd, uint8_t* buffer, size_t count, file_offset offset) {
     return done;
 }
 
-// The last index at which needle lies wholly inside hay, or -1: the forward matcher, run
-// on from each hit.
-ptrdiff_t find_last(const uint8_t* hay, size_t n, const uint8_t* needle, size_t length, bool fold) {
+// The last index at which the string lies wholly inside hay, or -1: the forward matcher,
+// run on from each hit.
+ptrdiff_t find_last(Matcher& matcher, const uint8_t* hay, size_t n, size_t length) {
     ptrdiff_t last = -1;
     size_t from = 0;
     while (from + length <= n) {
-        const ptrdiff_t hit = find_bytes(hay + from, n - from, needle, length, fold);
+        const ptrdiff_t hit = matcher.Find(hay + from, n - from);
         if (hit < 0) break;
         last = static_cast<ptrdiff_t>(from) + hit;
         from = static_cast<size_t>(last) + 1;
