@@ -32,6 +32,23 @@ TempDir::~TempDir() {
     rmdir(dir.c_str());
 }
 
+ScopedEnv::ScopedEnv(const char* n, const char* value) : name(n) {
+    const char* was = std::getenv(n);
+    was_set = was != nullptr;
+    if (was) old = was;
+    if (value)
+        setenv(n, value, 1);
+    else
+        unsetenv(n);
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (was_set)
+        setenv(name.c_str(), old.c_str(), 1);
+    else
+        unsetenv(name.c_str());
+}
+
 void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr) << path;
