@@ -7,6 +7,7 @@
 #include "editor/find_bytes.h"
 #include "editor/hexedit.h"
 #include "platform/file_io.h"
+#include "platform/sparse.h"
 
 namespace {
 
@@ -30,7 +31,19 @@ int HexEdit::FindString(file_offset* offset, FILE* stream) {
     // The blocks are read past the stream's buffer, straight from the file: a seek first
     // hands anything still buffered for writing to the file.
     if (fseeko(stream, 0, SEEK_CUR) != 0) length = 0;
+    // A hole holds only zeros, so a string with another byte cannot lie wholly inside one.
+    bool skip_holes = false;
+    for (size_t i = 0; i < length; ++i) skip_holes = skip_holes || search_text[i] != 0;
+    SourceHoles holes(skip_holes ? stream : nullptr);
     while (length != 0) {
+        if (skip_holes) {
+            const file_offset from = *offset + first;
+            const file_offset hole = holes.At(from);
+            if (hole >= length && !(overlay && ChangesIn(from, hole))) {
+                *offset = from + hole - length + 1;
+                first = 0;
+            }
+        }
         if (!boxed && std::time(nullptr) > started + 1) {
             con_dim_screen();
             OpenProgress("Searching...");

@@ -53,14 +53,13 @@ int HexEdit::OpenFile() {
         box.AddButton(key::f1, "F1", "Create File");
         box.AddButton(key::esc, "Esc", "Exit");
         const uint16_t answer = run_before_start(box);
-        // Ten digits can exceed the signed 32-bit count; such values are refused like 0.
         const unsigned long long count = std::strtoull(count_text, nullptr, 10);
-        if (answer != key::f1 || count == 0 || count > 2147483647ull) return give_up(reason);
+        if (answer != key::f1 || count == 0) return give_up(reason);
         // A file that appeared since the first open is not emptied.
         file = unbuffered(platform::create_new(file_name, false));
         if (!file) return give_up(errno);
         file_size = 0;
-        if (!InsertBytes(0, static_cast<uint32_t>(count))) {
+        if (!InsertBytes(0, count)) {
             std::fclose(file);
             file = nullptr;
             return give_up(reason);

@@ -9,6 +9,7 @@
 #include "console/keyboard.h"
 #include "console/terminal.h"
 #include "editor/hexedit.h"
+#include "editor/usage.h"
 #include "platform/file_io.h"
 #include "platform/process.h"
 
@@ -77,8 +78,8 @@ void HexEdit::Run(int argc, char** argv) {
 }
 
 int HexEdit::ParseArgs(int argc, char** argv, file_offset* start_offset, int* search_at_start) {
-    config_path = config_path_for(argv[0]);
-    if (config_path) read_attribute_file(config_path, attrs);
+    config_path = settings_path_for(argv[0]);
+    read_settings(config_path, argv[0], attrs);
     info_lines.AddString(" ");
     PrintBanner();
     *search_at_start = 0;
@@ -86,6 +87,7 @@ int HexEdit::ParseArgs(int argc, char** argv, file_offset* start_offset, int* se
         char* arg = argv[i];
         if (arg[0] != '-' && arg[0] != '/') {
             std::printf("\nInvalid Argument: '%s'\n", arg);
+            print_usage_line(argv[0]);
             return -1;
         }
         char* value = arg[1] ? arg + 2 : arg + 1;
@@ -95,7 +97,7 @@ int HexEdit::ParseArgs(int argc, char** argv, file_offset* start_offset, int* se
             break;
         case 'o': {
             uint64_t size = 0;
-            file_size = platform::file_size(file_name, &size) && size <= 0xFFFFFFFF
+            file_size = platform::file_size(file_name, &size) && size > 0
                             ? static_cast<file_offset>(size)
                             : 0;
             for (char* p = value; *p; ++p)
@@ -117,6 +119,7 @@ int HexEdit::ParseArgs(int argc, char** argv, file_offset* start_offset, int* se
         }
         default:
             std::printf("\nInvalid Option: '%s'\n", arg);
+            print_usage_line(argv[0]);
             return -1;
         }
     }

@@ -29,6 +29,11 @@ bool file_size(const char* name, uint64_t* size);
 // (errno EEXIST). Private to the user when asked: a work file holds the user's data.
 FILE* create_new(const char* name, bool private_to_user);
 
+// True when something, even a dangling link, has the name.
+bool exists(const char* name);
+// Makes a folder that only the user may enter; 0 when it is there afterwards.
+int make_folder(const char* path);
+
 // A number that differs between processes running at once, for unique names.
 unsigned process_number();
 

@@ -235,6 +235,17 @@ FILE* create_new(const char* name, bool private_to_user) {
     return stream;
 }
 
+bool exists(const char* name) {
+    return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES;
+}
+
+int make_folder(const char* path) {
+    if (CreateDirectoryA(path, nullptr)) return 0;
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 0
+                                                                                            : -1;
+}
+
 unsigned process_number() {
     return static_cast<unsigned>(GetCurrentProcessId());
 }

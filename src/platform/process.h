@@ -23,4 +23,10 @@ void catch_interrupt(void (*handler)());
 // The running program's own file, newly allocated, or null; argv0 as it was started.
 char* program_path(const char* argv0);
 
+// The home folder of the account the program runs as, newly allocated, or null.
+char* home_folder();
+// True where the settings live beside the program, as on Windows; elsewhere they go to
+// the user's own folder.
+bool settings_beside_program();
+
 } // namespace platform

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <strings.h>
@@ -177,6 +178,15 @@ char* program_path(const char* argv0) {
     char* program = reported_executable();
     if (!program && argv0 && *argv0) program = search_path(argv0);
     return program;
+}
+
+char* home_folder() {
+    const struct passwd* user = getpwuid(getuid());
+    return user && user->pw_dir ? copy_of(user->pw_dir, std::strlen(user->pw_dir), 0) : nullptr;
+}
+
+bool settings_beside_program() {
+    return false;
 }
 
 } // namespace platform

@@ -73,4 +73,13 @@ char* program_path(const char*) {
     return path;
 }
 
+// Not asked for: the settings stay beside the program.
+char* home_folder() {
+    return nullptr;
+}
+
+bool settings_beside_program() {
+    return true;
+}
+
 } // namespace platform

@@ -1,0 +1,16 @@
+#include "console/keyboard.h"
+#include "editor/hexedit.h"
+
+// Commands on keys the command table leaves free; they change nothing its keys do.
+bool HexEdit::ExtraKey(uint16_t key_code) {
+    switch (key_code) {
+    case key::alt_z:
+        Undo();
+        return true;
+    case key::alt_y:
+        Redo();
+        return true;
+    default:
+        return false;
+    }
+}
