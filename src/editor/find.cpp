@@ -47,6 +47,8 @@ int HexEdit::FindString(file_offset* offset, FILE* stream) {
     // hands anything still buffered for writing to the file.
     if (fseeko(stream, 0, SEEK_CUR) != 0) length = 0;
     const int fd = fileno(stream);
+    // One matcher for the whole search, so that what it learns about the data carries over.
+    Matcher matcher(search_text, length, ignore_case);
     // A hole holds only zeros, so a string with another byte cannot lie wholly inside one.
     bool skip_holes = false;
     for (size_t i = 0; i < length; ++i) skip_holes = skip_holes || search_text[i] != 0;
@@ -69,8 +71,7 @@ int HexEdit::FindString(file_offset* offset, FILE* stream) {
         const size_t n = read_at(fd, block, chunk_size, *offset);
         if (overlay && n != 0) ApplyChanges(block, *offset, static_cast<uint32_t>(n));
         if (n < length) break;
-        const ptrdiff_t hit =
-            find_bytes(block + first, n - first, search_text, length, ignore_case);
+        const ptrdiff_t hit = matcher.Find(block + first, n - first);
         if (hit >= 0) {
             *offset += static_cast<file_offset>(first + static_cast<size_t>(hit));
             result = 0;

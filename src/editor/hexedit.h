@@ -204,6 +204,8 @@ class HexEdit {
     bool HasUnsavedWork() const { return changes.Count() != 0 || work_name[0] != 0; }
     // Position the stream at the page top and read the page again.
     void ReloadPage();
+    // After the file was measured again: the page and the cursor stay inside it.
+    void KeepViewInFile();
     StatusWidths Widths() const;
     // The file name and "F1=Help" on the status row, placed after the offset fields.
     void WriteStatusRow();
