@@ -123,9 +123,12 @@ class HexEdit {
     int InsertBytes(file_offset offset, file_offset count);
 
     // Tools (search.cpp, print.cpp, ascii_chart.cpp, help.cpp)
-    void Search(int repeat);
+    // backward: towards the start of the file, from the byte before the cursor.
+    void Search(int repeat, bool backward = false);
     int EditSearchString(int32_t top_row, int32_t left_column);
     int FindString(file_offset* offset, FILE* stream);
+    // As FindString, for the nearest match that starts before the offset (find_backward.cpp).
+    int FindStringBackward(file_offset* offset, FILE* stream);
     void Print();
     int PrintRange(const char* destination, file_offset from, file_offset to);
     int PrintLine(FILE* stream, file_offset offset, const uint8_t* bytes, int count);
@@ -142,6 +145,8 @@ class HexEdit {
     // Undo and redo of byte changes (undo.cpp)
     void Undo();
     void Redo();
+    // The bytes at the cursor read as numbers (inspector.cpp)
+    void Inspector();
 
     // Colours (attributes.cpp)
     void ConfigureAttributes();
