@@ -249,5 +249,5 @@ class HexEdit {
     char clip_name[41] = "Nibla32.clp";
 };
 
-// Installed for SIGINT: Ctrl+C becomes the block-copy key code.
-extern "C" void on_ctrl_c(int signal_number);
+// Called for Ctrl+C (on the thread the system chooses): it becomes the block-copy key code.
+void on_ctrl_c();
