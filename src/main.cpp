@@ -2,20 +2,37 @@
 #include <cstring>
 
 #include "editor/hexedit.h"
+#include "editor/usage.h"
+
+namespace {
+
+// A text asked for on standard output counts only when all of it got there.
+int finish_output() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    std::perror("nibla32: write error");
+    return 1;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
+    const char* program = argc > 0 ? argv[0] : nullptr;
+    // Only as the one argument: with switches after it, it is a file name as ever.
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        print_help(program);
+        return finish_output();
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        print_version();
+        return finish_output();
+    }
     int result = 0;
     {
         HexEdit editor;
         if (argc < 2) {
             editor.PrintBanner();
-            // The program's own name: after the last path separator, cut at the first '.'.
-            const char* name = argc > 0 && argv[0] ? argv[0] : "nibla32";
-            for (const char* p = name; *p; ++p)
-                if (*p == '/' || *p == '\\') name = p + 1;
-            std::printf("\nusage: %.*s <filename> [-o<offset>] [-s<search string>] "
-                        "[-i(ignore case)]\n",
-                        static_cast<int>(std::strcspn(name, ".")), name);
+            std::printf("\n");
+            print_usage_line(program);
             result = -1;
         } else {
             editor.Run(argc, argv);

@@ -18,7 +18,7 @@
 #include "console/renderer.h"
 #include "console/terminal.h"
 #include "console/terminal_modes.h"
-#include "console/terminfo_caps.h"
+#include "console/terminfo.h"
 
 namespace {
 

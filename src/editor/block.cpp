@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -7,6 +5,7 @@
 #include "dialog/dialog.h"
 #include "editor/chunk_copy.h"
 #include "editor/hexedit.h"
+#include "platform/file_io.h"
 
 char* HexEdit::AskFileName(const char* title) {
     Dialog box;
@@ -22,13 +21,7 @@ char* HexEdit::AskFileName(const char* title) {
 
 // "wb" on the file being edited, or on the user's file behind a work file, would empty it.
 bool HexEdit::IsEditedFile(const char* name) const {
-    struct stat target, other;
-    if (stat(name, &target) != 0) return false;
-    if (file && fstat(fileno(file), &other) == 0 && other.st_dev == target.st_dev &&
-        other.st_ino == target.st_ino)
-        return true;
-    return stat(file_name, &other) == 0 && other.st_dev == target.st_dev &&
-           other.st_ino == target.st_ino;
+    return platform::same_file(name, file) || platform::same_file(name, file_name);
 }
 
 int HexEdit::CopyBlockTo(FILE* clip) {
@@ -165,9 +158,9 @@ void HexEdit::BlockPaste() {
     fseeko(paste, 0, SEEK_END);
     const off_t measured = ftello(paste);
     fseeko(paste, 0, SEEK_SET);
-    // Offsets are 32-bit: the pasted file may not take the file to 4 GiB.
-    const uint64_t room = UINT32_MAX - static_cast<uint64_t>(file_size);
-    if (measured < 0 || static_cast<uint64_t>(measured) > room) {
+    // The pasted file may not take the size past what a file offset can hold.
+    const file_offset room = max_file_size - file_size;
+    if (measured < 0 || static_cast<file_offset>(measured) > room) {
         Tell("Block Paste",
              measured < 0 ? "Unable to read this paste file" : "This paste file is too large",
              name);

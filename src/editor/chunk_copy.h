@@ -5,6 +5,7 @@
 
 #include "console/keyboard.h"
 #include "editor/hexedit.h"
+#include "platform/sparse.h"
 
 // The one loop that moves data for cut, paste, insert, save, block copy and printing.
 //
@@ -13,6 +14,9 @@
 //   copy.Phase(file, cut, block_length, copy.Moved(), size);
 //   copy.Phase(file, work, ChunkCopy::to_end, copy.Moved(), size);
 //   if (copy.Result() == copy_canceled) ...   // Esc was taken; later phases did nothing
+//
+// Holes stay holes: a hole in the source (SEEK_DATA) is not read, and zeros bound for a
+// file past its old end are seeked over, its size set at the end of the phase.
 //
 // Each phase reads at most 65000 bytes per chunk from the source's current position, hands
 // them to the sink (fwrite by default; printing passes a formatter), shows
@@ -66,6 +70,7 @@ class ChunkCopy {
     bool poll_keys;
     int result = copy_done;
     uint64_t moved = 0;
+    SparseWriter sparse;
 };
 
 // Opens a stream for the file operations. Unbuffered: they move whole chunks, which stdio's

@@ -1,4 +1,3 @@
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -7,27 +6,14 @@
 #include "console/keyboard.h"
 #include "editor/find_bytes.h"
 #include "editor/hexedit.h"
-
-#include <unistd.h>
+#include "platform/file_io.h"
+#include "platform/sparse.h"
 
 namespace {
 
 keyboard kb;
 
 constexpr uint16_t esc_key = 27;
-
-// Up to count bytes from the file at offset; fewer only at its end (or on an error).
-size_t read_at(int fd, uint8_t* buffer, size_t count, file_offset offset) {
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t got = pread(fd, buffer + done, count - done,
-                                  static_cast<off_t>(offset) + static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        done += static_cast<size_t>(got);
-    }
-    return done;
-}
 
 } // namespace
 
@@ -45,19 +31,31 @@ int HexEdit::FindString(file_offset* offset, FILE* stream) {
     // The blocks are read past the stream's buffer, straight from the file: a seek first
     // hands anything still buffered for writing to the file.
     if (fseeko(stream, 0, SEEK_CUR) != 0) length = 0;
-    const int fd = fileno(stream);
+    // One matcher for the whole search, so that what it learns about the data carries over.
+    Matcher matcher(search_text, length, ignore_case);
+    // A hole holds only zeros, so a string with another byte cannot lie wholly inside one.
+    bool skip_holes = false;
+    for (size_t i = 0; i < length; ++i) skip_holes = skip_holes || search_text[i] != 0;
+    SourceHoles holes(skip_holes ? stream : nullptr);
     while (length != 0) {
+        if (skip_holes) {
+            const file_offset from = *offset + first;
+            const file_offset hole = holes.At(from);
+            if (hole >= length && !(overlay && ChangesIn(from, hole))) {
+                *offset = from + hole - length + 1;
+                first = 0;
+            }
+        }
         if (!boxed && std::time(nullptr) > started + 1) {
             con_dim_screen();
             OpenProgress("Searching...");
             boxed = true;
         }
         if (boxed) UpdateProgress(Percent(*offset < file_size ? *offset : file_size, file_size));
-        const size_t n = read_at(fd, block, chunk_size, *offset);
+        const size_t n = platform::read_at(stream, block, chunk_size, *offset);
         if (overlay && n != 0) ApplyChanges(block, *offset, static_cast<uint32_t>(n));
         if (n < length) break;
-        const ptrdiff_t hit =
-            find_bytes(block + first, n - first, search_text, length, ignore_case);
+        const ptrdiff_t hit = matcher.Find(block + first, n - first);
         if (hit >= 0) {
             *offset += static_cast<file_offset>(first + static_cast<size_t>(hit));
             result = 0;

@@ -1,11 +1,10 @@
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "console/keyboard.h"
 #include "dialog/dialog.h"
 #include "editor/chunk_copy.h"
 #include "editor/hexedit.h"
+#include "platform/file_io.h"
 
 namespace {
 
@@ -25,7 +24,6 @@ void build_failure(Dialog& box, const char* first_line, const char* file_name,
 int HexEdit::WriteChanges(const char* name) {
     // Drops what stdio read ahead, so the page is read again from the file itself.
     std::fflush(file);
-    const int fd = fileno(file);
     int32_t written = 0;
     bool ok = true;
     if (changes.Count() != 0 && changes.First() == 0) {
@@ -34,14 +32,14 @@ int HexEdit::WriteChanges(const char* name) {
             changes.CopyCurrent(&rec);
             // Written past stdio: a byte that could not be written is not left in a buffer
             // that a later close or discard would still put on disk.
-            if (pwrite(fd, &rec.new_byte, 1, static_cast<off_t>(rec.offset)) != 1) {
+            if (!platform::write_at(file, &rec.new_byte, 1, rec.offset)) {
                 ok = false;
                 break;
             }
             ++written;
         } while (changes.Next() == 0);
     }
-    if (written > 0 && fsync(fd) != 0) {
+    if (written > 0 && !platform::sync(file)) {
         ok = false;
         written = 0;
     }
@@ -49,6 +47,8 @@ int HexEdit::WriteChanges(const char* name) {
         changes.First();
         changes.RemoveCurrent();
     }
+    // What was written is the file's own content now, not a change to undo.
+    if (ok || written > 0) history.Clear();
     if (ok) return 0;
     Tell("Save", "Unable to write this file", name);
     return -1;
@@ -58,7 +58,7 @@ int HexEdit::Save() {
     if (WriteChanges(work_name[0] ? work_name : file_name) != 0) return 0;
     if (!work_name[0]) return 1;
     // The work file is the only copy while the user's file is rewritten.
-    if (fsync(fileno(file)) != 0) {
+    if (!platform::sync(file)) {
         Tell("Save", "Unable to write this file", work_name);
         return 0;
     }
@@ -73,7 +73,7 @@ int HexEdit::Save() {
     copy.Phase(file, out, ChunkCopy::to_end, 0, file_size);
     bool ok = copy.Result() == copy_done;
     ok = ok && std::fflush(out) == 0;
-    ok = ok && fsync(fileno(out)) == 0;
+    ok = ok && platform::sync(out);
     ok = std::fclose(out) == 0 && ok;
     if (!ok) {
         Dialog write_failure;
@@ -93,9 +93,9 @@ int HexEdit::Save() {
 void HexEdit::KeepCursorInFile() {
     if (CursorOffset() <= file_size) return;
     // The discarded copy was longer: the cursor goes to the end position.
-    const uint32_t at = file_size - top;
-    cursor_row = static_cast<int32_t>(at / static_cast<uint32_t>(bytes_per_row));
-    cursor_col = static_cast<int32_t>(at % static_cast<uint32_t>(bytes_per_row));
+    const file_offset at = file_size - top;
+    cursor_row = static_cast<int32_t>(at / static_cast<file_offset>(bytes_per_row));
+    cursor_col = static_cast<int32_t>(at % static_cast<file_offset>(bytes_per_row));
 }
 
 int HexEdit::ConfirmSave() {
@@ -136,12 +136,13 @@ int HexEdit::ConfirmSave() {
             if (top >= file_size && file_size > 0) {
                 // Also when the page began exactly at the old end: a page without bytes.
                 top = file_size - 1;
-                top -= top % static_cast<uint32_t>(bytes_per_row);
+                top -= top % static_cast<file_offset>(bytes_per_row);
             } else if (file_size == 0) {
                 top = 0;
             }
         }
         changes.Clear();
+        history.Clear();
         KeepCursorInFile();
     }
     if (answer == 'Y' || answer == 'N') {

@@ -1,7 +1,4 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +8,7 @@
 #include "dialog/dialog.h"
 #include "editor/chunk_copy.h"
 #include "editor/hexedit.h"
+#include "platform/file_io.h"
 
 namespace {
 
@@ -22,40 +20,32 @@ constexpr int max_candidates = 4096;
 constexpr int max_refusals = 8;
 
 // Creates a new work file that nobody else can read and that did not exist before.
-int create_exclusive() {
-    std::minstd_rand random(static_cast<unsigned>(std::time(nullptr)) ^
-                            static_cast<unsigned>(getpid()));
+FILE* create_exclusive() {
+    std::minstd_rand random(static_cast<unsigned>(std::time(nullptr)) ^ platform::process_number());
     int refusals = 0;
     for (int i = 0; i < max_candidates && refusals < max_refusals; ++i) {
         std::snprintf(candidate, sizeof candidate, "~Nb%04x.tmp",
                       static_cast<unsigned>(random() % 32768));
-        int fd = open(candidate, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) return fd;
+        if (FILE* work = platform::create_new(candidate, true)) return work;
         if (errno != EEXIST) ++refusals;
     }
-    return -1;
+    return nullptr;
 }
 
 } // namespace
 
 const char* HexEdit::MakeWorkFile() {
-    int fd = create_exclusive();
-    if (fd < 0) return nullptr;
-    close(fd);
+    FILE* work = create_exclusive();
+    if (!work) return nullptr;
+    std::fclose(work);
     return candidate;
 }
 
 FILE* HexEdit::OpenNewWorkFile(char* name) {
-    int fd = create_exclusive();
+    FILE* work = create_exclusive();
     std::snprintf(name, sizeof work_name, "%s", candidate);
-    if (fd < 0) return nullptr;
     // The stream writes into the file just created, never into one that took its name since.
-    FILE* work = unbuffered(fdopen(fd, "wb"));
-    if (!work) {
-        close(fd);
-        unlink(candidate);
-    }
-    return work;
+    return unbuffered(work);
 }
 
 int HexEdit::FinishWorkFile(FILE* work) {
@@ -85,8 +75,35 @@ void HexEdit::Tell(const char* title, const char* line, const char* name) {
     box.Run(&answer);
 }
 
+namespace {
+
+void read_change_record(const LinkList::Node* node, uint64_t* offset, uint8_t* new_byte) {
+    ChangeRecord rec{};
+    std::memcpy(&rec, node->data, std::min(sizeof rec, static_cast<size_t>(node->length)));
+    *offset = rec.offset;
+    *new_byte = rec.new_byte;
+}
+
+} // namespace
+
+bool HexEdit::SyncChangeIndex() {
+    return change_index.Sync(changes, read_change_record);
+}
+
+bool HexEdit::FindChange(file_offset offset, bool indexed) {
+    if (!indexed) return changes.Find(&offset, sizeof offset) == 0;
+    LinkList::Node* node = change_index.Find(offset);
+    if (node) changes.SetCurrent(node);
+    return node != nullptr;
+}
+
 void HexEdit::ApplyChanges(uint8_t* buffer, file_offset offset, uint32_t count) {
-    if (changes.Count() == 0 || changes.First() != 0) return;
+    if (changes.Count() == 0) return;
+    if (SyncChangeIndex()) {
+        change_index.Overlay(buffer, offset, count);
+        return;
+    }
+    if (changes.First() != 0) return;
     const uint64_t end = static_cast<uint64_t>(offset) + count;
     do {
         ChangeRecord rec;
@@ -95,7 +112,25 @@ void HexEdit::ApplyChanges(uint8_t* buffer, file_offset offset, uint32_t count) 
     } while (changes.Next() == 0);
 }
 
+bool HexEdit::ChangesIn(file_offset from, file_offset length) {
+    if (changes.Count() == 0) return false;
+    if (SyncChangeIndex()) {
+        file_offset at = 0;
+        uint8_t new_byte = 0;
+        return change_index.NextAt(from, &at, &new_byte) && at - from < length;
+    }
+    if (changes.First() != 0) return false;
+    do {
+        ChangeRecord rec;
+        changes.CopyCurrent(&rec);
+        if (rec.offset >= from && rec.offset - from < length) return true;
+    } while (changes.Next() == 0);
+    return false;
+}
+
 void HexEdit::SwitchToWorkFile(const char* name, const char* title) {
+    // Offsets in the history belong to the file before it was rewritten.
+    history.Clear();
     std::fclose(file);
     file = nullptr;
     if (work_name[0]) std::remove(work_name);
@@ -111,4 +146,5 @@ void HexEdit::SwitchToWorkFile(const char* name, const char* title) {
     }
     fseeko(file, 0, SEEK_END);
     file_size = static_cast<file_offset>(ftello(file));
+    KeepViewInFile();
 }

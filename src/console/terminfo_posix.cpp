@@ -1,4 +1,4 @@
-#include "console/terminfo_caps.h"
+#include "console/terminfo.h"
 
 // curses.h and term.h define macros with common names; they are kept to this file.
 #include <curses.h>
