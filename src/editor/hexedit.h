@@ -138,6 +138,8 @@ class HexEdit {
     void AsciiChartDraw(int32_t first, int32_t selection, int32_t row, int32_t column,
                         int32_t visible_rows);
     int Help();
+    // The help box, or its second page of the keys beyond the first page's commands.
+    int ShowHelp(bool second_page);
     void About();
 
     // Keys beyond the command table (extra_keys.cpp): true when the key was one of them.
