@@ -97,6 +97,20 @@ void HexEdit::RestoreConsole() {
     console_taken = false;
 }
 
+void HexEdit::KeepViewInFile() {
+    const bool page_past_end = top > file_size;
+    if (page_past_end) {
+        // The file shrank behind the editor: the page starts on the row of its last byte.
+        top = file_size == 0 ? 0 : file_size - 1;
+        top -= top % static_cast<file_offset>(bytes_per_row);
+    }
+    // The cursor was past the end: it goes to the end position.
+    if (!page_past_end && CursorOffset() <= file_size) return;
+    const file_offset at = file_size - top;
+    cursor_row = static_cast<int32_t>(at / static_cast<file_offset>(bytes_per_row));
+    cursor_col = static_cast<int32_t>(at % static_cast<file_offset>(bytes_per_row));
+}
+
 StatusWidths HexEdit::Widths() const {
     // Below 4 GiB the fields are those of 32-bit offsets; above, they hold the end position.
     if (file_size <= UINT32_MAX) return {10, 9};

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -8,29 +7,15 @@
 #include "console/keyboard.h"
 #include "editor/find_bytes.h"
 #include "editor/hexedit.h"
+#include "platform/file_io.h"
 #include "platform/mapped.h"
 #include "platform/sparse.h"
-
-#include <unistd.h>
 
 namespace {
 
 keyboard kb;
 
 constexpr uint16_t esc_key = 27;
-
-// Up to count bytes from the file at offset; fewer only at its end (or on an error).
-size_t read_at(int fd, uint8_t* buffer, size_t count, file_offset offset) {
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t got = pread(fd, buffer + done, count - done,
-                                  static_cast<off_t>(offset) + static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        done += static_cast<size_t>(got);
-    }
-    return done;
-}
 
 // One block of the search read in place from a mapping. The block is scanned where it
 // lies, and a hit there counts only if no pending change touches it; the candidates that
@@ -128,7 +113,6 @@ int HexEdit::FindString(file_offset* offset, FILE* stream) {
     // The blocks are read past the stream's buffer, straight from the file: a seek first
     // hands anything still buffered for writing to the file.
     if (fseeko(stream, 0, SEEK_CUR) != 0) length = 0;
-    const int fd = fileno(stream);
     // One matcher for the whole search, so that what it learns about the data carries over.
     Matcher matcher(search_text, length, ignore_case);
     // A hole holds only zeros, so a string with another byte cannot lie wholly inside one.
@@ -136,7 +120,7 @@ int HexEdit::FindString(file_offset* offset, FILE* stream) {
     for (size_t i = 0; i < length; ++i) skip_holes = skip_holes || search_text[i] != 0;
     SourceHoles holes(skip_holes ? stream : nullptr);
     // The file's own pages where they can be mapped, else blocks read into the buffer.
-    MappedFile mapped(length != 0 && search_window != 0 ? fd : -1, search_window);
+    MappedFile mapped(length != 0 && search_window != 0 ? fileno(stream) : -1, search_window);
     MappedScanGuard guard;
     const bool indexed = !overlay || SyncChangeIndex();
     bool shrank = false;
@@ -170,7 +154,7 @@ int HexEdit::FindString(file_offset* offset, FILE* stream) {
             }
             hit = step.hit;
         } else {
-            n = read_at(fd, block, chunk_size, *offset);
+            n = platform::read_at(stream, block, chunk_size, *offset);
             if (overlay && n != 0) ApplyChanges(block, *offset, static_cast<uint32_t>(n));
             if (n < length) break;
             hit = matcher.Find(block + first, n - first);

@@ -123,9 +123,12 @@ class HexEdit {
     int InsertBytes(file_offset offset, file_offset count);
 
     // Tools (search.cpp, print.cpp, ascii_chart.cpp, help.cpp)
-    void Search(int repeat);
+    // backward: towards the start of the file, from the byte before the cursor.
+    void Search(int repeat, bool backward = false);
     int EditSearchString(int32_t top_row, int32_t left_column);
     int FindString(file_offset* offset, FILE* stream);
+    // As FindString, for the nearest match that starts before the offset (find_backward.cpp).
+    int FindStringBackward(file_offset* offset, FILE* stream);
     void Print();
     int PrintRange(const char* destination, file_offset from, file_offset to);
     int PrintLine(FILE* stream, file_offset offset, const uint8_t* bytes, int count);
@@ -135,6 +138,8 @@ class HexEdit {
     void AsciiChartDraw(int32_t first, int32_t selection, int32_t row, int32_t column,
                         int32_t visible_rows);
     int Help();
+    // The help box, or its second page of the keys beyond the first page's commands.
+    int ShowHelp(bool second_page);
     void About();
 
     // Keys beyond the command table (extra_keys.cpp): true when the key was one of them.
@@ -142,6 +147,11 @@ class HexEdit {
     // Undo and redo of byte changes (undo.cpp)
     void Undo();
     void Redo();
+    // The bytes at the cursor read as numbers (inspector.cpp)
+    void Inspector();
+    // Replacing bytes by bytes of the same length (replace.cpp, replace_box.cpp)
+    void Replace();
+    int EditReplaceStrings(int32_t top_row, int32_t left_column);
 
     // Colours (attributes.cpp)
     void ConfigureAttributes();
@@ -181,6 +191,9 @@ class HexEdit {
     uint8_t search_text[37] = {};
     int32_t ignore_case = 0;
     uint8_t search_len = 0;
+    // The replacement for the search string's bytes, kept for the run as the string is.
+    uint8_t replace_text[37] = {};
+    uint8_t replace_len = 0;
     Dialog* progress = nullptr;
     char work_name[256] = {};
     FILE* file = nullptr;
@@ -192,8 +205,15 @@ class HexEdit {
 
     // Set once Start has taken the console over, so Abort knows to give it back.
     bool console_taken = false;
+    // The program's exit status after Run; 1 when the terminal cannot be edited on.
+    int exit_status = 0;
 
   private:
+    size_t ShownBytes(file_offset offset, uint8_t* bytes, size_t count);
+    bool NextHit(file_offset from, file_offset* hit);
+    void ReplaceAt(file_offset offset);
+    void ReplaceAll(file_offset offset);
+    uint16_t AskReplace();
     // Applies a step taken from the history, backwards for undo.
     void ReplayStep(const std::vector<UndoHistory::Edit>& step, bool undo);
     // The byte shown at offset: its pending change, the page, or else the fallback given.
@@ -207,6 +227,8 @@ class HexEdit {
     bool HasUnsavedWork() const { return changes.Count() != 0 || work_name[0] != 0; }
     // Position the stream at the page top and read the page again.
     void ReloadPage();
+    // After the file was measured again: the page and the cursor stay inside it.
+    void KeepViewInFile();
     StatusWidths Widths() const;
     // The file name and "F1=Help" on the status row, placed after the offset fields.
     void WriteStatusRow();
@@ -236,5 +258,5 @@ class HexEdit {
     char clip_name[41] = "Nibla32.clp";
 };
 
-// Installed for SIGINT: Ctrl+C becomes the block-copy key code.
-extern "C" void on_ctrl_c(int signal_number);
+// Called for Ctrl+C (on the thread the system chooses): it becomes the block-copy key code.
+void on_ctrl_c();
