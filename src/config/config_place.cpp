@@ -111,6 +111,31 @@ bool exists(const char* path) {
     return lstat(path, &st) == 0;
 }
 
+// Root started with another user's HOME (sudo can keep it) would leave folders and a file
+// there that the user could not remove. An existing file is still written, keeping its
+// owner.
+bool root_in_another_users_folder(const char* path) {
+    if (geteuid() != 0) return false;
+    char* place = copy_of(path, std::strlen(path), 0);
+    if (!place) return true;
+    struct stat st;
+    bool foreign = false;
+    if (lstat(place, &st) != 0) {
+        for (;;) {
+            char* slash = std::strrchr(place, '/');
+            if (!slash) break;
+            slash[slash == place ? 1 : 0] = 0;
+            if (stat(place, &st) == 0) {
+                foreign = st.st_uid != 0;
+                break;
+            }
+            if (slash == place) break;
+        }
+    }
+    std::free(place);
+    return foreign;
+}
+
 } // namespace
 
 char* config_path_for(const char* program_path) {
@@ -170,6 +195,7 @@ int make_parent_folders(const char* path) {
 }
 
 int store_attribute_file(const char* path, const uint8_t* block) {
-    if (!path || !*path || make_parent_folders(path) != 0) return -1;
+    if (!path || !*path || root_in_another_users_folder(path) || make_parent_folders(path) != 0)
+        return -1;
     return write_attribute_file(path, block);
 }
