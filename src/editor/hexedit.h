@@ -138,6 +138,8 @@ class HexEdit {
     void AsciiChartDraw(int32_t first, int32_t selection, int32_t row, int32_t column,
                         int32_t visible_rows);
     int Help();
+    // The help box, or its second page of the keys beyond the first page's commands.
+    int ShowHelp(bool second_page);
     void About();
 
     // Keys beyond the command table (extra_keys.cpp): true when the key was one of them.
@@ -147,6 +149,9 @@ class HexEdit {
     void Redo();
     // The bytes at the cursor read as numbers (inspector.cpp)
     void Inspector();
+    // Replacing bytes by bytes of the same length (replace.cpp, replace_box.cpp)
+    void Replace();
+    int EditReplaceStrings(int32_t top_row, int32_t left_column);
 
     // Colours (attributes.cpp)
     void ConfigureAttributes();
@@ -186,6 +191,9 @@ class HexEdit {
     uint8_t search_text[37] = {};
     int32_t ignore_case = 0;
     uint8_t search_len = 0;
+    // The replacement for the search string's bytes, kept for the run as the string is.
+    uint8_t replace_text[37] = {};
+    uint8_t replace_len = 0;
     Dialog* progress = nullptr;
     char work_name[256] = {};
     FILE* file = nullptr;
@@ -196,6 +204,11 @@ class HexEdit {
     bool console_taken = false;
 
   private:
+    size_t ShownBytes(file_offset offset, uint8_t* bytes, size_t count);
+    bool NextHit(file_offset from, file_offset* hit);
+    void ReplaceAt(file_offset offset);
+    void ReplaceAll(file_offset offset);
+    uint16_t AskReplace();
     // Applies a step taken from the history, backwards for undo.
     void ReplayStep(const std::vector<UndoHistory::Edit>& step, bool undo);
     // The byte shown at offset: its pending change, the page, or else the fallback given.
@@ -238,5 +251,5 @@ class HexEdit {
     char clip_name[41] = "Nibla32.clp";
 };
 
-// Installed for SIGINT: Ctrl+C becomes the block-copy key code.
-extern "C" void on_ctrl_c(int signal_number);
+// Called for Ctrl+C (on the thread the system chooses): it becomes the block-copy key code.
+void on_ctrl_c();
