@@ -202,6 +202,8 @@ class HexEdit {
 
     // Set once Start has taken the console over, so Abort knows to give it back.
     bool console_taken = false;
+    // The program's exit status after Run; 1 when the terminal cannot be edited on.
+    int exit_status = 0;
 
   private:
     size_t ShownBytes(file_offset offset, uint8_t* bytes, size_t count);
