@@ -106,8 +106,10 @@ class HexEdit {
     // Work files, chunked copies and the progress box (workfile.cpp, progress.cpp)
     const char* MakeWorkFile();
     void ApplyChanges(uint8_t* buffer, file_offset offset, uint32_t count);
-    // Whether a pending change lies in [from, from + length).
-    bool ChangesIn(file_offset from, file_offset length);
+    // The offset of the first pending change at or after from; UINT64_MAX when none.
+    file_offset NextChange(file_offset from);
+    // The offset just past the last pending change in [from, to); from when none.
+    file_offset PastLastChange(file_offset from, file_offset to);
     void OpenProgress(const char* title);
     void OpenProgressNoAbort(const char* title);
     void UpdateProgress(uint32_t percent);
@@ -205,6 +207,9 @@ class HexEdit {
     int32_t read_only = 0;
     char* file_name = nullptr;
 
+    // The search maps the file in windows of this many bytes; 0 reads it in blocks instead.
+    uint64_t search_window = uint64_t{64} << 20;
+
     // Set once Start has taken the console over, so Abort knows to give it back.
     bool console_taken = false;
     // The program's exit status after Run; 1 when the terminal cannot be edited on.
@@ -256,6 +261,8 @@ class HexEdit {
     void Tell(const char* title, const char* line, const char* name = nullptr);
     int WriteChanges(const char* name);
     void KeepCursorInFile();
+    // After the file was found shorter than the editor knew: its size, page and cursor.
+    void MeasureFileAgain();
     int CopyBlockTo(FILE* clip);
     bool IsEditedFile(const char* name) const;
     char clip_name[41] = "Nibla32.clp";

@@ -30,6 +30,8 @@ struct State {
     std::deque<Item> input;
     std::vector<memdev::Frame> frames;
     std::string written;
+    void (*input_check)(void*) = nullptr;
+    void* input_check_context = nullptr;
 };
 
 State state;
@@ -148,6 +150,11 @@ int requested_rows() {
 int starved() {
     return state.starved;
 }
+void on_input_check(void (*hook)(void*), void* context) {
+    state.input_check = hook;
+    state.input_check_context = context;
+}
+
 const std::string& written_text() {
     return state.written;
 }
@@ -213,6 +220,7 @@ bool window_changed() {
 }
 
 int read_events(KeyEvent* out, int max) {
+    if (state.input_check) state.input_check(state.input_check_context);
     int n = 0;
     while (n < max && !state.input.empty()) {
         Item item = state.input.front();
