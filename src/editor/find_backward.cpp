@@ -102,7 +102,7 @@ int HexEdit::FindStringBackward(file_offset* offset, FILE* stream) {
             span_to = span_from + got;
         }
         ptrdiff_t hit = -1;
-        if (span && end <= span_to && !(overlay && ChangesIn(low, want))) {
+        if (span && end <= span_to && !(overlay && NextChange(low) < end)) {
             MappedBlock scan{&matcher, span + (low - span_from), want, length};
             if (!guard.Scan(scan.hay, want, MappedBlock::Scan, &scan)) {
                 // The file lost pages under the search: nothing sound is left to compare.
