@@ -140,7 +140,9 @@ void shorten_from_a_child(void* context) {
 
 TEST_F(SearchBack, AFileShortenedUnderTheSearchEndsItAndIsMeasuredAgain) {
     ASSERT_EQ(Open(std::vector<uint8_t>(8 << 20, 'W')), 0);
-    SetString("WXYZ");
+    // Zeros, which a hole could hold: the search reads the pages above the new end.
+    std::memset(ed->search_text, 0, sizeof ed->search_text);
+    ed->search_len = 4;
     ed->FileEnd();
     Shortening s{path, 100000, 0, 3};
     memdev::on_input_check(shorten_from_a_child, &s);
