@@ -1,4 +1,3 @@
-#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 
@@ -6,26 +5,13 @@
 #include "console/keyboard.h"
 #include "editor/find_bytes.h"
 #include "editor/hexedit.h"
-
-#include <unistd.h>
+#include "platform/file_io.h"
 
 namespace {
 
 keyboard kb;
 
 constexpr uint16_t esc_key = 27;
-
-size_t read_at(int fd, uint8_t* buffer, size_t count, file_offset offset) {
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t got = pread(fd, buffer + done, count - done,
-                                  static_cast<off_t>(offset) + static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        done += static_cast<size_t>(got);
-    }
-    return done;
-}
 
 // The last index at which the string lies wholly inside hay, or -1: the forward matcher,
 // run on from each hit.
@@ -57,7 +43,6 @@ int HexEdit::FindStringBackward(file_offset* offset, FILE* stream) {
     bool boxed = false;
     const bool any =
         length != 0 && from != 0 && file_size >= length && fseeko(stream, 0, SEEK_CUR) == 0;
-    const int fd = fileno(stream);
     Matcher matcher(search_text, length, ignore_case);
     // The highest start still to try.
     file_offset last = any ? std::min<file_offset>(from - 1, file_size - length) : 0;
@@ -71,7 +56,7 @@ int HexEdit::FindStringBackward(file_offset* offset, FILE* stream) {
         const file_offset end = last + length;
         const file_offset low = end > chunk_size ? end - chunk_size : 0;
         const size_t want = static_cast<size_t>(end - low);
-        const size_t n = read_at(fd, block, want, low);
+        const size_t n = platform::read_at(stream, block, want, low);
         // The file is shorter than it was: nothing sound to compare.
         if (n < want) break;
         if (overlay) ApplyChanges(block, low, static_cast<uint32_t>(n));

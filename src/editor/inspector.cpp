@@ -1,6 +1,3 @@
-#include <unistd.h>
-
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +6,7 @@
 #include "console/keyboard.h"
 #include "dialog/dialog.h"
 #include "editor/hexedit.h"
+#include "platform/file_io.h"
 
 namespace {
 
@@ -70,12 +68,10 @@ void HexEdit::Inspector() {
     int have = at < file_size ? static_cast<int>(std::min<file_offset>(most, file_size - at)) : 0;
     if (have > 0) {
         // Past the stream's buffer, as the search reads: a seek hands on buffered writes.
-        ssize_t got = -1;
-        if (fseeko(file, 0, SEEK_CUR) == 0) {
-            do got = pread(fileno(file), bytes, static_cast<size_t>(have), static_cast<off_t>(at));
-            while (got < 0 && errno == EINTR);
-        }
-        have = got > 0 ? static_cast<int>(got) : 0;
+        size_t got = 0;
+        if (fseeko(file, 0, SEEK_CUR) == 0)
+            got = platform::read_at(file, bytes, static_cast<size_t>(have), at);
+        have = static_cast<int>(got);
         ApplyChanges(bytes, at, static_cast<uint32_t>(have));
     }
 
