@@ -6,7 +6,6 @@
 #include "editor/find_bytes.h"
 #include "editor/hexedit.h"
 #include "platform/file_io.h"
-
 namespace {
 
 keyboard kb;

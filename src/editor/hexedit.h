@@ -138,6 +138,8 @@ class HexEdit {
     void AsciiChartDraw(int32_t first, int32_t selection, int32_t row, int32_t column,
                         int32_t visible_rows);
     int Help();
+    // The help box, or its second page of the keys beyond the first page's commands.
+    int ShowHelp(bool second_page);
     void About();
 
     // Keys beyond the command table (extra_keys.cpp): true when the key was one of them.
@@ -147,6 +149,9 @@ class HexEdit {
     void Redo();
     // The bytes at the cursor read as numbers (inspector.cpp)
     void Inspector();
+    // Replacing bytes by bytes of the same length (replace.cpp, replace_box.cpp)
+    void Replace();
+    int EditReplaceStrings(int32_t top_row, int32_t left_column);
 
     // Colours (attributes.cpp)
     void ConfigureAttributes();
@@ -186,16 +191,29 @@ class HexEdit {
     uint8_t search_text[37] = {};
     int32_t ignore_case = 0;
     uint8_t search_len = 0;
+    // The replacement for the search string's bytes, kept for the run as the string is.
+    uint8_t replace_text[37] = {};
+    uint8_t replace_len = 0;
     Dialog* progress = nullptr;
     char work_name[256] = {};
     FILE* file = nullptr;
     int32_t read_only = 0;
     char* file_name = nullptr;
 
+    // The search maps the file in windows of this many bytes; 0 reads it in blocks instead.
+    uint64_t search_window = uint64_t{64} << 20;
+
     // Set once Start has taken the console over, so Abort knows to give it back.
     bool console_taken = false;
+    // The program's exit status after Run; 1 when the terminal cannot be edited on.
+    int exit_status = 0;
 
   private:
+    size_t ShownBytes(file_offset offset, uint8_t* bytes, size_t count);
+    bool NextHit(file_offset from, file_offset* hit);
+    void ReplaceAt(file_offset offset);
+    void ReplaceAll(file_offset offset);
+    uint16_t AskReplace();
     // Applies a step taken from the history, backwards for undo.
     void ReplayStep(const std::vector<UndoHistory::Edit>& step, bool undo);
     // The byte shown at offset: its pending change, the page, or else the fallback given.
@@ -233,6 +251,8 @@ class HexEdit {
     void Tell(const char* title, const char* line, const char* name = nullptr);
     int WriteChanges(const char* name);
     void KeepCursorInFile();
+    // After the file was found shorter than the editor knew: its size, page and cursor.
+    void MeasureFileAgain();
     int CopyBlockTo(FILE* clip);
     bool IsEditedFile(const char* name) const;
     char clip_name[41] = "Nibla32.clp";
