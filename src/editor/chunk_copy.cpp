@@ -1,8 +1,18 @@
 #include "editor/chunk_copy.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/files.h"
+
+namespace {
+
+// Enough to keep the disk busy, little enough that the flush at the end finds it done.
+constexpr uint64_t writeback_step = 8u << 20;
+
+} // namespace
 
 ChunkCopy::ChunkCopy(HexEdit& editor, bool poll)
     : ed(editor), buffer(static_cast<uint8_t*>(editor.Alloc(static_cast<int32_t>(chunk_size)))),
@@ -15,7 +25,28 @@ ChunkCopy::~ChunkCopy() {
 bool ChunkCopy::Deliver(FILE* destination, ChunkSink sink, void* context, file_offset offset,
                         uint32_t count) {
     if (sink) return sink(context, offset, buffer, count) == 0;
-    return std::fwrite(buffer, 1, count, destination) == count;
+    return Write(destination, count);
+}
+
+bool ChunkCopy::Write(FILE* destination, uint32_t count) {
+    if (std::fwrite(buffer, 1, count, destination) != count) {
+        ed.last_error = errno;
+        return false;
+    }
+    if (destination == written_back) {
+        written += count;
+        if (written - sent_back >= writeback_step) {
+            platform::start_writeback(fileno(destination), sent_back, written - sent_back);
+            sent_back = written;
+        }
+    }
+    return true;
+}
+
+void ChunkCopy::WriteBack(FILE* destination) {
+    written_back = destination;
+    written = 0;
+    sent_back = 0;
 }
 
 void ChunkCopy::Step(uint64_t done, uint64_t total) {
@@ -42,7 +73,10 @@ uint64_t ChunkCopy::Phase(FILE* source, FILE* destination, uint64_t length, uint
         off_t position = (overlay || sink) ? ftello(source) : 0;
         size_t n = std::fread(buffer, 1, request, source);
         if (n == 0) {
-            if (std::ferror(source)) result = copy_read_failed;
+            if (std::ferror(source)) {
+                result = copy_read_failed;
+                ed.last_error = errno;
+            }
             break;
         }
         const file_offset offset = static_cast<file_offset>(position < 0 ? 0 : position);
@@ -67,7 +101,7 @@ uint64_t ChunkCopy::Zeros(FILE* destination, uint64_t count, uint64_t base, uint
     uint64_t done = 0;
     while (result == copy_done && done < count) {
         uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(count - done, chunk_size));
-        if (std::fwrite(buffer, 1, n, destination) != n) {
+        if (!Write(destination, n)) {
             result = copy_write_failed;
             break;
         }

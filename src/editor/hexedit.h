@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "console/console.h"
+#include "platform/files.h"
 #include "util/linklist.h"
 
 class Dialog;
@@ -161,6 +162,11 @@ class HexEdit {
 
     // Set once Start has taken the console over, so Abort knows to give it back.
     bool console_taken = false;
+    // The user's file as it was opened or last saved: a save first checks that the name
+    // still names it, at that size.
+    platform::FileId disk_file;
+    // Why the last file operation failed (an errno value); 0 when it was not a failure.
+    int last_error = 0;
 
   private:
     bool HasUnsavedWork() const { return changes.Count() != 0 || work_name[0] != 0; }
@@ -176,11 +182,24 @@ class HexEdit {
     void AbandonWorkFile(const char* name, int result, const char* title,
                          const char* canceled_line);
     void Tell(const char* title, const char* line, const char* name = nullptr);
+    // Deletes a work file that a copy did not finish.
+    void DropNewWorkFile(const char* name);
+    // What the user is told when the program ends with the work file kept.
+    const char* WorkFileNote() const;
+    // Keeps that note ready for a signal that ends the program.
+    void NoteWorkFile();
+    bool FileIsAsLeft() const;
+    // Undoes a new file that could not be filled; returns OpenFile's 0 with errno set.
+    int FailedCreation(int error, int reason);
+    int SaveWorkFile();
+    int SaveInPlace();
     int WriteChanges(const char* name);
     void KeepCursorInFile();
     int CopyBlockTo(FILE* clip);
     bool IsEditedFile(const char* name) const;
     char clip_name[41] = "Nibla32.clp";
+    // While a new file is being filled: a failed save leaves nothing worth keeping.
+    bool creating = false;
 };
 
 // Installed for SIGINT: Ctrl+C becomes the block-copy key code.

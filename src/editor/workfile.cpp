@@ -1,72 +1,78 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
-#include <random>
 
 #include "dialog/dialog.h"
 #include "editor/chunk_copy.h"
 #include "editor/hexedit.h"
+#include "platform/signals.h"
 
 namespace {
 
 // The candidate names of every call share this buffer; callers copy what they keep.
-char candidate[16];
-
-// Names that exist are skipped; other refusals (a read-only directory) end the search soon.
-constexpr int max_candidates = 4096;
-constexpr int max_refusals = 8;
-
-// Creates a new work file that nobody else can read and that did not exist before.
-int create_exclusive() {
-    std::minstd_rand random(static_cast<unsigned>(std::time(nullptr)) ^
-                            static_cast<unsigned>(getpid()));
-    int refusals = 0;
-    for (int i = 0; i < max_candidates && refusals < max_refusals; ++i) {
-        std::snprintf(candidate, sizeof candidate, "~Nb%04x.tmp",
-                      static_cast<unsigned>(random() % 32768));
-        int fd = open(candidate, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) return fd;
-        if (errno != EEXIST) ++refusals;
-    }
-    return -1;
-}
+char candidate[256];
 
 } // namespace
 
 const char* HexEdit::MakeWorkFile() {
-    int fd = create_exclusive();
+    const int fd = platform::create_work_file(candidate, sizeof candidate, file_name);
     if (fd < 0) return nullptr;
-    close(fd);
+    platform::close_descriptor(fd);
     return candidate;
 }
 
 FILE* HexEdit::OpenNewWorkFile(char* name) {
-    int fd = create_exclusive();
-    std::snprintf(name, sizeof work_name, "%s", candidate);
-    if (fd < 0) return nullptr;
+    const int fd = platform::create_work_file(name, sizeof work_name, file_name);
+    if (fd < 0) {
+        last_error = errno;
+        return nullptr;
+    }
+    // A signal that ends the program while the copy runs takes the half-made file along.
+    platform::set_scratch_file(name);
     // The stream writes into the file just created, never into one that took its name since.
     FILE* work = unbuffered(fdopen(fd, "wb"));
     if (!work) {
-        close(fd);
-        unlink(candidate);
+        last_error = errno;
+        platform::close_descriptor(fd);
+        DropNewWorkFile(name);
     }
     return work;
+}
+
+void HexEdit::DropNewWorkFile(const char* name) {
+    platform::set_scratch_file(nullptr);
+    std::remove(name);
+}
+
+const char* HexEdit::WorkFileNote() const {
+    static char note[sizeof work_name * 4 + 32];
+    size_t n = static_cast<size_t>(std::snprintf(note, sizeof note, "Work can be recoverd in\n"));
+    // The name came partly from the user or the environment: no control byte reaches the shell.
+    for (const char* p = work_name; *p && n + 5 < sizeof note; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c == 0x7F)
+            n += static_cast<size_t>(std::snprintf(note + n, sizeof note - n, "\\x%02x", c));
+        else
+            note[n++] = static_cast<char>(c);
+    }
+    note[n] = 0;
+    return note;
+}
+
+void HexEdit::NoteWorkFile() {
+    platform::set_end_note(work_name[0] ? WorkFileNote() : nullptr);
 }
 
 int HexEdit::FinishWorkFile(FILE* work) {
     bool ok = std::fflush(work) == 0;
     ok = std::fclose(work) == 0 && ok;
+    if (!ok) last_error = errno;
     return ok ? 0 : -1;
 }
 
 void HexEdit::AbandonWorkFile(const char* name, int result, const char* title,
                               const char* canceled_line) {
-    std::remove(name);
+    DropNewWorkFile(name);
     if (result == copy_canceled)
         Tell(title, canceled_line);
     else if (result == copy_read_failed)
@@ -98,8 +104,13 @@ void HexEdit::ApplyChanges(uint8_t* buffer, file_offset offset, uint32_t count) 
 void HexEdit::SwitchToWorkFile(const char* name, const char* title) {
     std::fclose(file);
     file = nullptr;
-    if (work_name[0]) std::remove(work_name);
+    char previous[sizeof work_name];
+    std::memcpy(previous, work_name, sizeof previous);
     std::snprintf(work_name, sizeof work_name, "%s", name);
+    // From here on the new file holds the user's work, and the old one nothing more.
+    NoteWorkFile();
+    platform::set_scratch_file(nullptr);
+    if (previous[0]) std::remove(previous);
     file = open_stream(work_name, "rb+");
     if (!file) {
         Dialog box;
