@@ -2,20 +2,33 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
+# What the install rules of CMakeLists.txt put under PREFIX; uninstall removes these.
+INSTALLED = bin/nibla32 share/man/man1/nibla32.1.gz share/man/man1/nibla32.1 \
+            share/doc/nibla32/copyright
 
-.PHONY: all configure run test sanitize clang fuzz bench install clean format
+.PHONY: all configure run test sanitize clang fuzz bench install uninstall package clean format
+
+# The build's progress lines go to a log; only a failure shows it, without make's own lines.
+quiet_build = cmake --build $(BUILD) -j $(JOBS) --target $(1) >$(BUILD)/build.log 2>&1 || \
+	{ grep -v -e '^\[ *[0-9]*%\]' -e '^g\?make' -e '^Consolidate' $(BUILD)/build.log; exit 1; }
 
 all: configure
-	cmake --build $(BUILD) -j $(JOBS) --target nibla32
+	@$(call quiet_build,nibla32)
 
 configure:
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
 
 run: all
 	@test -n "$(FILE)" || { echo "usage: make run FILE=path"; exit 2; }
-	./$(BUILD)/nibla32 "$(FILE)"
+	@./$(BUILD)/nibla32 "$(FILE)"
 
 test: configure
+	@if [ -f $(BUILD)/tests-skipped ]; then \
+	  echo "make test needs GoogleTest, which CMake did not find."; \
+	  echo "On Debian: apt-get install libgtest-dev libgmock-dev tmux"; \
+	  exit 1; \
+	fi
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
@@ -47,10 +60,22 @@ bench: configure
 	@for s in bench/*.sh; do [ -f "$$s" ] && bash "$$s" $(BUILD)/nibla32 || exit 1; done
 
 install: all
-	install -D -m 0755 $(BUILD)/nibla32 $(DESTDIR)/usr/local/bin/nibla32
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+uninstall:
+	@for f in $(INSTALLED); do \
+	  p="$(DESTDIR)$(PREFIX)/$$f"; \
+	  if [ -e "$$p" ] || [ -L "$$p" ]; then rm -f "$$p" && echo "-- Removed: $$p"; fi; \
+	done
+	@rmdir "$(DESTDIR)$(PREFIX)/share/doc/nibla32" 2>/dev/null || true
+
+# A .deb for this machine (CPack); prints the package's path.
+package: all
+	@cd $(BUILD) && cpack -G DEB -B package >package.log 2>&1 || { cat package.log; exit 1; }
+	@ls $(BUILD)/package/*.deb
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) build-asan build-clang build-fuzz
+	rm -rf $(BUILD) build-asan build-clang build-fuzz build-nogtest

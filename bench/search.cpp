@@ -1,10 +1,12 @@
-// The editor's search (HexEdit::FindString, through its 65000-byte blocks from the page
-// cache) against glibc memmem over the same bytes mapped in memory, in one run.
+// The editor's search (HexEdit::FindString) against glibc memmem over the same file mapped
+// in memory, in one run, from the page cache.
 //
 //   bench_search [--benchmark_...]     NIBLA_BENCH_MB=1024 (file size in MiB)
 //
-// Targets: case-sensitive >= 0.7 x memmem, case-insensitive >= 0.3 x memmem, for 4- and
-// 16-byte strings on random data and on data made mostly of the string's first byte.
+// Four shapes of data: random bytes, text, zeros, and one 16-byte pattern repeated; each
+// holds the string once, at its end. Targets: case-sensitive >= 0.9 x memmem,
+// case-insensitive >= 0.5 x memmem, for 4- and 16-byte strings. The backward search to a
+// hit at the start runs at >= 0.7 x the forward search over the same bytes.
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +27,9 @@
 
 namespace {
 
+enum Shape { random_bytes, text, zeros, pattern, shapes };
+const char* const shape_names[shapes] = {"random", "text", "zeros", "pattern"};
+
 struct Data {
     std::string path;
     size_t size = 0;
@@ -32,13 +37,30 @@ struct Data {
 };
 
 std::string temp_dir;
-Data data_sets[2]; // random, skewed
+Data data_sets[shapes];
 std::map<std::string, double> best_seconds;
 
-// The strings end in 0xFF, which the data never holds: every search scans the whole file.
-const uint8_t needle4[4] = {'a', 'Q', '7', 0xFF};
-const uint8_t needle16[16] = {'a', 'Q', '7', 'z', 'k', '2', 'L', 'm',
-                              '9', 'P', 'q', '4', 'R', 't', '8', 0xFF};
+const char repeated[] = "DEADBEEFdeadbeef";
+
+// Strings that the data holds only at its end. Random data has no 0xFF; text has no capital
+// letters and no digits; the pattern's strings differ from it in their last byte.
+struct Strings {
+    uint8_t four[4];
+    uint8_t sixteen[16];
+};
+const Strings strings[shapes] = {
+    {{'a', 'Q', '7', 0xFF},
+     {'a', 'Q', '7', 'z', 'k', '2', 'L', 'm', '9', 'P', 'q', '4', 'R', 't', '8', 0xFF}},
+    {{'e', 'X', '9', ' '},
+     {'t', 'h', 'e', ' ', 'X', '9', ' ', 'a', 'n', 'd', ' ', 't', 'h', 'e', 'n', ' '}},
+    {{0, 1, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
+    {{'b', 'e', 'e', 'e'},
+     {'D', 'E', 'A', 'D', 'B', 'E', 'E', 'F', 'd', 'e', 'a', 'd', 'b', 'e', 'e', 'e'}},
+};
+
+const uint8_t* needle_of(int shape, int length) {
+    return length == 4 ? strings[shape].four : strings[shape].sixteen;
+}
 
 uint64_t next_random(uint64_t* s) {
     *s ^= *s << 13;
@@ -47,22 +69,43 @@ uint64_t next_random(uint64_t* s) {
     return *s;
 }
 
-bool make_file(Data* d, const std::string& name, size_t size, bool skewed) {
-    d->path = temp_dir + "/" + name;
+// Lower-case words with English letter frequencies, blanks, full stops and line ends.
+void fill_text(uint8_t* out, size_t n, uint64_t* seed) {
+    static const char weighted[] = "eeeeeeeeeeeetttttttttaaaaaaaaoooooooiiiiiiinnnnnnnssssss"
+                                   "hhhhhhrrrrrrddddllllcccuuummwwffggyyppbbvkjxqz";
+    size_t word = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const uint64_t r = next_random(seed);
+        if (word > 1 && (r & 7) == 0) {
+            out[i] = (r >> 8) % 16 == 0 ? '.' : (r >> 8) % 41 == 0 ? '\n' : ' ';
+            word = 0;
+        } else {
+            out[i] = static_cast<uint8_t>(weighted[(r >> 16) % (sizeof weighted - 1)]);
+            ++word;
+        }
+    }
+}
+
+bool make_file(Data* d, int shape, size_t size) {
+    d->path = temp_dir + "/" + shape_names[shape] + ".bin";
     d->size = size;
     FILE* f = std::fopen(d->path.c_str(), "wb");
     if (!f) return false;
     std::vector<uint8_t> block(1 << 20);
-    uint64_t seed = skewed ? 0x9E3779B97F4A7C15ull : 0x2545F4914F6CDD1Dull;
+    uint64_t seed = 0x2545F4914F6CDD1Dull;
     for (size_t done = 0; done < size; done += block.size()) {
-        for (size_t i = 0; i < block.size(); i += 8) {
-            uint64_t r = next_random(&seed);
-            for (int k = 0; k < 8; ++k, r >>= 8) {
-                uint8_t b = static_cast<uint8_t>(r % 255); // never 0xFF
-                // Mostly the strings' first byte, with an occasional other byte.
-                if (skewed) b = (r & 0xF0) ? 'a' : static_cast<uint8_t>((r >> 8) % 255);
-                block[i + static_cast<size_t>(k)] = b;
-            }
+        if (shape == random_bytes)
+            for (uint8_t& b : block) b = static_cast<uint8_t>(next_random(&seed) % 255);
+        else if (shape == text)
+            fill_text(block.data(), block.size(), &seed);
+        else if (shape == zeros)
+            std::memset(block.data(), 0, block.size());
+        else
+            for (size_t i = 0; i < block.size(); ++i) block[i] = repeated[i % 16];
+        if (done + block.size() >= size) {
+            // Both strings end the file, the short one just before the long one.
+            std::memcpy(block.data() + block.size() - 20, strings[shape].four, 4);
+            std::memcpy(block.data() + block.size() - 16, strings[shape].sixteen, 16);
         }
         if (std::fwrite(block.data(), 1, block.size(), f) != block.size()) {
             std::fclose(f);
@@ -84,33 +127,22 @@ void record(const std::string& name, double seconds) {
     if (it == best_seconds.end() || seconds < it->second) best_seconds[name] = seconds;
 }
 
-std::string key_of(int data, int length, const char* what) {
-    return std::string(data ? "skewed" : "random") + "/" + std::to_string(length) + "/" + what;
+std::string key_of(int shape, int length, const char* what) {
+    return std::string(shape_names[shape]) + "/" + std::to_string(length) + "/" + what;
 }
 
 double seconds_of(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Only the reading: 65000-byte blocks through stdio, as FindString reads, without a search.
-double read_blocks(FILE* f) {
-    static std::vector<uint8_t> block(chunk_size);
-    auto t0 = std::chrono::steady_clock::now();
-    fseeko(f, 0, SEEK_SET);
-    size_t total = 0, n;
-    while ((n = std::fread(block.data(), 1, block.size(), f)) > 0) total += n;
-    benchmark::DoNotOptimize(total);
-    return seconds_of(t0);
-}
-
-// Each iteration times memmem, the editor's search and the bare reading back to back, so
-// that the machine's load affects all three alike; the best of the iterations counts.
+// Each iteration times memmem and the editor's search back to back, so that the machine's
+// load affects both alike; the best of the iterations counts.
 void BM_Search(benchmark::State& state) {
-    const int data = static_cast<int>(state.range(0));
-    const Data& d = data_sets[data];
+    const int shape = static_cast<int>(state.range(0));
+    const Data& d = data_sets[shape];
     const int length = static_cast<int>(state.range(1));
     const int fold = static_cast<int>(state.range(2));
-    const uint8_t* needle = length == 4 ? needle4 : needle16;
+    const uint8_t* needle = needle_of(shape, length);
     memdev::reset(80, 25);
     HexEdit ed;
     ed.file_name = strdup(d.path.c_str());
@@ -122,7 +154,7 @@ void BM_Search(benchmark::State& state) {
     std::memcpy(ed.search_text, needle, static_cast<size_t>(length));
     ed.search_len = static_cast<uint8_t>(length);
     ed.ignore_case = fold;
-    const std::string name = key_of(data, length, fold ? "nocase" : "case");
+    const std::string name = key_of(shape, length, fold ? "nocase" : "case");
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         const void* hit = memmem(d.mapped + 1, d.size - 1, needle, static_cast<size_t>(length));
@@ -132,26 +164,74 @@ void BM_Search(benchmark::State& state) {
         t0 = std::chrono::steady_clock::now();
         const int result = ed.FindString(&at, ed.file);
         record(name + "/find", seconds_of(t0));
-        record(name + "/read", read_blocks(ed.file));
-        if (hit || result == 0) state.SkipWithError("the string should not occur");
+        const size_t expected = hit ? static_cast<const uint8_t*>(hit) - d.mapped : 0;
+        if (!hit || expected + 64 < d.size || result != 0 || at != expected)
+            state.SkipWithError("the string should be found once, at the end");
     }
     const double base = best_seconds[name + "/memmem"];
     const double find = best_seconds[name + "/find"];
     state.counters["memmem_MBps"] = static_cast<double>(d.size) / base / 1e6;
     state.counters["find_MBps"] = static_cast<double>(d.size) / find / 1e6;
-    state.counters["read_MBps"] = static_cast<double>(d.size) / best_seconds[name + "/read"] / 1e6;
     state.counters["ratio"] = base / find;
     ed.RestoreConsole();
     std::fclose(ed.file);
     ed.file = nullptr;
 }
 
+// The string is laid over the file's first bytes as pending changes. The backward search
+// starts just before the string's own occurrence at the end and reads everything to find it
+// at the start; the forward search from offset 0 reads everything to find it at the end.
+void BM_Backward(benchmark::State& state) {
+    const int shape = static_cast<int>(state.range(0));
+    const Data& d = data_sets[shape];
+    const int length = static_cast<int>(state.range(1));
+    const int fold = static_cast<int>(state.range(2));
+    const uint8_t* needle = needle_of(shape, length);
+    memdev::reset(80, 25);
+    HexEdit ed;
+    ed.file_name = strdup(d.path.c_str());
+    ed.file = std::fopen(d.path.c_str(), "rb");
+    if (!ed.file || ed.Start() != 0) {
+        state.SkipWithError("cannot open the data");
+        return;
+    }
+    for (int i = 0; i < length; ++i)
+        ed.RecordChange(static_cast<file_offset>(i), d.mapped[i], needle[i]);
+    std::memcpy(ed.search_text, needle, static_cast<size_t>(length));
+    ed.search_len = static_cast<uint8_t>(length);
+    ed.ignore_case = fold;
+    const std::string name = key_of(shape, length, fold ? "nocase" : "case");
+    for (auto _ : state) {
+        file_offset at = 0;
+        auto t0 = std::chrono::steady_clock::now();
+        const int forward = ed.FindString(&at, ed.file);
+        record(name + "/forward", seconds_of(t0));
+        const bool forward_ok = forward == 0 && at + 64 >= d.size;
+        at = d.size - 64;
+        t0 = std::chrono::steady_clock::now();
+        const int backward = ed.FindStringBackward(&at, ed.file);
+        record(name + "/backward", seconds_of(t0));
+        if (!forward_ok || backward != 0 || at != 0) state.SkipWithError("wrong search result");
+    }
+    state.counters["ratio"] = best_seconds[name + "/forward"] / best_seconds[name + "/backward"];
+    ed.RestoreConsole();
+    std::fclose(ed.file);
+    ed.file = nullptr;
+}
+
 void register_all() {
-    for (int data = 0; data < 2; ++data)
+    for (int shape : {random_bytes, text})
+        for (int length : {4, 16})
+            for (int fold = 0; fold < 2; ++fold)
+                benchmark::RegisterBenchmark("search_backward", BM_Backward)
+                    ->Args({shape, length, fold})
+                    ->Iterations(5)
+                    ->Unit(benchmark::kMillisecond);
+    for (int shape = 0; shape < shapes; ++shape)
         for (int length : {4, 16})
             for (int fold = 0; fold < 2; ++fold)
                 benchmark::RegisterBenchmark("search", BM_Search)
-                    ->Args({data, length, fold})
+                    ->Args({shape, length, fold})
                     ->Iterations(5)
                     ->Unit(benchmark::kMillisecond);
 }
@@ -161,40 +241,55 @@ void register_all() {
 int main(int argc, char** argv) {
     const char* mb = std::getenv("NIBLA_BENCH_MB");
     const size_t size = static_cast<size_t>(mb ? std::atoi(mb) : 1024) << 20;
-    char pattern[] = "/tmp/nibla-bench-XXXXXX";
-    if (!mkdtemp(pattern)) return 1;
-    temp_dir = pattern;
-    if (!make_file(&data_sets[0], "random.bin", size, false) ||
-        !make_file(&data_sets[1], "skewed.bin", size, true)) {
-        std::fprintf(stderr, "cannot make the data files in %s\n", pattern);
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    register_all();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    char dir[] = "/tmp/nibla-bench-XXXXXX";
+    if (!mkdtemp(dir)) return 1;
+    temp_dir = dir;
+    bool made = true;
+    for (int shape = 0; shape < shapes && made; ++shape)
+        made = make_file(&data_sets[shape], shape, size);
+    if (made) {
+        benchmark::Initialize(&argc, argv);
+        register_all();
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
 
-    std::printf("\nFindString over %zu MiB against memmem (throughput, best of 5):\n", size >> 20);
-    for (int data = 0; data < 2; ++data)
-        for (int length : {4, 16})
-            for (const char* what : {"case", "nocase"}) {
-                const std::string name = key_of(data, length, what);
-                const double base = best_seconds[name + "/memmem"];
-                const double t = best_seconds[name + "/find"];
-                const double read = best_seconds[name + "/read"];
-                const double ratio = t > 0 ? base / t : 0;
-                const double target = std::strcmp(what, "case") == 0 ? 0.7 : 0.3;
-                std::printf("  %-6s %2d bytes %-6s  memmem %6.0f MB/s  FindString %6.0f MB/s  "
-                            "%.2fx (target %.1fx) %-6s  reading alone %6.0f MB/s\n",
-                            data ? "skewed" : "random", length, what, size / base / 1e6,
-                            size / t / 1e6, ratio, target, ratio >= target ? "met" : "MISSED",
-                            size / read / 1e6);
-            }
+        std::printf("\nFindString over %zu MiB against memmem (best of 5):\n", size >> 20);
+        for (int shape = 0; shape < shapes; ++shape)
+            for (int length : {4, 16})
+                for (const char* what : {"case", "nocase"}) {
+                    const std::string name = key_of(shape, length, what);
+                    const double base = best_seconds[name + "/memmem"];
+                    const double t = best_seconds[name + "/find"];
+                    const double ratio = t > 0 ? base / t : 0;
+                    const double target = std::strcmp(what, "case") == 0 ? 0.9 : 0.5;
+                    std::printf("  %-7s %2d bytes %-6s  memmem %6.0f MB/s  FindString %6.0f MB/s  "
+                                "%.2fx (target %.1fx) %s\n",
+                                shape_names[shape], length, what, size / base / 1e6, size / t / 1e6,
+                                ratio, target, ratio >= target ? "met" : "MISSED");
+                }
+        std::printf("\nBackward search to a hit at the start against the forward search to one "
+                    "at the end, over the same %zu MiB (best of 5):\n",
+                    size >> 20);
+        for (int shape : {random_bytes, text})
+            for (int length : {4, 16})
+                for (const char* what : {"case", "nocase"}) {
+                    const std::string name = key_of(shape, length, what);
+                    const double forward = best_seconds[name + "/forward"];
+                    const double backward = best_seconds[name + "/backward"];
+                    const double ratio = backward > 0 ? forward / backward : 0;
+                    std::printf("  %-7s %2d bytes %-6s  forward %6.0f MB/s  backward %6.0f MB/s  "
+                                "%.2fx (target 0.7x) %s\n",
+                                shape_names[shape], length, what, size / forward / 1e6,
+                                size / backward / 1e6, ratio, ratio >= 0.7 ? "met" : "MISSED");
+                }
+    } else {
+        std::fprintf(stderr, "cannot make the data files in %s\n", dir);
+    }
     for (Data& d : data_sets) {
-        munmap(const_cast<uint8_t*>(d.mapped), d.size);
-        std::remove(d.path.c_str());
+        if (d.mapped) munmap(const_cast<uint8_t*>(d.mapped), d.size);
+        if (!d.path.empty()) std::remove(d.path.c_str());
     }
     rmdir(temp_dir.c_str());
     // A missed target is reported above; the other benchmarks of `make bench` still run.
-    return 0;
+    return made ? 0 : 1;
 }

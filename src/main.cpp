@@ -2,20 +2,26 @@
 #include <cstring>
 
 #include "editor/hexedit.h"
+#include "editor/usage.h"
 
 int main(int argc, char** argv) {
+    const char* program = argc > 0 ? argv[0] : nullptr;
+    // Only as the one argument: with switches after it, it is a file name as ever.
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        print_help(program);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        print_version();
+        return 0;
+    }
     int result = 0;
     {
         HexEdit editor;
         if (argc < 2) {
             editor.PrintBanner();
-            // The program's own name: after the last path separator, cut at the first '.'.
-            const char* name = argc > 0 && argv[0] ? argv[0] : "nibla32";
-            for (const char* p = name; *p; ++p)
-                if (*p == '/' || *p == '\\') name = p + 1;
-            std::printf("\nusage: %.*s <filename> [-o<offset>] [-s<search string>] "
-                        "[-i(ignore case)]\n",
-                        static_cast<int>(std::strcspn(name, ".")), name);
+            std::printf("\n");
+            print_usage_line(program);
             result = -1;
         } else {
             editor.Run(argc, argv);

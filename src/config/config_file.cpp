@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,78 +27,6 @@ char* copy_of(const char* text, size_t length, size_t extra) {
     return copy;
 }
 
-// The path the system reports for the running program, or null.
-char* reported_executable() {
-    static const char* const links[] = {"/proc/self/exe", "/proc/curproc/exe",
-                                        "/proc/curproc/file"};
-    for (const char* link : links) {
-        size_t size = 256;
-        for (;;) {
-            char* buffer = static_cast<char*>(std::malloc(size));
-            if (!buffer) return nullptr;
-            ssize_t n = readlink(link, buffer, size);
-            if (n < 0) {
-                std::free(buffer);
-                break;
-            }
-            if (static_cast<size_t>(n) < size) {
-                buffer[n] = 0;
-                return buffer;
-            }
-            std::free(buffer);
-            size *= 2;
-        }
-    }
-    return nullptr;
-}
-
-bool is_executable_file(const char* path) {
-    struct stat st;
-    return stat(path, &st) == 0 && S_ISREG(st.st_mode) && access(path, X_OK) == 0;
-}
-
-// Where the shell found a name given without a directory: the first match along PATH.
-char* search_path(const char* name) {
-    const char* path = std::getenv("PATH");
-    if (!path) return nullptr;
-    size_t name_length = std::strlen(name);
-    for (const char* p = path;;) {
-        const char* end = std::strchr(p, ':');
-        size_t dir_length = end ? static_cast<size_t>(end - p) : std::strlen(p);
-        // An empty entry is the current directory.
-        const char* dir = dir_length ? p : ".";
-        size_t used = dir_length ? dir_length : 1;
-        char* candidate = copy_of(dir, used, 1 + name_length);
-        if (!candidate) return nullptr;
-        candidate[used] = '/';
-        std::memcpy(candidate + used + 1, name, name_length + 1);
-        if (is_executable_file(candidate)) return candidate;
-        std::free(candidate);
-        if (!end) return nullptr;
-        p = end + 1;
-    }
-}
-
-// The program's own path with its last three characters replaced by "cfg". A POSIX
-// program has no ".exe", so a name without a '.' gets ".cfg" appended instead, and so
-// does a name that already ends in "cfg", which would otherwise name the program itself.
-char* config_name_for(const char* program) {
-    size_t n = std::strlen(program);
-    const char* last = std::strrchr(program, '/');
-    const char* base = last ? last + 1 : program;
-    size_t base_length = std::strlen(base);
-    if (base_length == 0) return nullptr;
-    char* name = copy_of(program, n, 4);
-    if (!name) return nullptr;
-    bool replace =
-        std::strchr(base, '.') && base_length >= 3 && std::strcmp(program + n - 3, "cfg") != 0;
-    if (replace)
-        std::memcpy(name + n - 3, "cfg", 4);
-    else
-        std::memcpy(name + n, ".cfg", 5);
-    return name;
-}
-
 int write_all(int fd, const uint8_t* bytes, size_t count) {
     while (count > 0) {
         ssize_t n = write(fd, bytes, count);
@@ -107,18 +38,36 @@ int write_all(int fd, const uint8_t* bytes, size_t count) {
     return 0;
 }
 
+// Over the old bytes, then cut to the block, so the file keeps its inode, owner and links.
 int write_in_place(const char* path, const uint8_t* block) {
-    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    int fd = open(path, O_WRONLY | O_CREAT, 0666);
     if (fd < 0) return -1;
     int result = write_all(fd, block, attr::block_size);
     struct stat st;
-    if (result == 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && fsync(fd) != 0) result = -1;
+    if (result == 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        (ftruncate(fd, attr::block_size) != 0 || fsync(fd) != 0))
+        result = -1;
     if (close(fd) != 0) result = -1;
     return result;
 }
 
+int sync_folder_of(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    char* folder = slash ? copy_of(path, slash == path ? 1 : static_cast<size_t>(slash - path), 0)
+                         : copy_of(".", 1, 0);
+    if (!folder) return -1;
+    int fd = open(folder, O_RDONLY | O_DIRECTORY);
+    std::free(folder);
+    if (fd < 0) return 0;
+    // Some file systems cannot sync a directory; the rename itself has happened.
+    int result = fsync(fd) != 0 && errno != EINVAL ? -1 : 0;
+    close(fd);
+    return result;
+}
+
 // Writes a sibling file and renames it over the old one, so that a write that fails
-// half-way leaves the earlier colours on disk.
+// half-way leaves the earlier colours on disk. 1 when that cannot be done with the old
+// file's owner, group and mode (the caller then writes in place), else 0 or -1.
 int write_by_rename(const char* path, const uint8_t* block, const struct stat* old) {
     size_t n = std::strlen(path);
     char* temp = copy_of(path, n, 7);
@@ -137,27 +86,37 @@ int write_by_rename(const char* path, const uint8_t* block, const struct stat* o
         umask(mask);
         mode = 0666 & ~mask;
     }
-    fchmod(fd, mode);
-    int result = write_all(fd, block, attr::block_size);
+    int result = 0;
+    if (old && (old->st_uid != geteuid() || old->st_gid != getegid()) &&
+        fchown(fd, old->st_uid, old->st_gid) != 0)
+        result = 1;
+    if (result == 0 && fchmod(fd, mode) != 0) result = 1;
+    if (result == 0) result = write_all(fd, block, attr::block_size);
     if (result == 0 && fsync(fd) != 0) result = -1;
-    if (close(fd) != 0) result = -1;
+    if (close(fd) != 0 && result == 0) result = -1;
     if (result == 0 && rename(temp, path) != 0) result = -1;
     if (result != 0) unlink(temp);
+    if (result == 0) result = sync_folder_of(path);
     std::free(temp);
     return result;
 }
 
-} // namespace
-
-char* config_path_for(const char* program_path) {
-    if (program_path && std::strchr(program_path, '/')) return config_name_for(program_path);
-    char* program = reported_executable();
-    if (!program && program_path && *program_path) program = search_path(program_path);
-    if (!program) return nullptr;
-    char* name = config_name_for(program);
-    std::free(program);
-    return name;
+// Extended attributes (ACLs among them) belong to the inode and would not follow a rename.
+bool has_extended_attributes(const char* path) {
+#ifdef __linux__
+    return listxattr(path, nullptr, 0) > 0;
+#else
+    (void)path;
+    return false;
+#endif
 }
+
+// A file its owner made read-only, or one we may not write, is not ours to replace.
+bool may_write(const char* path, const struct stat& st) {
+    return (st.st_mode & 0222) != 0 && faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0;
+}
+
+} // namespace
 
 void read_attribute_file(const char* path, uint8_t* block) {
     if (!path) return;
@@ -178,9 +137,13 @@ int write_attribute_file(const char* path, const uint8_t* block) {
     struct stat st;
     bool exists = stat(target, &st) == 0;
     int result = 1;
-    if (!exists || S_ISREG(st.st_mode))
+    if (exists && !may_write(target, st))
+        result = -1;
+    else if (!exists ||
+             (S_ISREG(st.st_mode) && st.st_nlink == 1 && !has_extended_attributes(target)))
         result = write_by_rename(target, block, exists ? &st : nullptr);
-    // No sibling could be made (or the name is a device): write the file itself.
+    // No sibling could be made with the old file's owner and mode, the file has other
+    // names, or the name is a device: write the file itself.
     if (result > 0) result = write_in_place(target, block);
     std::free(resolved);
     return result;

@@ -43,7 +43,7 @@ int HexEdit::StoreConfig() {
     int result = 0;
     // Nothing is said when the file cannot be written; only a complete file counts.
     if ((code & 0xFF) == 'Y' || (code & 0xFF) == 'y')
-        result = write_attribute_file(config_path, attrs) == 0 ? 1 : 0;
+        result = store_attribute_file(config_path, attrs) == 0 ? 1 : 0;
     con_undim_screen();
     return result;
 }

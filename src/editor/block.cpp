@@ -170,9 +170,9 @@ void HexEdit::BlockPaste() {
     fseeko(paste, 0, SEEK_END);
     const off_t measured = ftello(paste);
     fseeko(paste, 0, SEEK_SET);
-    // Offsets are 32-bit: the pasted file may not take the file to 4 GiB.
-    const uint64_t room = UINT32_MAX - static_cast<uint64_t>(file_size);
-    if (measured < 0 || static_cast<uint64_t>(measured) > room) {
+    // The pasted file may not take the size past what a file offset can hold.
+    const file_offset room = max_file_size - file_size;
+    if (measured < 0 || static_cast<file_offset>(measured) > room) {
         Tell("Block Paste",
              measured < 0 ? "Unable to read this paste file" : "This paste file is too large",
              name);

@@ -25,22 +25,33 @@ ChunkCopy::~ChunkCopy() {
 bool ChunkCopy::Deliver(FILE* destination, ChunkSink sink, void* context, file_offset offset,
                         uint32_t count) {
     if (sink) return sink(context, offset, buffer, count) == 0;
+    if (sparse.Skippable(destination) && all_zero(buffer, count)) {
+        if (!sparse.Skip(destination, count)) return false;
+        Passed(destination, count);
+        return true;
+    }
+    sparse.Wrote();
     return Write(destination, count);
 }
 
 bool ChunkCopy::Write(FILE* destination, uint32_t count) {
-    if (std::fwrite(buffer, 1, count, destination) != count) {
-        ed.last_error = errno;
-        return false;
-    }
-    if (destination == written_back) {
-        written += count;
-        if (written - sent_back >= writeback_step) {
-            platform::start_writeback(fileno(destination), sent_back, written - sent_back);
-            sent_back = written;
-        }
-    }
+    if (std::fwrite(buffer, 1, count, destination) != count) return false;
+    Passed(destination, count);
     return true;
+}
+
+void ChunkCopy::Passed(FILE* destination, uint64_t count) {
+    if (destination != written_back) return;
+    written += count;
+    if (written - sent_back >= writeback_step) {
+        platform::start_writeback(fileno(destination), sent_back, written - sent_back);
+        sent_back = written;
+    }
+}
+
+void ChunkCopy::Fail(int why) {
+    result = why;
+    ed.last_error = errno;
 }
 
 void ChunkCopy::WriteBack(FILE* destination) {
@@ -50,11 +61,7 @@ void ChunkCopy::WriteBack(FILE* destination) {
 }
 
 void ChunkCopy::Step(uint64_t done, uint64_t total) {
-    if (ed.progress) {
-        uint64_t shown = std::min(done, total);
-        ed.UpdateProgress(
-            HexEdit::Percent(static_cast<uint32_t>(shown), static_cast<uint32_t>(total)));
-    }
+    if (ed.progress) ed.UpdateProgress(HexEdit::Percent(std::min(done, total), total));
     if (!poll_keys) {
         // Nothing else presents the frame while a copy runs without reading keys.
         con_present();
@@ -67,48 +74,90 @@ void ChunkCopy::Step(uint64_t done, uint64_t total) {
 uint64_t ChunkCopy::Phase(FILE* source, FILE* destination, uint64_t length, uint64_t base,
                           uint64_t total, bool overlay, ChunkSink sink, void* context) {
     uint64_t done = 0;
+    SourceHoles holes(source);
+    if (!sink) sparse.Begin(destination);
     while (result == copy_done && done < length) {
         uint32_t request = static_cast<uint32_t>(std::min<uint64_t>(length - done, chunk_size));
-        // Only the overlay and the formatters need to know where the chunk came from.
-        off_t position = (overlay || sink) ? ftello(source) : 0;
-        size_t n = std::fread(buffer, 1, request, source);
-        if (n == 0) {
-            if (std::ferror(source)) {
-                result = copy_read_failed;
-                ed.last_error = errno;
+        const off_t position = ftello(source);
+        const file_offset offset = static_cast<file_offset>(position < 0 ? 0 : position);
+        const file_offset hole = position < 0 ? 0 : holes.At(offset);
+        size_t n;
+        if (hole != 0) {
+            // A hole reads as zeros; where the destination can keep it a hole too, it is
+            // passed over whole instead of chunk by chunk.
+            const uint64_t span = std::min<uint64_t>(hole, length - done);
+            if (!sink && sparse.Skippable(destination) &&
+                !(overlay && ed.ChangesIn(offset, span))) {
+                if (fseeko(source, static_cast<off_t>(offset + span), SEEK_SET) != 0) {
+                    Fail(copy_read_failed);
+                    break;
+                }
+                if (!sparse.Skip(destination, span)) {
+                    Fail(copy_write_failed);
+                    break;
+                }
+                Passed(destination, span);
+                done += span;
+                moved += span;
+                Step(base + done, total);
+                continue;
             }
+            n = static_cast<size_t>(std::min<uint64_t>(span, request));
+            std::memset(buffer, 0, n);
+            if (fseeko(source, static_cast<off_t>(offset + n), SEEK_SET) != 0) {
+                Fail(copy_read_failed);
+                break;
+            }
+            request = static_cast<uint32_t>(n);
+        } else {
+            n = std::fread(buffer, 1, request, source);
+        }
+        if (n == 0) {
+            if (std::ferror(source)) Fail(copy_read_failed);
             break;
         }
-        const file_offset offset = static_cast<file_offset>(position < 0 ? 0 : position);
         if (overlay) ed.ApplyChanges(buffer, offset, static_cast<uint32_t>(n));
         done += n;
         moved += n;
         if (!Deliver(destination, sink, context, offset, static_cast<uint32_t>(n))) {
-            result = copy_write_failed;
+            Fail(copy_write_failed);
             break;
         }
         Step(base + done, total);
         if (n < request) {
-            if (std::ferror(source)) result = copy_read_failed;
+            if (std::ferror(source)) Fail(copy_read_failed);
             break;
         }
     }
+    if (!sink && !sparse.Finish(destination) && result != copy_read_failed) Fail(copy_write_failed);
     return done;
 }
 
 uint64_t ChunkCopy::Zeros(FILE* destination, uint64_t count, uint64_t base, uint64_t total) {
     std::memset(buffer, 0, chunk_size);
     uint64_t done = 0;
+    sparse.Begin(destination);
+    if (result == copy_done && count != 0 && sparse.Skippable(destination)) {
+        if (sparse.Skip(destination, count)) {
+            Passed(destination, count);
+            done = count;
+            moved += count;
+            Step(base + done, total);
+        } else {
+            Fail(copy_write_failed);
+        }
+    }
     while (result == copy_done && done < count) {
         uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(count - done, chunk_size));
         if (!Write(destination, n)) {
-            result = copy_write_failed;
+            Fail(copy_write_failed);
             break;
         }
         done += n;
         moved += n;
         Step(base + done, total);
     }
+    if (!sparse.Finish(destination) && result == copy_done) Fail(copy_write_failed);
     return done;
 }
 

@@ -5,6 +5,7 @@
 
 #include "console/keyboard.h"
 #include "editor/hexedit.h"
+#include "platform/sparse.h"
 
 // The one loop that moves data for cut, paste, insert, save, block copy and printing.
 //
@@ -13,6 +14,9 @@
 //   copy.Phase(file, cut, block_length, copy.Moved(), size);
 //   copy.Phase(file, work, ChunkCopy::to_end, copy.Moved(), size);
 //   if (copy.Result() == copy_canceled) ...   // Esc was taken; later phases did nothing
+//
+// Holes stay holes: a hole in the source (SEEK_DATA) is not read, and zeros bound for a
+// file past its old end are seeked over, its size set at the end of the phase.
 //
 // Each phase reads at most 65000 bytes per chunk from the source's current position, hands
 // them to the sink (fwrite by default; printing passes a formatter), shows
@@ -63,6 +67,10 @@ class ChunkCopy {
     bool Deliver(FILE* destination, ChunkSink sink, void* context, file_offset offset,
                  uint32_t count);
     bool Write(FILE* destination, uint32_t count);
+    // Counts bytes that reached (or were passed over in) the destination, for the write-back.
+    void Passed(FILE* destination, uint64_t count);
+    // Stops the copy; the editor keeps why.
+    void Fail(int why);
     void Step(uint64_t done, uint64_t total);
 
     HexEdit& ed;
@@ -71,6 +79,7 @@ class ChunkCopy {
     bool poll_keys;
     int result = copy_done;
     uint64_t moved = 0;
+    SparseWriter sparse;
     FILE* written_back = nullptr;
     uint64_t written = 0;
     uint64_t sent_back = 0;

@@ -143,7 +143,7 @@ int HexEdit::Dispatch(uint16_t* key_code) {
         BlockCopy();
         break;
     default:
-        TypeKey(*key_code);
+        if (!ExtraKey(*key_code)) TypeKey(*key_code);
         break;
     }
 

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "config/attributes.h"
 #include "editor/hexedit.h"
@@ -15,16 +17,23 @@ void put_hex(Cell* cells, uint8_t value) {
 
 } // namespace
 
+int digit_count(file_offset value, unsigned base) {
+    int n = 1;
+    while (value >= base) {
+        value /= base;
+        ++n;
+    }
+    return n;
+}
+
 int HexEdit::Start() {
     top = 0;
     off_t end = fseeko(file, 0, SEEK_END) == 0 ? ftello(file) : -1;
     fseeko(file, 0, SEEK_SET);
-    // Offsets are 32-bit; a larger file would show and write wrong offsets.
-    const char* refusal = end <= 0 ? "File empty" : end > 0xFFFFFFFF ? "File too large" : nullptr;
-    if (refusal) {
+    if (end <= 0) {
         // The opening boxes may have taken the terminal; the text belongs on the shell's screen.
         con_release();
-        std::printf("\n%s: %s\n", file_name, refusal);
+        std::printf("\n%s: %s\n", file_name, "File empty");
         return -1;
     }
     file_size = static_cast<file_offset>(end);
@@ -52,20 +61,7 @@ int HexEdit::Start() {
     saved_screen = con_save_screen();
     con_fill_screen(' ', Attr(attr::normal_hex));
 
-    const int status_row = screen_rows - 1;
-    const int name_room = screen_cols - 28;
-    const size_t name_length = std::strlen(file_name);
-    if (name_length > static_cast<size_t>(name_room)) {
-        con_write_text(static_cast<uint16_t>(status_row), 28, "...");
-        con_write_text(static_cast<uint16_t>(status_row), 31,
-                       file_name + name_length - static_cast<size_t>(screen_cols - 39));
-    } else {
-        con_write_text(static_cast<uint16_t>(status_row), 28, file_name);
-    }
-    con_fill_attr(static_cast<uint16_t>(status_row), 0, static_cast<uint16_t>(screen_cols), 1,
-                  Attr(attr::status_bar));
-    con_write_text(static_cast<uint16_t>(status_row), static_cast<uint16_t>(screen_cols - 7),
-                   "F1=Help");
+    WriteStatusRow();
 
     bytes_per_row = screen_cols / 4;
     page_rows = screen_rows - 1;
@@ -101,6 +97,56 @@ void HexEdit::RestoreConsole() {
     console_taken = false;
 }
 
+void HexEdit::KeepViewInFile() {
+    const bool page_past_end = top > file_size;
+    if (page_past_end) {
+        // The file shrank behind the editor: the page starts on the row of its last byte.
+        top = file_size == 0 ? 0 : file_size - 1;
+        top -= top % static_cast<file_offset>(bytes_per_row);
+    }
+    // The cursor was past the end: it goes to the end position.
+    if (!page_past_end && CursorOffset() <= file_size) return;
+    const file_offset at = file_size - top;
+    cursor_row = static_cast<int32_t>(at / static_cast<file_offset>(bytes_per_row));
+    cursor_col = static_cast<int32_t>(at % static_cast<file_offset>(bytes_per_row));
+}
+
+StatusWidths HexEdit::Widths() const {
+    // Below 4 GiB the fields are those of 32-bit offsets; above, they hold the end position.
+    if (file_size <= UINT32_MAX) return {10, 9};
+    return {std::max(10, digit_count(file_size, 10)), std::max(9, digit_count(file_size, 16) + 1)};
+}
+
+void HexEdit::WriteStatusRow() {
+    status_widths = Widths();
+    const int status_row = screen_rows - 1;
+    const int name_column = 28 + (status_widths.decimal - 10) + (status_widths.hex - 9);
+    const int name_room = screen_cols - name_column;
+    const size_t name_length = std::strlen(file_name);
+    if (name_length > static_cast<size_t>(std::max(name_room, 0))) {
+        const size_t tail = static_cast<size_t>(std::max(name_room - 11, 0));
+        con_write_text(static_cast<uint16_t>(status_row), static_cast<uint16_t>(name_column),
+                       "...");
+        con_write_text(static_cast<uint16_t>(status_row), static_cast<uint16_t>(name_column + 3),
+                       file_name + name_length - tail);
+    } else {
+        con_write_text(static_cast<uint16_t>(status_row), static_cast<uint16_t>(name_column),
+                       file_name);
+    }
+    con_fill_attr(static_cast<uint16_t>(status_row), 0, static_cast<uint16_t>(screen_cols), 1,
+                  Attr(attr::status_bar));
+    con_write_text(static_cast<uint16_t>(status_row), static_cast<uint16_t>(screen_cols - 7),
+                   "F1=Help");
+}
+
+void HexEdit::RewriteStatusRow() {
+    const uint16_t row = static_cast<uint16_t>(screen_rows - 1);
+    std::string blank(static_cast<size_t>(screen_cols), ' ');
+    con_write_text(row, 0, blank.c_str());
+    WriteStatusRow();
+    con_get_cells(row, 0, static_cast<uint16_t>(screen_cols), 1, &ScreenCell(row, 0));
+}
+
 void HexEdit::ReloadPage() {
     fseeko(file, static_cast<off_t>(top), SEEK_SET);
     LoadPage();
@@ -111,6 +157,15 @@ void HexEdit::LoadPage() {
     ColourPage();
 }
 
+void HexEdit::ColourChange(uint32_t pos, uint8_t new_byte) {
+    const int ascii_col = 3 * bytes_per_row;
+    page[pos] = new_byte;
+    Cell* row = &ScreenCell(static_cast<int>(pos) / bytes_per_row, 0);
+    int j = static_cast<int>(pos) % bytes_per_row;
+    row[3 * j].attr = row[3 * j + 1].attr = Attr(attr::change_hex);
+    row[ascii_col + j].attr = Attr(attr::change_ascii);
+}
+
 void HexEdit::ColourPage() {
     const int ascii_col = 3 * bytes_per_row;
     for (int r = 0; r < page_rows; ++r)
@@ -119,24 +174,27 @@ void HexEdit::ColourPage() {
             row[3 * j].attr = row[3 * j + 1].attr = row[3 * j + 2].attr = Attr(attr::normal_hex);
             row[ascii_col + j].attr = Attr(attr::normal_ascii);
         }
-    if (changes.Count() != 0 && changes.First() == 0) {
+    if (changes.Count() != 0 && SyncChangeIndex()) {
+        uint64_t at = top, offset = 0;
+        uint8_t new_byte = 0;
+        while (change_index.NextAt(at, &offset, &new_byte) &&
+               offset < static_cast<uint64_t>(top) + static_cast<uint64_t>(page_count)) {
+            ColourChange(static_cast<uint32_t>(offset - top), new_byte);
+            at = offset + 1;
+        }
+    } else if (changes.Count() != 0 && changes.First() == 0) {
         do {
             ChangeRecord rec;
             changes.CopyCurrent(&rec);
-            if (rec.offset < top || rec.offset - top >= static_cast<uint32_t>(page_count)) continue;
-            uint32_t pos = rec.offset - top;
-            page[pos] = rec.new_byte;
-            Cell* row = &ScreenCell(static_cast<int>(pos) / bytes_per_row, 0);
-            int j = static_cast<int>(pos) % bytes_per_row;
-            row[3 * j].attr = row[3 * j + 1].attr = Attr(attr::change_hex);
-            row[ascii_col + j].attr = Attr(attr::change_ascii);
+            if (rec.offset < top || rec.offset - top >= static_cast<file_offset>(page_count))
+                continue;
+            ColourChange(static_cast<uint32_t>(rec.offset - top), rec.new_byte);
         } while (changes.Next() == 0);
     }
     if (marking) {
         for (int r = 0; r < page_rows; ++r)
             for (int j = 0; j < bytes_per_row; ++j) {
-                uint64_t o =
-                    static_cast<uint64_t>(top) + static_cast<uint64_t>(r * bytes_per_row + j);
+                const file_offset o = top + static_cast<file_offset>(r * bytes_per_row + j);
                 if (o < block_start || o > block_end) continue;
                 Cell* row = &ScreenCell(r, 0);
                 row[3 * j].attr = row[3 * j + 1].attr = row[3 * j + 2].attr = Attr(attr::block_hex);
@@ -202,21 +260,31 @@ void HexEdit::EraseCursor() {
 }
 
 void HexEdit::DrawStatus() {
+    // A length change across 4 GiB moves the file name.
+    const StatusWidths widths = Widths();
+    if (widths.decimal != status_widths.decimal || widths.hex != status_widths.hex)
+        RewriteStatusRow();
     const file_offset o = CursorOffset();
-    char text[64];
-    std::snprintf(text, sizeof text, "%3u%%%10lu%9lxh%c%c%c%c", Percent(o, file_size),
-                  static_cast<unsigned long>(o), static_cast<unsigned long>(o), marking ? 'B' : ' ',
-                  read_only ? 'R' : ' ', entry_mode == 2 ? 'A' : 'H', HasUnsavedWork() ? '*' : ' ');
+    char text[80];
+    std::snprintf(text, sizeof text, "%3u%%%*llu%*llxh%c%c%c%c", Percent(o, file_size),
+                  widths.decimal, static_cast<unsigned long long>(o), widths.hex,
+                  static_cast<unsigned long long>(o), marking ? 'B' : ' ', read_only ? 'R' : ' ',
+                  entry_mode == 2 ? 'A' : 'H', HasUnsavedWork() ? '*' : ' ');
     con_write_text(static_cast<uint16_t>(screen_rows - 1), 0, text);
 }
 
 file_offset HexEdit::CursorOffset() const {
-    return static_cast<file_offset>(static_cast<uint32_t>(cursor_row * bytes_per_row) + top +
-                                    static_cast<uint32_t>(cursor_col));
+    return top + static_cast<file_offset>(cursor_row * bytes_per_row + cursor_col);
 }
 
-uint32_t HexEdit::Percent(uint32_t a, uint32_t b) {
+uint32_t HexEdit::Percent(file_offset a, file_offset b) {
     if (b == 0) return 0;
-    if (a <= 42949672u) return a * 100u / b;
-    return a / (b / 100u);
+    if (a >= b) return 100;
+    if (b <= UINT32_MAX) {
+        // The 32-bit rule, kept so that files below 4 GiB show the percentages they always did.
+        if (a <= 42949672u) return static_cast<uint32_t>(a * 100u / b);
+        return static_cast<uint32_t>(a / (b / 100u));
+    }
+    __extension__ using wide = unsigned __int128;
+    return static_cast<uint32_t>(static_cast<wide>(a) * 100u / b);
 }

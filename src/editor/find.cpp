@@ -7,6 +7,7 @@
 #include "console/keyboard.h"
 #include "editor/find_bytes.h"
 #include "editor/hexedit.h"
+#include "platform/sparse.h"
 
 #include <unistd.h>
 
@@ -46,7 +47,21 @@ int HexEdit::FindString(file_offset* offset, FILE* stream) {
     // hands anything still buffered for writing to the file.
     if (fseeko(stream, 0, SEEK_CUR) != 0) length = 0;
     const int fd = fileno(stream);
+    // One matcher for the whole search, so that what it learns about the data carries over.
+    Matcher matcher(search_text, length, ignore_case);
+    // A hole holds only zeros, so a string with another byte cannot lie wholly inside one.
+    bool skip_holes = false;
+    for (size_t i = 0; i < length; ++i) skip_holes = skip_holes || search_text[i] != 0;
+    SourceHoles holes(skip_holes ? stream : nullptr);
     while (length != 0) {
+        if (skip_holes) {
+            const file_offset from = *offset + first;
+            const file_offset hole = holes.At(from);
+            if (hole >= length && !(overlay && ChangesIn(from, hole))) {
+                *offset = from + hole - length + 1;
+                first = 0;
+            }
+        }
         if (!boxed && std::time(nullptr) > started + 1) {
             con_dim_screen();
             OpenProgress("Searching...");
@@ -56,8 +71,7 @@ int HexEdit::FindString(file_offset* offset, FILE* stream) {
         const size_t n = read_at(fd, block, chunk_size, *offset);
         if (overlay && n != 0) ApplyChanges(block, *offset, static_cast<uint32_t>(n));
         if (n < length) break;
-        const ptrdiff_t hit =
-            find_bytes(block + first, n - first, search_text, length, ignore_case);
+        const ptrdiff_t hit = matcher.Find(block + first, n - first);
         if (hit >= 0) {
             *offset += static_cast<file_offset>(first + static_cast<size_t>(hit));
             result = 0;

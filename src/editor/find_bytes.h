@@ -3,11 +3,44 @@
 #include <cstddef>
 #include <cstdint>
 
-// The first index at which needle (1 to 36 bytes) lies wholly inside hay, or -1. With
-// fold set, a-z compare equal to A-Z on both sides; no other byte folds.
+// Finds one string of 1 to 36 bytes in a run of blocks. With fold set, a-z compare equal to
+// A-Z on both sides; no other byte folds.
+//
+// Candidates are filtered by two of the string's bytes, the rarest by a fixed table of how
+// common each byte is in files, so that a string whose ends are the data's commonest byte
+// (zeros in a disk image, e or a blank in text) does not make every position a candidate.
+// When the filter still lets many false candidates through (data made of the string's own
+// bytes), it moves to the positions where those candidates failed.
+class Matcher {
+  public:
+    Matcher(const uint8_t* needle, size_t length, bool fold);
+
+    // The first index at which the whole string lies inside hay, or -1.
+    ptrdiff_t Find(const uint8_t* hay, size_t hay_length);
+    // The same without the processor-specific paths, so that both can be tested anywhere.
+    ptrdiff_t FindGeneric(const uint8_t* hay, size_t hay_length);
+
+    // The two filter positions (equal for a one-byte string).
+    size_t FilterFirst() const { return p1; }
+    size_t FilterSecond() const { return p2; }
+
+  private:
+    template <bool Generic> ptrdiff_t Search(const uint8_t* hay, size_t n);
+    void Repick();
+
+    uint8_t needle[36] = {};
+    size_t length = 0;
+    bool fold = false;
+    size_t p1 = 0, p2 = 0;
+    uint32_t misses[36] = {};
+    uint64_t false_hits = 0;
+    // Positions scanned since the filter was picked.
+    uint64_t scanned = 0;
+    uint64_t repick_at = 0;
+};
+
+// One search in one buffer: Matcher(needle, length, fold).Find(hay, hay_length).
 ptrdiff_t find_bytes(const uint8_t* hay, size_t hay_length, const uint8_t* needle, size_t length,
                      bool fold);
-
-// The same without the processor-specific paths, so that both can be tested anywhere.
 ptrdiff_t find_bytes_generic(const uint8_t* hay, size_t hay_length, const uint8_t* needle,
                              size_t length, bool fold);

@@ -1,16 +1,29 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 
 #include "console/console.h"
+#include "editor/change_index.h"
+#include "editor/undo_history.h"
 #include "platform/files.h"
 #include "util/linklist.h"
 
 class Dialog;
 
-// File offsets and sizes; the editor works with 32-bit files.
-using file_offset = uint32_t;
+// File offsets and sizes. 64-bit, so files of any size the system can hold are edited;
+// arithmetic on them never wraps.
+using file_offset = uint64_t;
+
+// The number of digits of value written in base.
+int digit_count(file_offset value, unsigned base);
+
+// Columns of the status bar's decimal and hexadecimal offset fields.
+struct StatusWidths {
+    int decimal;
+    int hex;
+};
 
 // One pending change to a byte of the file, found in the change list by its offset.
 #pragma pack(push, 1)
@@ -20,9 +33,12 @@ struct ChangeRecord {
     uint8_t new_byte;
 };
 #pragma pack(pop)
-static_assert(sizeof(ChangeRecord) == 6, "records are compared as bytes");
+static_assert(sizeof(ChangeRecord) == 10, "records are compared as bytes");
 
 constexpr uint32_t chunk_size = 65000;
+
+// The largest size a file can have here: its offsets must fit the system's off_t.
+constexpr file_offset max_file_size = INT64_MAX;
 
 // The editor's whole state for one file.
 class HexEdit {
@@ -48,7 +64,7 @@ class HexEdit {
     void EraseCursor();
     void DrawStatus();
     file_offset CursorOffset() const;
-    static uint32_t Percent(uint32_t a, uint32_t b);
+    static uint32_t Percent(file_offset a, file_offset b);
 
     // Cursor movement (movement.cpp)
     int MoveRight();
@@ -86,6 +102,8 @@ class HexEdit {
     // Work files, chunked copies and the progress box (workfile.cpp, progress.cpp)
     const char* MakeWorkFile();
     void ApplyChanges(uint8_t* buffer, file_offset offset, uint32_t count);
+    // Whether a pending change lies in [from, from + length).
+    bool ChangesIn(file_offset from, file_offset length);
     void OpenProgress(const char* title);
     void OpenProgressNoAbort(const char* title);
     void UpdateProgress(uint32_t percent);
@@ -103,12 +121,15 @@ class HexEdit {
     void BlockCut();
     void BlockPaste();
     void InsertPrompt();
-    int InsertBytes(file_offset offset, uint32_t count);
+    int InsertBytes(file_offset offset, file_offset count);
 
     // Tools (search.cpp, print.cpp, ascii_chart.cpp, help.cpp)
-    void Search(int repeat);
+    // backward: towards the start of the file, from the byte before the cursor.
+    void Search(int repeat, bool backward = false);
     int EditSearchString(int32_t top_row, int32_t left_column);
     int FindString(file_offset* offset, FILE* stream);
+    // As FindString, for the nearest match that starts before the offset (find_backward.cpp).
+    int FindStringBackward(file_offset* offset, FILE* stream);
     void Print();
     int PrintRange(const char* destination, file_offset from, file_offset to);
     int PrintLine(FILE* stream, file_offset offset, const uint8_t* bytes, int count);
@@ -119,6 +140,14 @@ class HexEdit {
                         int32_t visible_rows);
     int Help();
     void About();
+
+    // Keys beyond the command table (extra_keys.cpp): true when the key was one of them.
+    bool ExtraKey(uint16_t key_code);
+    // Undo and redo of byte changes (undo.cpp)
+    void Undo();
+    void Redo();
+    // The bytes at the cursor read as numbers (inspector.cpp)
+    void Inspector();
 
     // Colours (attributes.cpp)
     void ConfigureAttributes();
@@ -135,6 +164,10 @@ class HexEdit {
     int32_t page_count = 0;
     uint32_t page_size = 0;
     LinkList changes;
+    // The same changes by offset (change_index.h).
+    ChangeIndex change_index;
+    // The steps of byte changes that undo and redo walk (undo_history.h).
+    UndoHistory history;
     int32_t config_changed = 0;
     LinkList info_lines;
     int32_t cursor_row = 0;
@@ -169,9 +202,31 @@ class HexEdit {
     int last_error = 0;
 
   private:
+    // Applies a step taken from the history, backwards for undo.
+    void ReplayStep(const std::vector<UndoHistory::Edit>& step, bool undo);
+    // The byte shown at offset: its pending change, the page, or else the fallback given.
+    uint8_t ShownByte(file_offset offset, uint8_t fallback);
+    // The index matches the change list; false (out of memory) means walking the list.
+    bool SyncChangeIndex();
+    // Makes the record of offset the list's current one; false when there is none.
+    bool FindChange(file_offset offset, bool indexed);
+    // Shows the change at page position pos in the page buffer and the change colours.
+    void ColourChange(uint32_t pos, uint8_t new_byte);
     bool HasUnsavedWork() const { return changes.Count() != 0 || work_name[0] != 0; }
     // Position the stream at the page top and read the page again.
     void ReloadPage();
+    // After the file was measured again: the page and the cursor stay inside it.
+    void KeepViewInFile();
+    StatusWidths Widths() const;
+    // The file name and "F1=Help" on the status row, placed after the offset fields.
+    void WriteStatusRow();
+    // The same once the page is up, when the fields changed width; the image follows.
+    void RewriteStatusRow();
+    StatusWidths status_widths{10, 9};
+    // Columns of the dump's offset.
+    int DumpWidth() const {
+        return file_size <= UINT32_MAX ? 8 : std::max(8, digit_count(file_size, 16));
+    }
     uint8_t Attr(int index) const { return attrs[index]; }
     Cell& ScreenCell(int row, int col) { return screen[row * screen_cols + col]; }
 

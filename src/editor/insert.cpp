@@ -26,13 +26,13 @@ void HexEdit::InsertPrompt() {
     box.Run(&answer);
     const unsigned long long count = std::strtoull(count_text, nullptr, 10);
     const file_offset at = CursorOffset();
-    // Counts that do not fit the 32-bit file size are refused like 0.
-    if (answer == key::esc || count == 0 || count > UINT32_MAX - static_cast<uint64_t>(file_size)) {
+    // A count that would take the size past what a file offset can hold is refused like 0.
+    if (answer == key::esc || count == 0 || count > max_file_size - file_size) {
         con_undim_screen();
         DrawCursor();
         return;
     }
-    if (InsertBytes(at, static_cast<uint32_t>(count))) {
+    if (InsertBytes(at, count)) {
         GotoOffset(at);
         ReloadPage();
         con_undim_screen();
@@ -43,8 +43,8 @@ void HexEdit::InsertPrompt() {
     DrawCursor();
 }
 
-int HexEdit::InsertBytes(file_offset offset, uint32_t count) {
-    if (static_cast<uint64_t>(file_size) + count > UINT32_MAX) return 0;
+int HexEdit::InsertBytes(file_offset offset, file_offset count) {
+    if (file_size > max_file_size || count > max_file_size - file_size) return 0;
     last_error = 0;
     char work_file[sizeof work_name];
     FILE* work = OpenNewWorkFile(work_file);

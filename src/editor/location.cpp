@@ -1,4 +1,5 @@
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 
 #include "console/console.h"
@@ -13,6 +14,19 @@ const uint16_t location_keys[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '
 bool all_decimal(const char* s, size_t n) {
     for (size_t i = 0; i < n; ++i)
         if (s[i] < '0' || s[i] > '9') return false;
+    return true;
+}
+
+// The value of n decimal digits; false when it does not fit 64 bits, rather than wrapping
+// to some other place in the file.
+bool decimal_value(const char* s, size_t n, file_offset* value) {
+    file_offset number = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const file_offset d = static_cast<file_offset>(s[i] - '0');
+        if (number > (UINT64_MAX - d) / 10u) return false;
+        number = number * 10u + d;
+    }
+    *value = number;
     return true;
 }
 
@@ -47,32 +61,34 @@ int HexEdit::ParseLocation(char* text, file_offset* offset) {
     if (n > 0 && text[n - 1] == '%') {
         if (!all_decimal(text, n - 1)) return 0;
         text[--n] = 0;
-        uint32_t number = 0;
-        for (size_t i = 0; i < n; ++i) number = number * 10u + static_cast<uint32_t>(text[i] - '0');
-        if (number > 100) return 0;
-        uint32_t o =
-            file_size > 42949672u ? number * (file_size / 100u) : number * file_size / 100u;
+        file_offset number = 0;
+        if (!decimal_value(text, n, &number) || number > 100) return 0;
+        file_offset o;
+        if (file_size > UINT32_MAX)
+            // Exact: the share of the whole hundredths plus that of the remainder.
+            o = number * (file_size / 100u) + number * (file_size % 100u) / 100u;
+        else if (file_size > 42949672u)
+            o = number * (file_size / 100u);
+        else
+            o = number * file_size / 100u;
         ++o;
         *offset = o > file_size ? file_size : o;
         return 1;
     }
-    if (all_decimal(text, n)) {
-        uint32_t number = 0;
-        for (size_t i = 0; i < n; ++i) number = number * 10u + static_cast<uint32_t>(text[i] - '0');
-        *offset = number;
-        return 1;
-    }
+    if (all_decimal(text, n)) return decimal_value(text, n, offset);
     if (text[n - 1] == 'h') text[--n] = 0;
-    uint32_t number = 0;
+    file_offset number = 0;
     for (size_t i = 0; i < n; ++i) {
         char c = text[i];
-        uint32_t d;
+        file_offset d;
         if (c >= '0' && c <= '9')
-            d = static_cast<uint32_t>(c - '0');
+            d = static_cast<file_offset>(c - '0');
         else if (c >= 'a' && c <= 'f')
-            d = static_cast<uint32_t>(c - 'a' + 10);
+            d = static_cast<file_offset>(c - 'a' + 10);
         else
             return 0;
+        // More than sixteen significant digits do not fit: not a place in any file.
+        if (number >> 60 != 0) return 0;
         number = (number << 4) | d;
     }
     *offset = number;
@@ -83,15 +99,15 @@ void HexEdit::GotoOffset(file_offset offset) {
     if (offset > file_size) return;
     EraseCursor();
     if (offset >= top && offset - top < page_size) {
-        cursor_row = static_cast<int32_t>((offset - top) / static_cast<uint32_t>(bytes_per_row));
-        cursor_col = static_cast<int32_t>((offset - top) % static_cast<uint32_t>(bytes_per_row));
+        cursor_row = static_cast<int32_t>((offset - top) / static_cast<file_offset>(bytes_per_row));
+        cursor_col = static_cast<int32_t>((offset - top) % static_cast<file_offset>(bytes_per_row));
         DrawCursor();
         return;
     }
     top = offset;
     cursor_row = cursor_col = 0;
     if (entry_mode == 1) entry_mode = 0;
-    const uint32_t into_row = top % static_cast<uint32_t>(bytes_per_row);
+    const file_offset into_row = top % static_cast<file_offset>(bytes_per_row);
     top -= into_row;
     cursor_col = static_cast<int32_t>(into_row);
     ReloadPage();

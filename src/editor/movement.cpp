@@ -12,7 +12,7 @@ int HexEdit::MoveRight() {
         ++cursor_row;
         DrawCursor();
     } else {
-        top += static_cast<uint32_t>(bytes_per_row);
+        top += static_cast<file_offset>(bytes_per_row);
         ReloadPage();
         EraseCursor();
         cursor_col = 0;
@@ -36,7 +36,7 @@ int HexEdit::MoveLeft() {
         return 1;
     }
     if (top != 0) {
-        top -= static_cast<uint32_t>(bytes_per_row);
+        top -= static_cast<file_offset>(bytes_per_row);
         ReloadPage();
         EraseCursor();
         cursor_col = bytes_per_row - 1;
@@ -52,15 +52,15 @@ void HexEdit::MoveUp() {
         --cursor_row;
         DrawCursor();
     } else if (top != 0) {
-        top -= static_cast<uint32_t>(bytes_per_row);
+        top -= static_cast<file_offset>(bytes_per_row);
         ReloadPage();
         DrawPage();
     }
 }
 
 void HexEdit::MoveDown() {
-    uint64_t below = static_cast<uint64_t>(top) +
-                     static_cast<uint64_t>((cursor_row + 1) * bytes_per_row + cursor_col);
+    const file_offset below =
+        top + static_cast<file_offset>((cursor_row + 1) * bytes_per_row + cursor_col);
     if (below > file_size) {
         FileEnd();
         return;
@@ -70,7 +70,7 @@ void HexEdit::MoveDown() {
         ++cursor_row;
         DrawCursor();
     } else {
-        top += static_cast<uint32_t>(bytes_per_row);
+        top += static_cast<file_offset>(bytes_per_row);
         ReloadPage();
         DrawPage();
     }
@@ -96,7 +96,7 @@ void HexEdit::RowEnd() {
 void HexEdit::PageUp() {
     if (top != 0) {
         if (top > page_size)
-            top -= page_size - static_cast<uint32_t>(bytes_per_row);
+            top -= page_size - static_cast<file_offset>(bytes_per_row);
         else
             top = 0;
         ReloadPage();
@@ -110,7 +110,7 @@ void HexEdit::PageUp() {
 
 void HexEdit::PageDown() {
     if (static_cast<uint32_t>(page_count) == page_size) {
-        top += page_size - static_cast<uint32_t>(bytes_per_row);
+        top += page_size - static_cast<file_offset>(bytes_per_row);
         ReloadPage();
         if (cursor_row * bytes_per_row + cursor_col > page_count) PageEnd();
         DrawPage();
@@ -157,10 +157,10 @@ void HexEdit::FileTop() {
 
 void HexEdit::FileEnd() {
     if (static_cast<uint32_t>(page_count) == page_size) {
-        const uint32_t row_bytes = static_cast<uint32_t>(bytes_per_row);
+        const file_offset row_bytes = static_cast<file_offset>(bytes_per_row);
         // The row that holds the end position becomes the page's last row.
-        int64_t t = static_cast<int64_t>(file_size) - file_size % row_bytes - page_size + row_bytes;
-        top = t > 0 ? static_cast<uint32_t>(t) : 0;
+        const file_offset last_row = file_size - file_size % row_bytes;
+        top = last_row + row_bytes > page_size ? last_row + row_bytes - page_size : 0;
         ReloadPage();
         if (cursor_row * bytes_per_row + cursor_col > page_count) PageEnd();
         DrawPage();

@@ -72,16 +72,15 @@ int HexEdit::OpenFile() {
         box.AddButton(key::f1, "F1", "Create File");
         box.AddButton(key::esc, "Esc", "Exit");
         const uint16_t answer = run_before_start(box);
-        // Ten digits can exceed the signed 32-bit count; such values are refused like 0.
         const unsigned long long count = std::strtoull(count_text, nullptr, 10);
-        if (answer != key::f1 || count == 0 || count > 2147483647ull) return give_up(reason);
+        if (answer != key::f1 || count == 0) return give_up(reason);
         // "x": a file that appeared since the first open is not emptied.
         file = open_stream(file_name, "wb+x");
         if (!file) return give_up(errno);
         disk_file = platform::identify_open(fileno(file));
         file_size = 0;
         creating = true;
-        const bool inserted = InsertBytes(0, static_cast<uint32_t>(count)) != 0;
+        const bool inserted = InsertBytes(0, count) != 0;
         const bool saved = inserted && Save() != 0;
         creating = false;
         if (saved) return 1;

@@ -145,10 +145,6 @@ void tell(const char* title, const char* line) {
     box.Run(&answer);
 }
 
-file_offset range_end(uint64_t end) {
-    return end > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<file_offset>(end);
-}
-
 // The dump lines of a printout; they run 16 bytes apart from the range's start, across
 // the chunks.
 struct Dump {
@@ -198,9 +194,9 @@ void HexEdit::Print() {
     if (key == 0x3B00)
         PrintRange(print_destination, 0, file_size);
     else if (key == 0x3C00)
-        PrintRange(print_destination, top, range_end(uint64_t{top} + page_size));
+        PrintRange(print_destination, top, top + page_size);
     else if (key == 0x3D00 && marking)
-        PrintRange(print_destination, block_start, range_end(uint64_t{block_end} + 1));
+        PrintRange(print_destination, block_start, block_end + 1);
     con_undim_screen();
     DrawCursor();
 }
@@ -226,7 +222,7 @@ int HexEdit::PrintRange(const char* destination, file_offset from, file_offset t
         if (!failed) failed = std::fprintf(out.stream, "\r\n          %s\r\n\r\n", file_name) < 0;
         Dump dump{this, out.stream, from, {}, 0};
         if (!failed && fseeko(file, static_cast<off_t>(from), SEEK_SET) == 0) {
-            const uint32_t length = to - from;
+            const file_offset length = to - from;
             copy.Phase(file, nullptr, length, 0, length, true, dump_chunk, &dump);
             failed = copy.Result() == copy_write_failed;
             canceled = copy.Result() == copy_canceled;
@@ -259,13 +255,13 @@ int HexEdit::PrintLine(FILE* stream, file_offset offset, const uint8_t* bytes, i
     if (count > 16) count = 16;
     char text[96];
     char* p = text;
-    char reversed[8];
+    char reversed[16];
     int k = 0;
     do {
         reversed[k++] = digits[offset & 0x0F];
         offset >>= 4;
     } while (offset != 0);
-    for (int i = k; i < 8; ++i) *p++ = ' ';
+    for (int i = k; i < DumpWidth(); ++i) *p++ = ' ';
     while (k != 0) *p++ = reversed[--k];
     *p++ = ' ';
     *p++ = ' ';

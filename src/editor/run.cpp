@@ -12,6 +12,7 @@
 #include "console/keyboard.h"
 #include "console/terminal.h"
 #include "editor/hexedit.h"
+#include "editor/usage.h"
 
 namespace {
 
@@ -82,8 +83,8 @@ void HexEdit::Run(int argc, char** argv) {
 }
 
 int HexEdit::ParseArgs(int argc, char** argv, file_offset* start_offset, int* search_at_start) {
-    config_path = config_path_for(argv[0]);
-    if (config_path) read_attribute_file(config_path, attrs);
+    config_path = settings_path_for(argv[0]);
+    read_settings(config_path, argv[0], attrs);
     info_lines.AddString(" ");
     PrintBanner();
     *search_at_start = 0;
@@ -91,6 +92,7 @@ int HexEdit::ParseArgs(int argc, char** argv, file_offset* start_offset, int* se
         char* arg = argv[i];
         if (arg[0] != '-' && arg[0] != '/') {
             std::printf("\nInvalid Argument: '%s'\n", arg);
+            print_usage_line(argv[0]);
             return -1;
         }
         char* value = arg[1] ? arg + 2 : arg + 1;
@@ -100,7 +102,7 @@ int HexEdit::ParseArgs(int argc, char** argv, file_offset* start_offset, int* se
             break;
         case 'o': {
             struct stat st {};
-            file_size = stat(file_name, &st) == 0 && st.st_size <= 0xFFFFFFFF
+            file_size = stat(file_name, &st) == 0 && st.st_size > 0
                             ? static_cast<file_offset>(st.st_size)
                             : 0;
             for (char* p = value; *p; ++p)
@@ -122,6 +124,7 @@ int HexEdit::ParseArgs(int argc, char** argv, file_offset* start_offset, int* se
         }
         default:
             std::printf("\nInvalid Option: '%s'\n", arg);
+            print_usage_line(argv[0]);
             return -1;
         }
     }

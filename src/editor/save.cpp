@@ -51,6 +51,8 @@ int HexEdit::WriteChanges(const char* name) {
         changes.First();
         changes.RemoveCurrent();
     }
+    // What was written is the file's own content now, not a change to undo.
+    if (ok || written > 0) history.Clear();
     if (ok) return 0;
     Tell("Save", "Unable to write this file", name);
     return -1;
@@ -177,9 +179,9 @@ int HexEdit::SaveInPlace() {
 void HexEdit::KeepCursorInFile() {
     if (CursorOffset() <= file_size) return;
     // The discarded copy was longer: the cursor goes to the end position.
-    const uint32_t at = file_size - top;
-    cursor_row = static_cast<int32_t>(at / static_cast<uint32_t>(bytes_per_row));
-    cursor_col = static_cast<int32_t>(at % static_cast<uint32_t>(bytes_per_row));
+    const file_offset at = file_size - top;
+    cursor_row = static_cast<int32_t>(at / static_cast<file_offset>(bytes_per_row));
+    cursor_col = static_cast<int32_t>(at % static_cast<file_offset>(bytes_per_row));
 }
 
 int HexEdit::ConfirmSave() {
@@ -222,12 +224,13 @@ int HexEdit::ConfirmSave() {
             if (top >= file_size && file_size > 0) {
                 // Also when the page began exactly at the old end: a page without bytes.
                 top = file_size - 1;
-                top -= top % static_cast<uint32_t>(bytes_per_row);
+                top -= top % static_cast<file_offset>(bytes_per_row);
             } else if (file_size == 0) {
                 top = 0;
             }
         }
         changes.Clear();
+        history.Clear();
         KeepCursorInFile();
     }
     if (answer == 'Y' || answer == 'N') {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -91,8 +92,35 @@ void HexEdit::Tell(const char* title, const char* line, const char* name) {
     box.Run(&answer);
 }
 
+namespace {
+
+void read_change_record(const LinkList::Node* node, uint64_t* offset, uint8_t* new_byte) {
+    ChangeRecord rec{};
+    std::memcpy(&rec, node->data, std::min(sizeof rec, static_cast<size_t>(node->length)));
+    *offset = rec.offset;
+    *new_byte = rec.new_byte;
+}
+
+} // namespace
+
+bool HexEdit::SyncChangeIndex() {
+    return change_index.Sync(changes, read_change_record);
+}
+
+bool HexEdit::FindChange(file_offset offset, bool indexed) {
+    if (!indexed) return changes.Find(&offset, sizeof offset) == 0;
+    LinkList::Node* node = change_index.Find(offset);
+    if (node) changes.SetCurrent(node);
+    return node != nullptr;
+}
+
 void HexEdit::ApplyChanges(uint8_t* buffer, file_offset offset, uint32_t count) {
-    if (changes.Count() == 0 || changes.First() != 0) return;
+    if (changes.Count() == 0) return;
+    if (SyncChangeIndex()) {
+        change_index.Overlay(buffer, offset, count);
+        return;
+    }
+    if (changes.First() != 0) return;
     const uint64_t end = static_cast<uint64_t>(offset) + count;
     do {
         ChangeRecord rec;
@@ -101,7 +129,25 @@ void HexEdit::ApplyChanges(uint8_t* buffer, file_offset offset, uint32_t count) 
     } while (changes.Next() == 0);
 }
 
+bool HexEdit::ChangesIn(file_offset from, file_offset length) {
+    if (changes.Count() == 0) return false;
+    if (SyncChangeIndex()) {
+        file_offset at = 0;
+        uint8_t new_byte = 0;
+        return change_index.NextAt(from, &at, &new_byte) && at - from < length;
+    }
+    if (changes.First() != 0) return false;
+    do {
+        ChangeRecord rec;
+        changes.CopyCurrent(&rec);
+        if (rec.offset >= from && rec.offset - from < length) return true;
+    } while (changes.Next() == 0);
+    return false;
+}
+
 void HexEdit::SwitchToWorkFile(const char* name, const char* title) {
+    // Offsets in the history belong to the file before it was rewritten.
+    history.Clear();
     std::fclose(file);
     file = nullptr;
     char previous[sizeof work_name];
@@ -122,4 +168,5 @@ void HexEdit::SwitchToWorkFile(const char* name, const char* title) {
     }
     fseeko(file, 0, SEEK_END);
     file_size = static_cast<file_offset>(ftello(file));
+    KeepViewInFile();
 }

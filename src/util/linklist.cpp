@@ -22,6 +22,7 @@ void LinkList::Clear() {
     }
     head = tail = current = nullptr;
     count = 0;
+    ++version;
 }
 
 int LinkList::SetNoDuplicates(int32_t flag) {
@@ -46,9 +47,11 @@ int LinkList::Insert(Node* node) {
     if (!head) {
         head = tail = current = node;
         count = 1;
+        ++version;
         return 0;
     }
     if (no_duplicates && Contains(node)) return -3;
+    ++version;
     if (insert_position == 0) {
         node->next = head;
         head->prev = node;
@@ -68,6 +71,17 @@ int LinkList::Add(const void* bytes, int32_t length) {
     int result = Insert(node);
     if (result != 0) FreeNode(node);
     return result;
+}
+
+int LinkList::AddNew(const void* bytes, int32_t length) {
+    Node* node = NewNode(bytes, length);
+    if (!node) return -2;
+    const int32_t refusing = no_duplicates;
+    no_duplicates = 0;
+    Insert(node);
+    no_duplicates = refusing;
+    current = node;
+    return 0;
 }
 
 int LinkList::AddString(const char* text) {
@@ -118,6 +132,7 @@ int LinkList::Find(const void* key, int32_t key_length) {
 int LinkList::ReplaceCurrent(const void* bytes) {
     if (!current) return -5;
     std::memcpy(current->data, bytes, static_cast<size_t>(current->length));
+    ++version;
     return 0;
 }
 
@@ -135,5 +150,6 @@ int LinkList::RemoveCurrent() {
     current = node->next;
     FreeNode(node);
     --count;
+    ++version;
     return 0;
 }

@@ -2,6 +2,7 @@
 # The command line's texts and exit statuses, without a terminal.
 set -u
 bin=$1
+here=$(cd "$(dirname "$0")" && pwd)
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
@@ -26,17 +27,44 @@ out=$("$bin" empty.bin </dev/null 2>&1); status=$?
 check "empty status" 0 "$status"
 check "empty text" "empty.bin: File empty" "$(printf '%s' "$out" | tail -n 1)"
 
+usage="usage: nibla32 <filename> [-o<offset>] [-s<search string>] [-i(ignore case)]"
 printf 'abc' >f.bin
 out=$("$bin" f.bin -q </dev/null 2>&1); status=$?
 check "bad option status" 0 "$status"
-check "bad option text" "Invalid Option: '-q'" "$(printf '%s' "$out" | tail -n 1)"
+check "bad option text" "Invalid Option: '-q'
+$usage" "$(printf '%s' "$out" | tail -n 2)"
+out=$("$bin" f.bin extra </dev/null 2>&1)
+check "bad argument text" "Invalid Argument: 'extra'
+$usage" "$(printf '%s' "$out" | tail -n 2)"
+
+# --help and --version alone answer on standard output, with nothing on the terminal or
+# standard error; as a file name (with a path, or with switches after it) they open a file.
+for word in --help --version; do
+  "$bin" $word </dev/null >out.txt 2>err.txt; status=$?
+  check "$word status" 0 "$status"
+  check "$word stderr" "" "$(cat err.txt)"
+done
+"$bin" --version </dev/null >out.txt 2>&1
+version=$(sed -n 's/^project(nibla32 VERSION \([0-9.]*\).*/\1/p' "$here/../../CMakeLists.txt")
+check "version text" "nibla32 $version" "$(cat out.txt)"
+"$bin" --help </dev/null >out.txt 2>&1
+check "help starts with the usage line" "$usage" "$(head -n 1 out.txt)"
+grep -q 'nibla32/nibla32.cfg' out.txt
+check "help names the settings file" 0 $?
+grep -q 'Alt+S save' out.txt
+check "help lists the keys" 0 $?
+: >--help
+out=$("$bin" ./--help </dev/null 2>&1)
+check "./--help is a file" "./--help: File empty" "$(printf '%s' "$out" | tail -n 1)"
+out=$("$bin" --help -i </dev/null 2>&1)
+check "--help with a switch is a file" "--help: File empty" "$(printf '%s' "$out" | tail -n 1)"
 
 out=$("$bin" f.bin -o1G </dev/null 2>&1)
 check "bad offset text" "Invalid Offset: '1g'" "$(printf '%s' "$out" | tail -n 1)"
 
+# A file of 4 GiB is no longer refused; an offset too long for 64 bits still is.
 truncate -s 4294967296 big.bin
-out=$("$bin" big.bin </dev/null 2>&1); status=$?
-check "too large status" 0 "$status"
-check "too large text" "big.bin: File too large" "$(printf '%s' "$out" | tail -n 1)"
+out=$("$bin" big.bin -o18446744073709551616 </dev/null 2>&1)
+check "offset past 64 bits" "Invalid Offset: '18446744073709551616'" "$(printf '%s' "$out" | tail -n 1)"
 
 exit $fail

@@ -19,6 +19,8 @@ e2e_start() { # [cols rows]
 
 e2e_stop() {
     e2e_tmux kill-server 2>/dev/null
+    # tmux leaves the socket file of a server it has ended.
+    rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$E2E_SOCKET"
     [ -n "${E2E_DIR:-}" ] && rm -rf "$E2E_DIR"
     E2E_DIR=
 }

@@ -7,11 +7,11 @@
 // Any text of location characters parses without reading or writing out of bounds, and
 // a percentage never lands past the end of the file.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 4) return 0;
+    if (size < 8) return 0;
     static HexEdit editor;
-    std::memcpy(&editor.file_size, data, 4);
-    data += 4;
-    size -= 4;
+    std::memcpy(&editor.file_size, data, 8);
+    data += 8;
+    size -= 8;
     char text[64];
     size_t n = size < sizeof text - 1 ? size : sizeof text - 1;
     std::memcpy(text, data, n);

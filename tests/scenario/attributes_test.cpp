@@ -170,7 +170,9 @@ INSTANTIATE_TEST_SUITE_P(Answers, StoreConfig,
 
 TEST_F(Attributes, StoreConfigThatCannotWriteSaysNothing) {
     OpenPage();
-    config_file = dir->file("missing/nibla32.cfg");
+    // A folder cannot be made where a plain file stands.
+    write_file(dir->file("plain"), {1});
+    config_file = dir->file("plain/nibla32/nibla32.cfg");
     ed->config_path = strdup(config_file.c_str());
     memdev::clear_frames();
     Answer({'Y'});

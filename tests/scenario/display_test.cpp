@@ -115,12 +115,43 @@ TEST_F(Display, ChangedByteInsideBlockShowsBlockColours) {
     EXPECT_EQ(ed->screen[62].attr, 0x1E);
 }
 
-TEST(Percent, StaysWithin32Bits) {
-    EXPECT_EQ(HexEdit::Percent(300, 1000), 30u);
-    EXPECT_EQ(HexEdit::Percent(1000, 1000), 100u);
-    EXPECT_EQ(HexEdit::Percent(42949672u, 42949672u), 100u);
-    EXPECT_EQ(HexEdit::Percent(0xFFFFFFFFu, 0xFFFFFFFFu), 100u);
-    EXPECT_EQ(HexEdit::Percent(0x7FFFFFFFu, 0xFFFFFFFEu), 50u);
+TEST(Percent, IsTotalAndKeepsThe32BitRule) {
+    struct Case {
+        file_offset a;
+        file_offset b;
+        uint32_t percent;
+    };
+    const Case cases[] = {
+        {300, 1000, 30},
+        {1000, 1000, 100},
+        {0, 1, 0},
+        {1, 3, 33},
+        {2, 3, 66},
+        {99, 100, 99},
+        {1, 200, 0},
+        {50, 99, 50},
+        // a past 32 bits when multiplied by 100, b below 100: no division by zero
+        {45000000, 10, 100},
+        {98908000, 150, 100},
+        {5, 0, 0},
+        {0, 0, 0},
+        {42949672u, 42949672u, 100},
+        // the 32-bit rule a / (b / 100) above 42949672, as files below 4 GiB always showed
+        {42949673u, 42949700u, 99},
+        {50000000u, 100000050u, 50},
+        {0xFFFFFFFEu, 0xFFFFFFFFu, 100},
+        {0xFFFFFFFFu, 0xFFFFFFFFu, 100},
+        {0x7FFFFFFFu, 0xFFFFFFFEu, 50},
+        {0xFFFFFFFFu, 1, 100},
+        {0x100000000ull, 0x200000000ull, 50},
+        {0xFFFFFFFFFFFFFFFEull, 0xFFFFFFFFFFFFFFFFull, 99},
+        {0xFFFFFFFFFFFFFFFFull, 1, 100},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HexEdit::Percent(c.a, c.b), c.percent) << c.a << " of " << c.b;
+    // Against the plain formula wherever a * 100 fits.
+    for (uint32_t b = 1; b < 300; ++b)
+        for (uint32_t a = 0; a <= b; ++a) ASSERT_EQ(HexEdit::Percent(a, b), a * 100 / b);
 }
 
 } // namespace

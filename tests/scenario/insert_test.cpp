@@ -66,11 +66,9 @@ TEST_F(Insert, CountsThatChangeNothing) {
         std::vector<uint16_t> keys;
     };
     const Case cases[] = {
-        {{key::enter}},                                                   // empty
-        {{'0', key::enter}},                                              //
-        {{'5', key::esc}},                                                // Esc
-        {{'9', '9', '9', '9', '9', '9', '9', '9', '9', '9', key::enter}}, // past 32 bits
-        {{'4', '2', '9', '4', '9', '6', '7', '2', '0', '0', key::enter}}, // file would pass 4 GiB
+        {{key::enter}},      // empty
+        {{'0', key::enter}}, //
+        {{'5', key::esc}},   // Esc
     };
     for (const Case& c : cases) {
         for (uint16_t k : c.keys) memdev::queue_key(k);

@@ -53,8 +53,6 @@ TEST_F(OpenFile, NothingIsCreatedWithoutACount) {
         {key::esc},
         {key::backspace, key::backspace, key::backspace, key::f1},
         {key::backspace, key::backspace, key::backspace, '0', key::f1},
-        {key::backspace, key::backspace, key::backspace, '9', '9', '9', '9', '9', '9', '9', '9',
-         '9', '9', key::f1},
     };
     for (const auto& keys : answers) {
         Prepare("new.bin");

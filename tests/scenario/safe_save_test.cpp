@@ -111,14 +111,17 @@ TEST_F(SafeSave, ASaveInPlaceThatFindsNoRoomChangesNothingAndCanBeTriedAgain) {
     // A second name for the file: it cannot be replaced, only rewritten.
     ASSERT_EQ(link(disk.file("data.bin").c_str(), disk.file("other.bin").c_str()), 0);
     write_file(disk.file("filler"), std::vector<uint8_t>(4 * mib, 1));
+    // Bytes that take room: zeros would only make a hole.
+    const auto piece = pattern_bytes(1500001);
+    write_file(dir->file("paste.bin"), {piece.begin() + 1, piece.end()});
     ASSERT_EQ(chdir(disk.path().c_str()), 0);
-    auto expected = fileops::spliced(bytes, 0, std::vector<uint8_t>(1500000, 0));
+    auto expected = fileops::spliced(bytes, 0, {piece.begin() + 1, piece.end()});
     expected[1] = 0x77;
     const int status = in_child([&] {
         Checks check;
         check(OpenExisting("data.bin") == 0);
-        answer_count("1500000");
-        Press(key::ins);
+        answer_name(dir->file("paste.bin"));
+        Press(key::ctrl_v);
         ed->GotoOffset(1);
         Keys({'7', '7'});
         memdev::clear_frames();
@@ -173,8 +176,9 @@ TEST_F(SafeSave, CreatingAFileOnASmallDisk) {
         bool created;
         int reason;
     };
+    // The zeros are a hole: even a file larger than the disk fits; a size limit does not.
     const Case cases[] = {{"1500000", true, true, 0},
-                          {"3000000", true, false, ENOSPC},
+                          {"3000000", true, true, 0},
                           {"1500000", false, false, EFBIG}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.count) + (c.on_tmpfs ? " on tmpfs" : " limited"));

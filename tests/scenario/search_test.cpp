@@ -184,6 +184,42 @@ TEST(FindBytes, AgreesWithTheByteByByteRule) {
     }
 }
 
+// One matcher over many blocks of a two-letter alphabet: false candidates abound, so its
+// filter moves while it goes, and every answer still follows the byte-by-byte rule.
+TEST(FindBytes, AMatcherThatMovesItsFilterStaysExact) {
+    uint32_t seed = 777;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    int moved = 0;
+    for (int round = 0; round < 200; ++round) {
+        const size_t len = 2 + next() % 20;
+        const bool fold = round % 2;
+        std::vector<uint8_t> needle(len);
+        for (auto& b : needle) b = next() % 3 ? 'a' : 'B';
+        Matcher m(needle.data(), len, fold);
+        const size_t p1 = m.FilterFirst(), p2 = m.FilterSecond();
+        for (int block = 0; block < 8; ++block) {
+            std::vector<uint8_t> hay(2000 + next() % 6000);
+            for (auto& b : hay) b = "aAbB"[next() % (next() % 8 ? 2 : 4)];
+            ptrdiff_t expected = -1;
+            for (size_t i = 0; i + len <= hay.size() && expected < 0; ++i) {
+                size_t k = 0;
+                auto f = [fold](uint8_t c) { return fold && c >= 'a' && c <= 'z' ? c - 32 : c; };
+                while (k < len && f(hay[i + k]) == f(needle[k])) ++k;
+                if (k == len) expected = static_cast<ptrdiff_t>(i);
+            }
+            ASSERT_EQ(block % 2 ? m.FindGeneric(hay.data(), hay.size())
+                                : m.Find(hay.data(), hay.size()),
+                      expected)
+                << "round " << round << " block " << block;
+        }
+        moved += m.FilterFirst() != p1 || m.FilterSecond() != p2;
+    }
+    EXPECT_GT(moved, 0) << "the data should have made some matchers move their filter";
+}
+
 TEST_F(Search, HexEntryAppendsWholeBytes) {
     ASSERT_EQ(Open(std::vector<uint8_t>(100, 0)), 0);
     Answer({'4', '1', 'g', key::up, key::f2, 'G', 'c', '3', key::enter, key::enter});
@@ -319,3 +355,28 @@ TEST_F(Search, EscStopsALongSearchAndOtherKeysAreDropped) {
 }
 
 } // namespace
+
+// Data made of the string's own bytes lets every pair of filter bytes through at some
+// positions; the matcher moves its filter to where those candidates fail, and still finds
+// exactly what the byte-by-byte rule finds.
+TEST(FindBytes, FilterMovesToTheByteThatTellsCandidatesApart) {
+    const char pattern[] = "DEADBEEFdeadbeef";
+    std::vector<uint8_t> hay(1 << 20);
+    for (size_t i = 0; i < hay.size(); ++i) hay[i] = static_cast<uint8_t>(pattern[i % 16]);
+    const char* needle = "DEADBEEFdeadbeee";
+    std::memcpy(hay.data() + hay.size() - 100, needle, 16);
+    for (bool fold : {false, true}) {
+        SCOPED_TRACE(fold);
+        Matcher m(reinterpret_cast<const uint8_t*>(needle), 16, fold);
+        EXPECT_EQ(m.Find(hay.data(), hay.size()), static_cast<ptrdiff_t>(hay.size() - 100));
+        EXPECT_TRUE(m.FilterFirst() == 15 || m.FilterSecond() == 15)
+            << "the last byte is the only one that differs from the data";
+        Matcher generic(reinterpret_cast<const uint8_t*>(needle), 16, fold);
+        EXPECT_EQ(generic.FindGeneric(hay.data(), hay.size()),
+                  static_cast<ptrdiff_t>(hay.size() - 100));
+    }
+    // Zeros with a 0x01 in the string: the 0x01 is one of the filter bytes from the start.
+    const uint8_t zeros_and_one[4] = {0, 1, 0, 0};
+    Matcher z(zeros_and_one, 4, false);
+    EXPECT_TRUE(z.FilterFirst() == 1 || z.FilterSecond() == 1);
+}

@@ -32,6 +32,23 @@ TempDir::~TempDir() {
     rmdir(dir.c_str());
 }
 
+ScopedEnv::ScopedEnv(const char* n, const char* value) : name(n) {
+    const char* was = std::getenv(n);
+    was_set = was != nullptr;
+    if (was) old = was;
+    if (value)
+        setenv(n, value, 1);
+    else
+        unsetenv(n);
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (was_set)
+        setenv(name.c_str(), old.c_str(), 1);
+    else
+        unsetenv(name.c_str());
+}
+
 void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr) << path;
@@ -93,9 +110,13 @@ void EditorTest::TearDown() {
 
 int EditorTest::Open(const std::vector<uint8_t>& bytes, int cols, int rows,
                      const std::string& name) {
+    write_file(dir->file(name), bytes);
+    return OpenExisting(name, cols, rows);
+}
+
+int EditorTest::OpenExisting(const std::string& name, int cols, int rows) {
     memdev::reset(cols, rows);
     path = dir->file(name);
-    write_file(path, bytes);
     ed = std::make_unique<HexEdit>();
     ed->file_name = static_cast<char*>(std::malloc(name.size() + 1));
     std::memcpy(ed->file_name, name.c_str(), name.size() + 1);
@@ -122,7 +143,7 @@ int EditorTest::Keys(std::initializer_list<uint16_t> codes) {
     return result;
 }
 
-std::string EditorTest::Status() const {
+std::string EditorTest::Status(int width) const {
     memdev::Frame f = memdev::grid();
-    return f.text(f.rows - 1, 0, 28);
+    return f.text(f.rows - 1, 0, width);
 }

@@ -27,6 +27,20 @@ class TempDir {
     std::string previous;
 };
 
+// Sets an environment variable (unsets it for null) while it lives.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+  private:
+    std::string name;
+    std::string old;
+    bool was_set;
+};
+
 void write_file(const std::string& path, const std::vector<uint8_t>& bytes);
 std::vector<uint8_t> read_file(const std::string& path);
 bool file_exists(const std::string& path);
@@ -45,6 +59,8 @@ class EditorTest : public ::testing::Test {
     // the editor (Start). Returns Start's result.
     int Open(const std::vector<uint8_t>& bytes, int cols = 80, int rows = 25,
              const std::string& name = "data.bin");
+    // The same for a file already made in the directory.
+    int OpenExisting(const std::string& name, int cols = 80, int rows = 25);
     // Queues the key, takes it through the keyboard and dispatches it; returns the result.
     int Press(uint16_t code, uint32_t control = 0);
     // Presses each key in turn; returns the last dispatch result.
@@ -54,8 +70,8 @@ class EditorTest : public ::testing::Test {
     std::vector<uint8_t> Disk() const { return read_file(path); }
     // The grid as the user sees it now.
     memdev::Frame Screen() const { return memdev::grid(); }
-    // The status text (28 characters) of the status row.
-    std::string Status() const;
+    // The status text (28 characters, more where the offset fields widen) of the status row.
+    std::string Status(int width = 28) const;
 
     std::unique_ptr<TempDir> dir;
     std::unique_ptr<HexEdit> ed;

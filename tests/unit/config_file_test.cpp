@@ -1,9 +1,12 @@
 #include "config/config_file.h"
 
 #include <dirent.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -197,6 +200,143 @@ TEST(WriteAttributeFile, AShortWriteKeepsTheEarlierFile) {
     std::signal(SIGXFSZ, old_handler);
     EXPECT_EQ(result, -1);
     EXPECT_EQ(read_file(path), defaults);
+}
+
+struct PlaceCase {
+    const char* what;
+    const char* config_home;
+    const char* home;
+    const char* expected; // null: the password file's home
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class UserConfigPath : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(UserConfigPath, FollowsTheBaseDirectoryRules) {
+    ScopedEnv config_home("XDG_CONFIG_HOME", GetParam().config_home);
+    ScopedEnv home("HOME", GetParam().home);
+    std::string expected;
+    if (GetParam().expected) {
+        expected = GetParam().expected;
+    } else {
+        const passwd* user = getpwuid(getuid());
+        if (!user || user->pw_dir[0] != '/') GTEST_SKIP() << "no home in the password file";
+        expected = std::string(user->pw_dir) + "/.config/nibla32/nibla32.cfg";
+    }
+    EXPECT_EQ(free_string(user_config_path()), expected);
+    EXPECT_EQ(free_string(settings_path_for("/usr/bin/nibla32")), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, UserConfigPath,
+    ::testing::Values(
+        PlaceCase{"config_home", "/x/conf", "/home/u", "/x/conf/nibla32/nibla32.cfg"},
+        PlaceCase{"home_only", nullptr, "/home/u", "/home/u/.config/nibla32/nibla32.cfg"},
+        PlaceCase{"empty_config_home", "", "/home/u", "/home/u/.config/nibla32/nibla32.cfg"},
+        // Relative values are to be ignored.
+        PlaceCase{"relative_config_home", "conf", "/home/u", "/home/u/.config/nibla32/nibla32.cfg"},
+        PlaceCase{"no_home", nullptr, nullptr, nullptr},
+        PlaceCase{"relative_home", nullptr, "home", nullptr}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(StoreAttributeFile, MakesTheMissingFoldersForTheUserOnly) {
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.file("home").c_str(), 0755), 0);
+    std::string path = dir.file("home/.config/nibla32/nibla32.cfg");
+    ASSERT_EQ(store_attribute_file(path.c_str(), custom.data()), 0);
+    EXPECT_EQ(read_file(path), custom);
+    struct stat st;
+    ASSERT_EQ(stat(dir.file("home/.config").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat(dir.file("home/.config/nibla32").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    // A folder that was there keeps its mode.
+    ASSERT_EQ(stat(dir.file("home").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);
+    write_file(dir.file("plain"), {1});
+    EXPECT_EQ(store_attribute_file(dir.file("plain/nibla32/nibla32.cfg").c_str(), custom.data()),
+              -1);
+}
+
+constexpr uid_t nobody = 65534;
+
+// Writes the block from a child process running as the user; its result, or 99 when the
+// child could not become that user.
+int write_as(uid_t user, const std::string& path, const uint8_t* block) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (user != 0 && (setgroups(0, nullptr) != 0 || setresgid(user, user, user) != 0 ||
+                          setresuid(user, user, user) != 0))
+            _exit(99);
+        _exit(write_attribute_file(path.c_str(), block) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return 98;
+    return WEXITSTATUS(status);
+}
+
+struct RightsCase {
+    const char* what;
+    uid_t owner;
+    mode_t mode;
+    uid_t writer;
+    bool written;
+};
+
+void PrintTo(const RightsCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class WriteAttributeFileRights : public ::testing::TestWithParam<RightsCase> {};
+
+// In a folder where everyone may make files, so that a rename over the file would work.
+TEST_P(WriteAttributeFileRights, TouchesOnlyWhatWeMayWriteAndKeepsOwnerAndMode) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+    const RightsCase& c = GetParam();
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    std::string path = dir.file("nibla32.cfg");
+    write_file(path, defaults);
+    ASSERT_EQ(chown(path.c_str(), c.owner, c.owner), 0);
+    ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+    struct stat before;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+
+    EXPECT_EQ(write_as(c.writer, path, custom.data()), c.written ? 0 : 1);
+
+    EXPECT_EQ(read_file(path), c.written ? custom : defaults);
+    struct stat after;
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, c.owner);
+    EXPECT_EQ(after.st_gid, c.owner);
+    EXPECT_EQ(after.st_mode & 07777, c.mode);
+    if (!c.written) {
+        EXPECT_EQ(after.st_ino, before.st_ino);
+    }
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"nibla32.cfg"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriteAttributeFileRights,
+    ::testing::Values(RightsCase{"own_read_only", nobody, 0444, nobody, false},
+                      RightsCase{"read_only_even_for_root", 0, 0444, 0, false},
+                      RightsCase{"another_users_file", 0, 0644, nobody, false},
+                      RightsCase{"another_users_file_we_may_write", 0, 0666, nobody, true},
+                      RightsCase{"a_users_file_written_by_root", nobody, 0640, 0, true},
+                      RightsCase{"own_file", nobody, 0600, nobody, true}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(WriteAttributeFile, AFileWithTwoNamesIsWrittenInPlace) {
+    TempDir dir;
+    std::string path = dir.file("nibla32.cfg");
+    std::string other = dir.file("other.cfg");
+    write_file(path, defaults);
+    ASSERT_EQ(link(path.c_str(), other.c_str()), 0);
+    ASSERT_EQ(write_attribute_file(path.c_str(), custom.data()), 0);
+    EXPECT_EQ(read_file(other), custom);
 }
 
 } // namespace

@@ -1,0 +1,187 @@
+// Search and print over a 1 GiB file with 0, 10 000 and 100 000 pending changes spread over
+// it, each against the same operation with none in the same run (target: within 1.2x), and
+// the cost of recording the 100 000th change against the first (target: no more).
+//
+//   bench_pending_changes [--benchmark_...]     NIBLA_BENCH_MB=1024 (file size in MiB)
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "editor/hexedit.h"
+#include "support/memory_device.h"
+
+namespace {
+
+constexpr int most_changes = 100000;
+constexpr int timed_edits = 1000;
+const int change_counts[] = {0, 10000, most_changes};
+
+std::string temp_dir, data_path;
+size_t data_size = 0;
+double best_search[3] = {}, best_print[3] = {};
+double first_edits = 0, last_edits = 0;
+
+double seconds_of(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Random bytes without 0xFF, so that a string ending in 0xFF is never found.
+bool make_data(size_t size) {
+    FILE* f = std::fopen(data_path.c_str(), "wb");
+    if (!f) return false;
+    std::vector<uint8_t> block(1 << 20);
+    uint64_t s = 0x2545F4914F6CDD1Dull;
+    for (size_t done = 0; done < size; done += block.size()) {
+        for (uint8_t& b : block) {
+            s ^= s << 13;
+            s ^= s >> 7;
+            s ^= s << 17;
+            b = static_cast<uint8_t>(s % 255);
+        }
+        if (std::fwrite(block.data(), 1, block.size(), f) != block.size()) {
+            std::fclose(f);
+            return false;
+        }
+    }
+    data_size = size;
+    return std::fclose(f) == 0;
+}
+
+// The offset of change i of most_changes, spread evenly over the file.
+file_offset change_offset(int i) {
+    const uint64_t stride = data_size / most_changes;
+    return static_cast<file_offset>(static_cast<uint64_t>(i) * stride + (i % 7));
+}
+
+// Changes number from up to to, in an order that interleaves them over the file; the time
+// of the edits from up to up + timed_edits.
+double record_changes(HexEdit& ed, int from, int to) {
+    std::vector<uint8_t> shown(static_cast<size_t>(to - from));
+    std::vector<file_offset> where(shown.size());
+    const int fd = fileno(ed.file);
+    for (int i = from; i < to; ++i) {
+        // Every tenth of the offsets first, so that the first 10 000 lie over the whole file.
+        const int k = (i % 10000) * 10 + i / 10000;
+        where[static_cast<size_t>(i - from)] = change_offset(k);
+        if (pread(fd, &shown[static_cast<size_t>(i - from)], 1,
+                  static_cast<off_t>(change_offset(k))) != 1)
+            return -1;
+    }
+    double timed = 0;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const uint8_t b = shown[i];
+        const uint8_t changed = static_cast<uint8_t>(b == 254 ? 0 : b + 1);
+        if (i == 0 || i == shown.size() - timed_edits) {
+            auto t0 = std::chrono::steady_clock::now();
+            for (size_t j = i; j < i + timed_edits; ++j) {
+                const uint8_t c = shown[j];
+                ed.RecordChange(where[j], c, static_cast<uint8_t>(c == 254 ? 0 : c + 1));
+            }
+            const double t = seconds_of(t0);
+            if (i == 0) timed = t;
+            if (i != 0) last_edits = t;
+            i += timed_edits - 1;
+            continue;
+        }
+        ed.RecordChange(where[i], b, changed);
+    }
+    return timed;
+}
+
+void BM_PendingChanges(benchmark::State& state) {
+    memdev::reset(80, 25);
+    HexEdit ed;
+    ed.file_name = strdup(data_path.c_str());
+    ed.file = std::fopen(data_path.c_str(), "rb");
+    if (!ed.file || ed.Start() != 0) {
+        state.SkipWithError("cannot open the data");
+        return;
+    }
+    const uint8_t needle[16] = {'a', 'Q', '7', 'z', 'k', '2', 'L', 'm',
+                                '9', 'P', 'q', '4', 'R', 't', '8', 0xFF};
+    std::memcpy(ed.search_text, needle, sizeof needle);
+    ed.search_len = sizeof needle;
+    int held = 0;
+    for (auto _ : state) {
+        for (int c = 0; c < 3; ++c) {
+            const int want = change_counts[c];
+            if (held < want) {
+                const double t = record_changes(ed, held, want);
+                if (t < 0) {
+                    state.SkipWithError("cannot read the data");
+                    return;
+                }
+                if (held == 0) first_edits = t;
+                held = want;
+            }
+            for (int run = 0; run < 3; ++run) {
+                file_offset at = 0;
+                auto t0 = std::chrono::steady_clock::now();
+                const int found = ed.FindString(&at, ed.file);
+                double t = seconds_of(t0);
+                if (found == 0) state.SkipWithError("the string should not occur");
+                if (best_search[c] == 0 || t < best_search[c]) best_search[c] = t;
+                t0 = std::chrono::steady_clock::now();
+                const int printed = ed.PrintRange("/dev/null", 0, ed.file_size);
+                t = seconds_of(t0);
+                if (printed != 0) state.SkipWithError("the printout failed");
+                if (best_print[c] == 0 || t < best_print[c]) best_print[c] = t;
+            }
+        }
+    }
+    if (ed.changes.Count() != most_changes) state.SkipWithError("changes went missing");
+    ed.changes.Clear();
+    ed.RestoreConsole();
+    std::fclose(ed.file);
+    ed.file = nullptr;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const char* mb = std::getenv("NIBLA_BENCH_MB");
+    const size_t size = static_cast<size_t>(mb ? std::atoi(mb) : 1024) << 20;
+    char pattern[] = "/tmp/nibla-bench-XXXXXX";
+    if (!mkdtemp(pattern)) return 1;
+    temp_dir = pattern;
+    data_path = temp_dir + "/data.bin";
+    if (!make_data(size)) {
+        std::fprintf(stderr, "cannot make the data file in %s\n", pattern);
+        std::remove(data_path.c_str());
+        rmdir(temp_dir.c_str());
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RegisterBenchmark("pending_changes", BM_PendingChanges)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    std::printf("\nPending changes over %zu MiB (best of 3), against none in the same run:\n",
+                size >> 20);
+    for (int c = 0; c < 3; ++c) {
+        const double s = best_search[c] / best_search[0], p = best_print[c] / best_print[0];
+        std::printf(
+            "  %6d changes: search %7.1f ms %.2fx  print %7.1f ms %.2fx  (target 1.2x) %s\n",
+            change_counts[c], best_search[c] * 1e3, s, best_print[c] * 1e3, p,
+            s <= 1.2 && p <= 1.2 ? "met" : "MISSED");
+    }
+    const double ratio = last_edits / first_edits;
+    std::printf("  recording a change: the first %d %.3f us each, up to the %dth %.3f us each, "
+                "%.2fx (target 1x) %s\n",
+                timed_edits, first_edits / timed_edits * 1e6, most_changes,
+                last_edits / timed_edits * 1e6, ratio, ratio <= 1.0 ? "met" : "MISSED");
+    std::remove(data_path.c_str());
+    rmdir(temp_dir.c_str());
+    return 0;
+}

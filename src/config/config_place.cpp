@@ -1,0 +1,175 @@
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "config/config_file.h"
+
+namespace {
+
+char* copy_of(const char* text, size_t length, size_t extra) {
+    char* copy = static_cast<char*>(std::malloc(length + extra + 1));
+    if (!copy) return nullptr;
+    std::memcpy(copy, text, length);
+    copy[length] = 0;
+    return copy;
+}
+
+// The path the system reports for the running program, or null.
+char* reported_executable() {
+    static const char* const links[] = {"/proc/self/exe", "/proc/curproc/exe",
+                                        "/proc/curproc/file"};
+    for (const char* link : links) {
+        size_t size = 256;
+        for (;;) {
+            char* buffer = static_cast<char*>(std::malloc(size));
+            if (!buffer) return nullptr;
+            ssize_t n = readlink(link, buffer, size);
+            if (n < 0) {
+                std::free(buffer);
+                break;
+            }
+            if (static_cast<size_t>(n) < size) {
+                buffer[n] = 0;
+                return buffer;
+            }
+            std::free(buffer);
+            size *= 2;
+        }
+    }
+    return nullptr;
+}
+
+bool is_executable_file(const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0 && S_ISREG(st.st_mode) && access(path, X_OK) == 0;
+}
+
+// Where the shell found a name given without a directory: the first match along PATH.
+char* search_path(const char* name) {
+    const char* path = std::getenv("PATH");
+    if (!path) return nullptr;
+    size_t name_length = std::strlen(name);
+    for (const char* p = path;;) {
+        const char* end = std::strchr(p, ':');
+        size_t dir_length = end ? static_cast<size_t>(end - p) : std::strlen(p);
+        // An empty entry is the current directory.
+        const char* dir = dir_length ? p : ".";
+        size_t used = dir_length ? dir_length : 1;
+        char* candidate = copy_of(dir, used, 1 + name_length);
+        if (!candidate) return nullptr;
+        candidate[used] = '/';
+        std::memcpy(candidate + used + 1, name, name_length + 1);
+        if (is_executable_file(candidate)) return candidate;
+        std::free(candidate);
+        if (!end) return nullptr;
+        p = end + 1;
+    }
+}
+
+// The program's own path with its last three characters replaced by "cfg". A POSIX
+// program has no ".exe", so a name without a '.' gets ".cfg" appended instead, and so
+// does a name that already ends in "cfg", which would otherwise name the program itself.
+char* config_name_for(const char* program) {
+    size_t n = std::strlen(program);
+    const char* last = std::strrchr(program, '/');
+    const char* base = last ? last + 1 : program;
+    size_t base_length = std::strlen(base);
+    if (base_length == 0) return nullptr;
+    char* name = copy_of(program, n, 4);
+    if (!name) return nullptr;
+    bool replace =
+        std::strchr(base, '.') && base_length >= 3 && std::strcmp(program + n - 3, "cfg") != 0;
+    if (replace)
+        std::memcpy(name + n - 3, "cfg", 4);
+    else
+        std::memcpy(name + n, ".cfg", 5);
+    return name;
+}
+
+// Joins the parts into one heap string.
+char* joined(const char* a, const char* b, const char* c) {
+    size_t la = std::strlen(a), lb = std::strlen(b), lc = std::strlen(c);
+    char* text = static_cast<char*>(std::malloc(la + lb + lc + 1));
+    if (!text) return nullptr;
+    std::memcpy(text, a, la);
+    std::memcpy(text + la, b, lb);
+    std::memcpy(text + la + lb, c, lc + 1);
+    return text;
+}
+
+bool is_absolute(const char* path) {
+    return path && path[0] == '/';
+}
+
+bool exists(const char* path) {
+    struct stat st;
+    return lstat(path, &st) == 0;
+}
+
+} // namespace
+
+char* config_path_for(const char* program_path) {
+    if (program_path && std::strchr(program_path, '/')) return config_name_for(program_path);
+    char* program = reported_executable();
+    if (!program && program_path && *program_path) program = search_path(program_path);
+    if (!program) return nullptr;
+    char* name = config_name_for(program);
+    std::free(program);
+    return name;
+}
+
+char* user_config_path() {
+    // A relative XDG_CONFIG_HOME is to be ignored, as the base directory rules say.
+    const char* config_home = std::getenv("XDG_CONFIG_HOME");
+    if (is_absolute(config_home)) return joined(config_home, "/nibla32/", "nibla32.cfg");
+    const char* home = std::getenv("HOME");
+    if (!is_absolute(home)) {
+        const struct passwd* user = getpwuid(getuid());
+        home = user ? user->pw_dir : nullptr;
+    }
+    if (!is_absolute(home)) return nullptr;
+    return joined(home, "/.config/nibla32/", "nibla32.cfg");
+}
+
+char* settings_path_for(const char* program_path) {
+#ifndef _WIN32
+    if (char* own = user_config_path()) return own;
+#endif
+    return config_path_for(program_path);
+}
+
+void read_settings(const char* store_path, const char* program_path, uint8_t* block) {
+    if (store_path && exists(store_path)) {
+        read_attribute_file(store_path, block);
+        return;
+    }
+    // An existing setup keeps its colours until the user stores their own.
+    char* beside = config_path_for(program_path);
+    read_attribute_file(beside, block);
+    std::free(beside);
+}
+
+int make_parent_folders(const char* path) {
+    char* folder = copy_of(path, std::strlen(path), 0);
+    if (!folder) return -1;
+    int result = 0;
+    // Each missing folder from the top down; the base directory rules ask for 0700.
+    for (char* p = folder + 1; *p && result == 0; ++p) {
+        if (*p != '/') continue;
+        *p = 0;
+        if (mkdir(folder, 0700) != 0 && errno != EEXIST) result = -1;
+        *p = '/';
+    }
+    std::free(folder);
+    return result;
+}
+
+int store_attribute_file(const char* path, const uint8_t* block) {
+    if (!path || !*path || make_parent_folders(path) != 0) return -1;
+    return write_attribute_file(path, block);
+}

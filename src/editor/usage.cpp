@@ -1,0 +1,59 @@
+#include "editor/usage.h"
+
+#include <cstdio>
+#include <cstring>
+
+#ifndef NIBLA_VERSION
+#define NIBLA_VERSION "unknown"
+#endif
+
+const char* program_name(const char* program, int* length) {
+    const char* name = program && *program ? program : "nibla32";
+    for (const char* p = name; *p; ++p)
+        if (*p == '/' || *p == '\\') name = p + 1;
+    *length = static_cast<int>(std::strcspn(name, "."));
+    return name;
+}
+
+void print_usage_line(const char* program) {
+    int length = 0;
+    const char* name = program_name(program, &length);
+    std::printf("usage: %.*s <filename> [-o<offset>] [-s<search string>] [-i(ignore case)]\n",
+                length, name);
+}
+
+void print_help(const char* program) {
+    int length = 0;
+    const char* name = program_name(program, &length);
+    std::printf(
+        "usage: %.*s <filename> [-o<offset>] [-s<search string>] [-i(ignore case)]\n"
+        "       %.*s --help | --version\n"
+        "\n"
+        "Nibla/32 %s, a full-screen hex editor for one file at a time. The file changes\n"
+        "only when Alt+S saves it. A file named --help or --version opens as ./--help.\n"
+        "\n"
+        "  -o<offset>  start on this byte: decimal, hexadecimal (a-f or a trailing h),\n"
+        "              or a percentage of the file (a trailing %%)\n"
+        "  -s<text>    search for the text (its first 36 characters) at once\n"
+        "  -i          searches ignore the case of the letters a-z\n"
+        "  --help      this text; --version: the name and version\n"
+        "\n"
+        "Keys: arrows Home End PgUp PgDn move (Shift marks a block), Tab pane, F2/Ctrl+J goto,\n"
+        "F3/Ctrl+F search, F4/Ctrl+L again, Ctrl+C copy, Ctrl+X/Del cut, Ctrl+V paste, Ins\n"
+        "insert, Ctrl+P print, Ctrl+A chart, F5 colours, F1 help, Alt+S save, Esc/Alt+X leave.\n"
+        "\n"
+        "Files:\n"
+        "  $XDG_CONFIG_HOME/nibla32/nibla32.cfg  the colours that F5 stores\n"
+        "      (~/.config/nibla32/nibla32.cfg without the variable; while there is none,\n"
+        "      the colours come from the .cfg file beside the program, if there is one)\n"
+        "  ~Nb????.tmp                           work files of cut, paste and insert\n"
+        "                                        (current directory), gone after a save\n"
+        "  Nibla32.clp                           the default clipboard file (current directory)\n"
+        "\n"
+        "See nibla32(1).\n",
+        length, name, length, name, NIBLA_VERSION);
+}
+
+void print_version() {
+    std::printf("nibla32 %s\n", NIBLA_VERSION);
+}

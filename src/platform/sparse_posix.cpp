@@ -1,0 +1,79 @@
+#include "platform/sparse.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+bool all_zero(const uint8_t* bytes, size_t count) {
+    return count == 0 || (bytes[0] == 0 && std::memcmp(bytes, bytes + 1, count - 1) == 0);
+}
+
+SourceHoles::SourceHoles(FILE* source) : stream(source) {
+    struct stat st;
+    if (source && fstat(fileno(source), &st) == 0 && S_ISREG(st.st_mode)) fd = fileno(source);
+}
+
+uint64_t SourceHoles::At(uint64_t offset) {
+    if (fd < 0 || (offset >= data_from && offset < data_to)) return 0;
+    uint64_t hole = 0;
+    const off_t data = lseek(fd, static_cast<off_t>(offset), SEEK_DATA);
+    if (data < 0) {
+        struct stat st;
+        // No data after offset: the rest of the file is a hole.
+        if (errno == ENXIO && fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) > offset)
+            hole = static_cast<uint64_t>(st.st_size) - offset;
+        else if (errno != ENXIO)
+            fd = -1;
+    } else if (static_cast<uint64_t>(data) > offset) {
+        hole = static_cast<uint64_t>(data) - offset;
+    } else {
+        const off_t end = lseek(fd, static_cast<off_t>(offset), SEEK_HOLE);
+        if (end < 0) {
+            fd = -1;
+        } else {
+            data_from = offset;
+            data_to = static_cast<uint64_t>(end);
+        }
+    }
+    // The probes moved the descriptor under the stream.
+    fseeko(stream, static_cast<off_t>(offset), SEEK_SET);
+    return hole;
+}
+
+void SparseWriter::Begin(FILE* destination) {
+    struct stat st;
+    regular = destination && std::fflush(destination) == 0 &&
+              fstat(fileno(destination), &st) == 0 && S_ISREG(st.st_mode);
+    zero_from = regular ? static_cast<uint64_t>(st.st_size) : UINT64_MAX;
+    extended = false;
+}
+
+bool SparseWriter::Skippable(FILE* destination) const {
+    if (!regular) return false;
+    const off_t at = ftello(destination);
+    return at >= 0 && static_cast<uint64_t>(at) >= zero_from;
+}
+
+bool SparseWriter::Skip(FILE* destination, uint64_t count) {
+    if (count > static_cast<uint64_t>(INT64_MAX)) return false;
+    if (fseeko(destination, static_cast<off_t>(count), SEEK_CUR) != 0) return false;
+    extended = true;
+    return true;
+}
+
+bool SparseWriter::Finish(FILE* destination) {
+    if (!extended) return true;
+    extended = false;
+    if (std::fflush(destination) != 0) return false;
+    const off_t end = ftello(destination);
+    struct stat st;
+    if (end < 0 || fstat(fileno(destination), &st) != 0) return false;
+    if (st.st_size >= end) return true;
+    int rc;
+    do rc = ftruncate(fileno(destination), end);
+    while (rc != 0 && errno == EINTR);
+    return rc == 0;
+}

@@ -1,0 +1,74 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "scenario/fileops_helpers.h"
+
+namespace {
+
+// A file shortened by another process while the editor shows a place far into it.
+class ShrunkFile : public EditorTest {
+  protected:
+    void OpenSparse(off_t size) {
+        memdev::reset();
+        path = dir->file("big.bin");
+        write_file(path, {});
+        ASSERT_EQ(truncate(path.c_str(), size), 0);
+        ed = std::make_unique<HexEdit>();
+        ed->file_name = strdup("big.bin");
+        ASSERT_EQ(ed->OpenFile(), 1);
+        ASSERT_EQ(ed->Start(), 0);
+    }
+    void TruncateElsewhere(off_t size) {
+        pid_t pid = fork();
+        if (pid == 0) _exit(truncate(path.c_str(), size) == 0 ? 0 : 1);
+        int status = -1;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_EQ(status, 0);
+    }
+};
+
+TEST_F(ShrunkFile, CommandsThatMeasureItAgainKeepTheViewInside) {
+    enum Command { insert, cut, paste };
+    struct Case {
+        const char* name;
+        off_t shrunk_to;
+        Command command;
+    };
+    const Case cases[] = {
+        {"insert", 10, insert},
+        {"insert, 150 bytes left", 150, insert},
+        {"cut", 10, cut},
+        {"paste", 10, paste},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenSparse(50000000);
+        ed->GotoOffset(45000000);
+        ASSERT_EQ(ed->CursorOffset(), 45000000u);
+        TruncateElsewhere(c.shrunk_to);
+        if (c.command == insert) {
+            Answer({'1', key::enter});
+            Press(key::ins);
+        } else if (c.command == cut) {
+            fileops::mark(*ed, 45000000, 45000009);
+            fileops::answer_name("cut.clp");
+            Press(key::del);
+        } else {
+            write_file(dir->file("paste.clp"), {1, 2, 3});
+            fileops::answer_name("paste.clp");
+            Press(key::ctrl_v);
+        }
+        ASSERT_NE(ed->work_name[0], 0) << "the command ran";
+        EXPECT_LE(ed->top, ed->file_size);
+        EXPECT_LE(ed->CursorOffset(), ed->file_size);
+        EXPECT_GT(ed->page_count, 0) << "the page shows the file's last bytes";
+        EXPECT_EQ(Status().substr(0, 4), "100%") << Status();
+        ed->RestoreConsole();
+        std::remove(ed->work_name);
+        ed.reset();
+    }
+}
+
+} // namespace
