@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -7,6 +5,7 @@
 #include "dialog/dialog.h"
 #include "editor/chunk_copy.h"
 #include "editor/hexedit.h"
+#include "platform/file_io.h"
 
 char* HexEdit::AskFileName(const char* title) {
     Dialog box;
@@ -22,13 +21,7 @@ char* HexEdit::AskFileName(const char* title) {
 
 // "wb" on the file being edited, or on the user's file behind a work file, would empty it.
 bool HexEdit::IsEditedFile(const char* name) const {
-    struct stat target, other;
-    if (stat(name, &target) != 0) return false;
-    if (file && fstat(fileno(file), &other) == 0 && other.st_dev == target.st_dev &&
-        other.st_ino == target.st_ino)
-        return true;
-    return stat(file_name, &other) == 0 && other.st_dev == target.st_dev &&
-           other.st_ino == target.st_ino;
+    return platform::same_file(name, file) || platform::same_file(name, file_name);
 }
 
 int HexEdit::CopyBlockTo(FILE* clip) {

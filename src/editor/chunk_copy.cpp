@@ -44,7 +44,7 @@ void ChunkCopy::Passed(FILE* destination, uint64_t count) {
     if (destination != written_back) return;
     written += count;
     if (written - sent_back >= writeback_step) {
-        platform::start_writeback(fileno(destination), sent_back, written - sent_back);
+        platform::start_writeback(destination, sent_back, written - sent_back);
         sent_back = written;
     }
 }

@@ -16,6 +16,12 @@ bool HexEdit::ExtraKey(uint16_t key_code) {
     case key::alt_i:
         Inspector();
         return true;
+    case key::alt_r:
+        if (read_only)
+            ReadOnlyAlert();
+        else
+            Replace();
+        return true;
     default:
         return false;
     }

@@ -1,4 +1,3 @@
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -7,28 +6,14 @@
 #include "console/keyboard.h"
 #include "editor/find_bytes.h"
 #include "editor/hexedit.h"
+#include "platform/file_io.h"
 #include "platform/sparse.h"
-
-#include <unistd.h>
 
 namespace {
 
 keyboard kb;
 
 constexpr uint16_t esc_key = 27;
-
-// Up to count bytes from the file at offset; fewer only at its end (or on an error).
-size_t read_at(int fd, uint8_t* buffer, size_t count, file_offset offset) {
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t got = pread(fd, buffer + done, count - done,
-                                  static_cast<off_t>(offset) + static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        done += static_cast<size_t>(got);
-    }
-    return done;
-}
 
 } // namespace
 
@@ -46,7 +31,6 @@ int HexEdit::FindString(file_offset* offset, FILE* stream) {
     // The blocks are read past the stream's buffer, straight from the file: a seek first
     // hands anything still buffered for writing to the file.
     if (fseeko(stream, 0, SEEK_CUR) != 0) length = 0;
-    const int fd = fileno(stream);
     // One matcher for the whole search, so that what it learns about the data carries over.
     Matcher matcher(search_text, length, ignore_case);
     // A hole holds only zeros, so a string with another byte cannot lie wholly inside one.
@@ -68,7 +52,7 @@ int HexEdit::FindString(file_offset* offset, FILE* stream) {
             boxed = true;
         }
         if (boxed) UpdateProgress(Percent(*offset < file_size ? *offset : file_size, file_size));
-        const size_t n = read_at(fd, block, chunk_size, *offset);
+        const size_t n = platform::read_at(stream, block, chunk_size, *offset);
         if (overlay && n != 0) ApplyChanges(block, *offset, static_cast<uint32_t>(n));
         if (n < length) break;
         const ptrdiff_t hit = matcher.Find(block + first, n - first);

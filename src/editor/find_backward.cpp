@@ -1,4 +1,3 @@
-#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 
@@ -6,26 +5,13 @@
 #include "console/keyboard.h"
 #include "editor/find_bytes.h"
 #include "editor/hexedit.h"
-
-#include <unistd.h>
+#include "editor/read_at.h"
 
 namespace {
 
 keyboard kb;
 
 constexpr uint16_t esc_key = 27;
-
-size_t read_at(int fd, uint8_t* buffer, size_t count, file_offset offset) {
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t got = pread(fd, buffer + done, count - done,
-                                  static_cast<off_t>(offset) + static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        done += static_cast<size_t>(got);
-    }
-    return done;
-}
 
 // The last index at which the string lies wholly inside hay, or -1: the forward matcher,
 // run on from each hit.

@@ -148,6 +148,9 @@ class HexEdit {
     void Redo();
     // The bytes at the cursor read as numbers (inspector.cpp)
     void Inspector();
+    // Replacing bytes by bytes of the same length (replace.cpp, replace_box.cpp)
+    void Replace();
+    int EditReplaceStrings(int32_t top_row, int32_t left_column);
 
     // Colours (attributes.cpp)
     void ConfigureAttributes();
@@ -187,6 +190,9 @@ class HexEdit {
     uint8_t search_text[37] = {};
     int32_t ignore_case = 0;
     uint8_t search_len = 0;
+    // The replacement for the search string's bytes, kept for the run as the string is.
+    uint8_t replace_text[37] = {};
+    uint8_t replace_len = 0;
     Dialog* progress = nullptr;
     char work_name[256] = {};
     FILE* file = nullptr;
@@ -202,6 +208,11 @@ class HexEdit {
     int last_error = 0;
 
   private:
+    size_t ShownBytes(file_offset offset, uint8_t* bytes, size_t count);
+    bool NextHit(file_offset from, file_offset* hit);
+    void ReplaceAt(file_offset offset);
+    void ReplaceAll(file_offset offset);
+    uint16_t AskReplace();
     // Applies a step taken from the history, backwards for undo.
     void ReplayStep(const std::vector<UndoHistory::Edit>& step, bool undo);
     // The byte shown at offset: its pending change, the page, or else the fallback given.
@@ -257,5 +268,5 @@ class HexEdit {
     bool creating = false;
 };
 
-// Installed for SIGINT: Ctrl+C becomes the block-copy key code.
-extern "C" void on_ctrl_c(int signal_number);
+// Called for Ctrl+C (on the thread the system chooses): it becomes the block-copy key code.
+void on_ctrl_c();

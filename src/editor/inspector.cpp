@@ -1,6 +1,3 @@
-#include <unistd.h>
-
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +6,7 @@
 #include "console/keyboard.h"
 #include "dialog/dialog.h"
 #include "editor/hexedit.h"
+#include "editor/read_at.h"
 
 namespace {
 
@@ -70,12 +68,9 @@ void HexEdit::Inspector() {
     int have = at < file_size ? static_cast<int>(std::min<file_offset>(most, file_size - at)) : 0;
     if (have > 0) {
         // Past the stream's buffer, as the search reads: a seek hands on buffered writes.
-        ssize_t got = -1;
-        if (fseeko(file, 0, SEEK_CUR) == 0) {
-            do got = pread(fileno(file), bytes, static_cast<size_t>(have), static_cast<off_t>(at));
-            while (got < 0 && errno == EINTR);
-        }
-        have = got > 0 ? static_cast<int>(got) : 0;
+        have = fseeko(file, 0, SEEK_CUR) == 0
+                   ? static_cast<int>(read_at(fileno(file), bytes, static_cast<size_t>(have), at))
+                   : 0;
         ApplyChanges(bytes, at, static_cast<uint32_t>(have));
     }
 

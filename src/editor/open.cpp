@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +7,7 @@
 #include "dialog/dialog.h"
 #include "editor/chunk_copy.h"
 #include "editor/hexedit.h"
+#include "platform/file_io.h"
 
 namespace {
 
@@ -54,7 +53,7 @@ int HexEdit::OpenFile() {
     read_only = 0;
     file = open_stream(file_name, "rb+");
     if (file) {
-        disk_file = platform::identify_open(fileno(file));
+        disk_file = platform::identify_open(file);
         return 1;
     }
     const int reason = errno;
@@ -74,10 +73,10 @@ int HexEdit::OpenFile() {
         const uint16_t answer = run_before_start(box);
         const unsigned long long count = std::strtoull(count_text, nullptr, 10);
         if (answer != key::f1 || count == 0) return give_up(reason);
-        // "x": a file that appeared since the first open is not emptied.
-        file = open_stream(file_name, "wb+x");
+        // A file that appeared since the first open is not emptied.
+        file = unbuffered(platform::create_new(file_name, false));
         if (!file) return give_up(errno);
-        disk_file = platform::identify_open(fileno(file));
+        disk_file = platform::identify_open(file);
         file_size = 0;
         creating = true;
         const bool inserted = InsertBytes(0, count) != 0;
@@ -89,10 +88,9 @@ int HexEdit::OpenFile() {
 
     file = open_stream(file_name, "rb");
     if (!file) return 0;
-    disk_file = platform::identify_open(fileno(file));
+    disk_file = platform::identify_open(file);
     // A directory opens for reading here but holds no bytes to edit.
-    struct stat st;
-    if (fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (platform::is_directory(file)) {
         std::fclose(file);
         file = nullptr;
         errno = EISDIR;

@@ -1,7 +1,4 @@
-#include <sys/stat.h>
-
 #include <cctype>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +10,8 @@
 #include "console/terminal.h"
 #include "editor/hexedit.h"
 #include "editor/usage.h"
+#include "platform/file_io.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -43,18 +42,14 @@ HexEdit::~HexEdit() {
     if (file) std::fclose(file);
 }
 
-extern "C" void on_ctrl_c(int) {
+void on_ctrl_c() {
     // Only flag it: the main thread turns it into the block-copy key at its next poll.
     the_keyboard().note_interrupt();
     term::wake();
 }
 
 void HexEdit::Run(int argc, char** argv) {
-    struct sigaction action {};
-    action.sa_handler = on_ctrl_c;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
+    platform::catch_interrupt(on_ctrl_c);
 
     const size_t name_length = std::strlen(argv[1]);
     file_name = static_cast<char*>(Alloc(static_cast<int32_t>(name_length + 1)));
@@ -101,9 +96,9 @@ int HexEdit::ParseArgs(int argc, char** argv, file_offset* start_offset, int* se
             ignore_case = 1;
             break;
         case 'o': {
-            struct stat st {};
-            file_size = stat(file_name, &st) == 0 && st.st_size > 0
-                            ? static_cast<file_offset>(st.st_size)
+            uint64_t size = 0;
+            file_size = platform::file_size(file_name, &size) && size > 0
+                            ? static_cast<file_offset>(size)
                             : 0;
             for (char* p = value; *p; ++p)
                 *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));

@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 
@@ -7,6 +5,7 @@
 #include "dialog/dialog.h"
 #include "editor/chunk_copy.h"
 #include "editor/hexedit.h"
+#include "platform/file_io.h"
 #include "platform/signals.h"
 
 namespace {
@@ -27,7 +26,6 @@ void build_failure(Dialog& box, const char* first_line, const char* file_name,
 int HexEdit::WriteChanges(const char* name) {
     // Drops what stdio read ahead, so the page is read again from the file itself.
     std::fflush(file);
-    const int fd = fileno(file);
     int32_t written = 0;
     bool ok = true;
     if (changes.Count() != 0 && changes.First() == 0) {
@@ -36,14 +34,14 @@ int HexEdit::WriteChanges(const char* name) {
             changes.CopyCurrent(&rec);
             // Written past stdio: a byte that could not be written is not left in a buffer
             // that a later close or discard would still put on disk.
-            if (pwrite(fd, &rec.new_byte, 1, static_cast<off_t>(rec.offset)) != 1) {
+            if (!platform::write_at(file, &rec.new_byte, 1, rec.offset)) {
                 ok = false;
                 break;
             }
             ++written;
         } while (changes.Next() == 0);
     }
-    if (written > 0 && fsync(fd) != 0) {
+    if (written > 0 && !platform::sync(file)) {
         ok = false;
         written = 0;
     }
@@ -73,17 +71,17 @@ int HexEdit::Save() {
     }
     if (work_name[0]) return SaveWorkFile();
     if (WriteChanges(file_name) != 0) return 0;
-    disk_file = platform::identify_open(fileno(file));
+    disk_file = platform::identify_open(file);
     return 1;
 }
 
 int HexEdit::SaveWorkFile() {
-    const int work = fileno(file);
+    FILE* work = file;
     if (!platform::prepare_replace(work, file_name)) return SaveInPlace();
     if (WriteChanges(work_name) != 0) return 0;
     OpenProgressNoAbort("Saving Work File...");
     con_present();
-    if (!platform::flush_to_disk(work)) {
+    if (!platform::sync(work)) {
         last_error = errno;
         CloseProgress();
         Tell("Save", "Unable to write this file", work_name);
@@ -115,7 +113,7 @@ int HexEdit::SaveInPlace() {
         return 0;
     }
     // Nothing of the file changes before the new content is sure to fit.
-    if (!platform::reserve_space(fileno(out), size)) {
+    if (!platform::reserve_space(out, size)) {
         last_error = errno;
         std::fclose(out);
         CloseProgress();
@@ -128,7 +126,7 @@ int HexEdit::SaveInPlace() {
         CloseProgress();
         return 0;
     }
-    if (!platform::flush_to_disk(fileno(file))) {
+    if (!platform::sync(file)) {
         last_error = errno;
         std::fclose(out);
         CloseProgress();
@@ -146,8 +144,8 @@ int HexEdit::SaveInPlace() {
         copy.Phase(file, out, ChunkCopy::to_end, 0, size);
         ok = copy.Result() == copy_done && copy.Moved() == size;
     }
-    ok = ok && platform::set_length(fileno(out), size);
-    ok = ok && platform::flush_to_disk(fileno(out));
+    ok = ok && platform::set_length(out, size);
+    ok = ok && platform::sync(out);
     if (!ok) last_error = errno;
     ok = std::fclose(out) == 0 && ok;
     if (!ok) {
@@ -170,7 +168,7 @@ int HexEdit::SaveInPlace() {
     std::remove(work_name);
     work_name[0] = 0;
     NoteWorkFile();
-    disk_file = platform::identify_open(fileno(file));
+    disk_file = platform::identify_open(file);
     CloseProgress();
     platform::release_end_signals();
     return 1;
@@ -218,7 +216,7 @@ int HexEdit::ConfirmSave() {
             std::remove(work_name);
             work_name[0] = 0;
             NoteWorkFile();
-            disk_file = platform::identify_open(fileno(file));
+            disk_file = platform::identify_open(file);
             fseeko(file, 0, SEEK_END);
             file_size = static_cast<file_offset>(ftello(file));
             if (top >= file_size && file_size > 0) {

@@ -2,10 +2,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <random>
+#include <string>
 
 #include "dialog/dialog.h"
 #include "editor/chunk_copy.h"
 #include "editor/hexedit.h"
+#include "platform/file_io.h"
 #include "platform/signals.h"
 
 namespace {
@@ -13,31 +17,78 @@ namespace {
 // The candidate names of every call share this buffer; callers copy what they keep.
 char candidate[256];
 
+constexpr unsigned name_count = 32768;
+
+// The folder part of a name: "" for a bare name (the current directory).
+std::string folder_of(const char* name) {
+    if (!name) return "";
+    const char* end = nullptr;
+    for (const char* p = name; *p; ++p)
+        if (*p == '/' || *p == '\\') end = p;
+    if (!end) return "";
+    return std::string(name, static_cast<size_t>(end == name ? 1 : end - name));
+}
+
+// Tries every name of one folder once, in a random order; null when none could be made
+// there (errno tells why).
+FILE* create_in(const std::string& folder, char* name, size_t name_size) {
+    static unsigned calls = 0;
+    std::minstd_rand random(static_cast<unsigned>(std::time(nullptr)) ^ platform::process_number() ^
+                            (++calls << 20));
+    const unsigned start = static_cast<unsigned>(random()) % name_count;
+    // An odd step is coprime with 32768: the walk meets every name.
+    const unsigned step = (static_cast<unsigned>(random()) % (name_count / 2)) * 2 + 1;
+    const char* separator =
+        folder.empty() || folder.back() == '/' || folder.back() == '\\' ? "" : "/";
+    for (unsigned i = 0; i < name_count; ++i) {
+        const unsigned n = (start + i * step) % name_count;
+        const int length =
+            std::snprintf(name, name_size, "%s%s~Nb%04x.tmp", folder.c_str(), separator, n);
+        if (length < 0 || static_cast<size_t>(length) >= name_size) {
+            errno = ENAMETOOLONG;
+            return nullptr;
+        }
+        if (FILE* work = platform::create_new(name, true)) return work;
+        // Any other refusal (no permission, a read-only or full disk) holds for the folder.
+        if (errno != EEXIST) return nullptr;
+    }
+    errno = EEXIST;
+    return nullptr;
+}
+
+// A new work file that nobody else can read: in the current directory, else beside the
+// edited file, else in the temporary folder. The last candidate stays in name on failure.
+FILE* create_work_file(char* name, size_t name_size, const char* near) {
+    const std::string homes[] = {"", folder_of(near), platform::temp_folder()};
+    int reason = EEXIST;
+    for (size_t i = 0; i < 3; ++i) {
+        if (std::find(homes, homes + i, homes[i]) != homes + i) continue;
+        if (FILE* work = create_in(homes[i], name, name_size)) return work;
+        reason = errno;
+    }
+    errno = reason;
+    return nullptr;
+}
+
 } // namespace
 
 const char* HexEdit::MakeWorkFile() {
-    const int fd = platform::create_work_file(candidate, sizeof candidate, file_name);
-    if (fd < 0) return nullptr;
-    platform::close_descriptor(fd);
+    FILE* work = create_work_file(candidate, sizeof candidate, file_name);
+    if (!work) return nullptr;
+    std::fclose(work);
     return candidate;
 }
 
 FILE* HexEdit::OpenNewWorkFile(char* name) {
-    const int fd = platform::create_work_file(name, sizeof work_name, file_name);
-    if (fd < 0) {
+    FILE* work = create_work_file(name, sizeof work_name, file_name);
+    if (!work) {
         last_error = errno;
         return nullptr;
     }
     // A signal that ends the program while the copy runs takes the half-made file along.
     platform::set_scratch_file(name);
     // The stream writes into the file just created, never into one that took its name since.
-    FILE* work = unbuffered(fdopen(fd, "wb"));
-    if (!work) {
-        last_error = errno;
-        platform::close_descriptor(fd);
-        DropNewWorkFile(name);
-    }
-    return work;
+    return unbuffered(work);
 }
 
 void HexEdit::DropNewWorkFile(const char* name) {

@@ -5,13 +5,10 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -36,38 +33,6 @@ std::string directory_of(const char* name) {
     if (!slash) return "";
     if (slash == name) return "/";
     return std::string(name, static_cast<size_t>(slash - name));
-}
-
-constexpr unsigned name_count = 32768;
-
-// Tries the names of one directory in a random order that visits each once; -1 when none
-// could be made there (errno tells why).
-int create_in(const std::string& dir, char* name, size_t name_size) {
-    static unsigned calls = 0;
-    std::minstd_rand random(static_cast<unsigned>(std::time(nullptr)) ^
-                            static_cast<unsigned>(getpid()) ^ (++calls << 20));
-    const unsigned start = static_cast<unsigned>(random()) % name_count;
-    // An odd step is coprime with 32768.
-    const unsigned step = (static_cast<unsigned>(random()) % (name_count / 2)) * 2 + 1;
-    const char* separator = dir.empty() || dir.back() == '/' ? "" : "/";
-    for (unsigned i = 0; i < name_count; ++i) {
-        const unsigned n = (start + i * step) % name_count;
-        const int length =
-            std::snprintf(name, name_size, "%s%s~Nb%04x.tmp", dir.c_str(), separator, n);
-        if (length < 0 || static_cast<size_t>(length) >= name_size) {
-            errno = ENAMETOOLONG;
-            return -1;
-        }
-        int fd;
-        do {
-            fd = open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        } while (fd < 0 && errno == EINTR);
-        if (fd >= 0) return fd;
-        // Any other refusal (no permission, a read-only or full disk) holds for the directory.
-        if (errno != EEXIST) return -1;
-    }
-    errno = EEXIST;
-    return -1;
 }
 
 // The extended attributes (ACLs among them) of target, given to the work file.
@@ -100,9 +65,9 @@ bool copy_attributes(const char* target, int work_fd) {
 
 } // namespace
 
-FileId identify_open(int fd) {
+FileId identify_open(FILE* stream) {
     struct stat st;
-    return fd >= 0 && fstat(fd, &st) == 0 ? from_stat(st) : FileId{};
+    return stream && fstat(fileno(stream), &st) == 0 ? from_stat(st) : FileId{};
 }
 
 FileId identify_path(const char* name) {
@@ -110,25 +75,8 @@ FileId identify_path(const char* name) {
     return name && stat(name, &st) == 0 ? from_stat(st) : FileId{};
 }
 
-int create_work_file(char* name, size_t name_size, const char* near) {
-    std::vector<std::string> homes = {""};
-    if (near) homes.push_back(directory_of(near));
-    const char* temp = std::getenv("TMPDIR");
-    homes.push_back(temp && *temp ? temp : "/tmp");
-    int reason = EEXIST;
-    for (size_t i = 0; i < homes.size(); ++i) {
-        if (std::find(homes.begin(), homes.begin() + static_cast<long>(i), homes[i]) !=
-            homes.begin() + static_cast<long>(i))
-            continue;
-        const int fd = create_in(homes[i], name, name_size);
-        if (fd >= 0) return fd;
-        reason = errno;
-    }
-    errno = reason;
-    return -1;
-}
-
-bool prepare_replace(int work_fd, const char* target) {
+bool prepare_replace(FILE* work, const char* target) {
+    const int work_fd = fileno(work);
     struct stat t, w;
     if (stat(target, &t) != 0 || !S_ISREG(t.st_mode) || t.st_nlink != 1) return false;
     if (fstat(work_fd, &w) != 0 || w.st_dev != t.st_dev) return false;
@@ -158,7 +106,8 @@ Replaced replace(const char* work_name, const char* target) {
     return Replaced::done;
 }
 
-bool reserve_space(int fd, uint64_t size) {
+bool reserve_space(FILE* stream, uint64_t size) {
+    const int fd = fileno(stream);
     struct rlimit limit;
     if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
         size > limit.rlim_cur) {
@@ -181,21 +130,18 @@ bool reserve_space(int fd, uint64_t size) {
     return true;
 }
 
-void start_writeback(int fd, uint64_t offset, uint64_t length) {
-    sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(length),
+void start_writeback(FILE* stream, uint64_t offset, uint64_t length) {
+    sync_file_range(fileno(stream), static_cast<off_t>(offset), static_cast<off_t>(length),
                     SYNC_FILE_RANGE_WRITE);
 }
 
-void close_descriptor(int fd) {
-    close(fd);
+bool set_length(FILE* stream, uint64_t size) {
+    return ftruncate(fileno(stream), static_cast<off_t>(size)) == 0;
 }
 
-bool flush_to_disk(int fd) {
-    return fsync(fd) == 0;
-}
-
-bool set_length(int fd, uint64_t size) {
-    return ftruncate(fd, static_cast<off_t>(size)) == 0;
+const char* temp_folder() {
+    const char* temp = std::getenv("TMPDIR");
+    return temp && *temp ? temp : "/tmp";
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "scenario/fileops_helpers.h"
+#include "scenario/posix_faults.h"
 #include "scenario/sparse_helpers.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "scenario/fileops_helpers.h"
+#include "scenario/posix_faults.h"
 
 namespace {
 
@@ -177,9 +178,8 @@ TEST_F(SafeSave, CreatingAFileOnASmallDisk) {
         int reason;
     };
     // The zeros are a hole: even a file larger than the disk fits; a size limit does not.
-    const Case cases[] = {{"1500000", true, true, 0},
-                          {"3000000", true, true, 0},
-                          {"1500000", false, false, EFBIG}};
+    const Case cases[] = {
+        {"1500000", true, true, 0}, {"3000000", true, true, 0}, {"1500000", false, false, EFBIG}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.count) + (c.on_tmpfs ? " on tmpfs" : " limited"));
         SmallDisk disk(dir->file("disk"), 2 * mib);

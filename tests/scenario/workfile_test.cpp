@@ -5,6 +5,7 @@
 
 #include "dialog/dialog.h"
 #include "scenario/fileops_helpers.h"
+#include "scenario/posix_faults.h"
 
 namespace {
 
