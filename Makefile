@@ -64,7 +64,8 @@ fuzz:
 	@for f in build-fuzz/fuzz_*; do \
 	  [ -x "$$f" ] || continue; \
 	  echo "== $$f for $(FUZZ_SECONDS)s"; \
-	  "$$f" -max_total_time=$(FUZZ_SECONDS) >build-fuzz/fuzz.log 2>&1 || { tail -n 40 build-fuzz/fuzz.log; exit 1; }; \
+	  dict=tests/fuzz/$$(basename $$f).dict; [ -f $$dict ] && opts=-dict=$$dict || opts=; \
+	  "$$f" -max_total_time=$(FUZZ_SECONDS) $$opts >build-fuzz/fuzz.log 2>&1 || { tail -n 40 build-fuzz/fuzz.log; exit 1; }; \
 	done
 
 bench: configure

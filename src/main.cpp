@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
             result = -1;
         } else {
             editor.Run(argc, argv);
+            result = editor.exit_status;
         }
     }
     return result;

@@ -42,10 +42,38 @@ void put_colour(std::string& out, int colour, bool background, bool truecolor) {
     put_number(out, base + ansi_index[colour & 7]);
 }
 
-void set_attr(std::string& out, State& st, uint8_t attr, bool truecolor) {
+// Eight colours: a bright foreground is its normal colour in bold, a bright background
+// its normal colour, so no SGR 90-107 reaches the terminal.
+void set_attr_8(std::string& out, State& st, int fg, int bg) {
+    bool bold = fg >= 8;
+    // Bold is turned off by a reset, which every terminal knows.
+    bool reset = st.fg < 0 || st.bg < 0 || (st.fg >= 8 && !bold);
+    bool fg_changes = reset || (fg & 7) != (st.fg & 7);
+    bool bg_changes = reset || (bg & 7) != (st.bg & 7);
+    bool bold_changes = bold && (reset || st.fg < 8);
+    st.fg = fg;
+    st.bg = bg;
+    if (!fg_changes && !bg_changes && !bold_changes) return;
+    out += "\x1b[";
+    if (reset) out += "0;";
+    if (bold_changes) out += fg_changes || bg_changes ? "1;" : "1";
+    if (fg_changes) {
+        put_number(out, 30 + ansi_index[fg & 7]);
+        if (bg_changes) out += ';';
+    }
+    if (bg_changes) put_number(out, 40 + ansi_index[bg & 7]);
+    out += 'm';
+}
+
+void set_attr(std::string& out, State& st, uint8_t attr, const Caps& caps) {
     int fg = attr & 0x0F;
     int bg = attr >> 4;
     if (fg == st.fg && bg == st.bg) return;
+    bool truecolor = caps.truecolor;
+    if (!truecolor && caps.colours < 16) {
+        set_attr_8(out, st, fg, bg);
+        return;
+    }
     // Unknown colours start from a reset, so no bold or reverse of the shell's stays on.
     bool reset = st.fg < 0 || st.bg < 0;
     out += "\x1b[";
@@ -110,7 +138,7 @@ bool rewrite_gap(std::string& out, State& st, const Cell* line, int col, const C
 
 bool same_caps(const Caps& a, const Caps& b) {
     return a.utf8 == b.utf8 && a.truecolor == b.truecolor && a.cursor_shape == b.cursor_shape &&
-           a.term_cols == b.term_cols && a.term_rows == b.term_rows;
+           a.colours == b.colours && a.term_cols == b.term_cols && a.term_rows == b.term_rows;
 }
 
 } // namespace
@@ -135,14 +163,18 @@ void frame(State& state, const term::Frame& f, const Caps& caps, std::string& ou
         body += "\x1b[0m\x1b[2J";
         st.fg = st.bg = -1;
     }
+    // A grid taller than the terminal keeps its last row (the status bar) on the
+    // terminal's last row; the rows above that are clipped from the bottom.
+    bool status_moved = f.rows > clip_rows && clip_rows > 0;
+    auto grid_row = [&](int r) { return status_moved && r == clip_rows - 1 ? f.rows - 1 : r; };
     for (int r = 0; r < clip_rows; ++r) {
-        const Cell* line = f.cells + static_cast<size_t>(r) * static_cast<size_t>(f.cols);
+        const Cell* line = f.cells + static_cast<size_t>(grid_row(r)) * static_cast<size_t>(f.cols);
         const Cell* old = full ? nullptr : st.cells.data() + (line - f.cells);
         for (int c = 0; c < clip_cols; ++c) {
             const Cell& cell = line[c];
             if (old && old[c].ch == cell.ch && old[c].attr == cell.attr) continue;
             if (st.row != r || !rewrite_gap(body, st, line, c, caps)) move_to(body, st, r, c);
-            set_attr(body, st, cell.attr, caps.truecolor);
+            set_attr(body, st, cell.attr, caps);
             put_glyph(body, cell.ch, caps.utf8);
             // After the last column the terminal waits to wrap: the position is not known.
             if (++st.col >= caps.term_cols) st.row = st.col = -1;
@@ -155,8 +187,13 @@ void frame(State& state, const term::Frame& f, const Caps& caps, std::string& ou
         body.insert(0, "\x1b[?25l");
         st.visible = 0;
     }
-    bool shown = f.cursor_size > 0 && f.cursor_row >= 0 && f.cursor_col >= 0 &&
-                 f.cursor_row < clip_rows && f.cursor_col < clip_cols;
+    int cursor_row = f.cursor_row;
+    if (status_moved && cursor_row == f.rows - 1)
+        cursor_row = clip_rows - 1;
+    else if (status_moved && cursor_row == clip_rows - 1)
+        cursor_row = -1;
+    bool shown = f.cursor_size > 0 && cursor_row >= 0 && f.cursor_col >= 0 &&
+                 cursor_row < clip_rows && f.cursor_col < clip_cols;
     if (!shown) {
         if (st.visible != 0) {
             tail += "\x1b[?25l";
@@ -170,7 +207,7 @@ void frame(State& state, const term::Frame& f, const Caps& caps, std::string& ou
             tail += " q";
             st.shape = shape;
         }
-        move_to(tail, st, f.cursor_row, f.cursor_col);
+        move_to(tail, st, cursor_row, f.cursor_col);
         if (st.visible != 1) {
             tail += "\x1b[?25h";
             st.visible = 1;

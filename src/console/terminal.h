@@ -19,6 +19,9 @@ struct Frame {
     int cursor_size; // 0 hidden, below 50 underline, 50 and above block
 };
 
+// Why the terminal cannot be edited on (it cannot place the cursor), or null when it can
+// or when there is no terminal at all. Asked before anything is drawn.
+const char* refusal();
 // Raw mode and the alternate screen; false when there is no terminal to take.
 bool take_over();
 // Gives the terminal back exactly as it was found. Safe to call any number of times.

@@ -238,6 +238,11 @@ void drain_input(int room) {
 
 namespace term {
 
+const char* refusal() {
+    // A Windows console always places the cursor.
+    return nullptr;
+}
+
 bool take_over() {
     if (taken.load()) return true;
     if (!open_console()) return false;

@@ -22,6 +22,9 @@ bool HexEdit::ExtraKey(uint16_t key_code) {
         else
             Replace();
         return true;
+    case key::shift_f1:
+        ShowHelp(true);
+        return true;
     default:
         return false;
     }

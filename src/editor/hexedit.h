@@ -139,6 +139,8 @@ class HexEdit {
     void AsciiChartDraw(int32_t first, int32_t selection, int32_t row, int32_t column,
                         int32_t visible_rows);
     int Help();
+    // The help box, or its second page of the keys beyond the first page's commands.
+    int ShowHelp(bool second_page);
     void About();
 
     // Keys beyond the command table (extra_keys.cpp): true when the key was one of them.
@@ -201,6 +203,8 @@ class HexEdit {
 
     // Set once Start has taken the console over, so Abort knows to give it back.
     bool console_taken = false;
+    // The program's exit status after Run; 1 when the terminal cannot be edited on.
+    int exit_status = 0;
     // The user's file as it was opened or last saved: a save first checks that the name
     // still names it, at that size.
     platform::FileId disk_file;

@@ -58,7 +58,10 @@ void HexEdit::Run(int argc, char** argv) {
     file_offset start_offset = 0;
     int search_at_start = 0;
     if (ParseArgs(argc, argv, &start_offset, &search_at_start) == 0) {
-        if (!OpenFile()) {
+        if (const char* why = term::refusal()) {
+            std::printf("\n%s\n", why);
+            exit_status = 1;
+        } else if (!OpenFile()) {
             std::printf("\n");
             std::fflush(stdout);
             std::perror(argv[1]);

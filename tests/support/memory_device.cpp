@@ -140,6 +140,10 @@ const std::string& written_text() {
 
 namespace term {
 
+const char* refusal() {
+    return nullptr;
+}
+
 bool take_over() {
     if (!state.taken) ++state.take_overs;
     state.taken = true;
