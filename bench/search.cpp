@@ -258,6 +258,7 @@ int main(int argc, char** argv) {
             for (int length : {4, 16})
                 for (const char* what : {"case", "nocase"}) {
                     const std::string name = key_of(shape, length, what);
+                    if (!best_seconds.count(name + "/find")) continue;
                     const double base = best_seconds[name + "/memmem"];
                     const double t = best_seconds[name + "/find"];
                     const double ratio = t > 0 ? base / t : 0;

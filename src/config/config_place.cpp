@@ -105,6 +105,10 @@ int make_parent_folders(const char* path) {
 }
 
 int store_attribute_file(const char* path, const uint8_t* block) {
-    if (!path || !*path || make_parent_folders(path) != 0) return -1;
+    // Root with another user's HOME would leave folders there that the user cannot
+    // remove; a file the user already has is still written, and stays theirs.
+    if (!path || !*path || platform::would_make_for_another_user(path) ||
+        make_parent_folders(path) != 0)
+        return -1;
     return write_attribute_file(path, block);
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -7,6 +8,7 @@
 #include "editor/find_bytes.h"
 #include "editor/hexedit.h"
 #include "platform/file_io.h"
+#include "platform/mapped.h"
 #include "platform/sparse.h"
 
 namespace {
@@ -14,6 +16,86 @@ namespace {
 keyboard kb;
 
 constexpr uint16_t esc_key = 27;
+
+// One block of the search read in place from a mapping. The block is scanned where it
+// lies, and a hit there counts only if no pending change touches it; the candidates that
+// hold a change are tried on small copies of the bytes around it, changes laid over.
+struct MappedStep {
+    Matcher* matcher;
+    const ChangeIndex* changes; // null: none pending
+    uint8_t* patch;             // chunk_size bytes
+    const uint8_t* hay;
+    file_offset base;
+    size_t n;
+    size_t first;
+    size_t length;
+    ptrdiff_t hit = -1;
+
+    // The block offset of the change at p, if one lies in the block.
+    bool ChangeAt(ChangeIndex::Position p, size_t* at, uint8_t* new_byte) const {
+        uint64_t offset = 0;
+        if (!changes || !changes->At(p, &offset, new_byte) || offset >= base + n) return false;
+        *at = static_cast<size_t>(offset - base);
+        return true;
+    }
+
+    bool Touched(size_t at) const {
+        size_t c = 0;
+        uint8_t new_byte = 0;
+        return ChangeAt(changes->Seek(base + at), &c, &new_byte) && c < at + length;
+    }
+
+    // The first hit in the block's own bytes that no change touches.
+    ptrdiff_t UntouchedHit() const {
+        for (size_t from = first; from + length <= n;) {
+            const ptrdiff_t h = matcher->Find(hay + from, n - from);
+            if (h < 0) return -1;
+            const size_t at = from + static_cast<size_t>(h);
+            if (!changes || !Touched(at)) return static_cast<ptrdiff_t>(at);
+            from = at + 1;
+        }
+        return -1;
+    }
+
+    void Run() {
+        hit = UntouchedHit();
+        if (!changes) return;
+        const size_t limit = hit >= 0 ? static_cast<size_t>(hit) : n;
+        ChangeIndex::Position next = changes->Seek(base + first);
+        size_t c = 0, later = 0;
+        uint8_t new_byte = 0;
+        // Candidates before pos have been tried.
+        size_t pos = first;
+        while (ChangeAt(next, &c, &new_byte)) {
+            if (c + 1 >= pos + length) pos = c + 1 - length;
+            if (pos >= limit || pos + length > n) return;
+            // The candidates that hold this change, and those of changes close behind it.
+            size_t end = std::min(n, c + length);
+            ChangeIndex::Position after = next;
+            changes->Advance(&after);
+            while (end < n && ChangeAt(after, &later, &new_byte) && later < end &&
+                   later + length - pos <= chunk_size) {
+                end = std::min(n, later + length);
+                changes->Advance(&after);
+            }
+            std::memcpy(patch, hay + pos, end - pos);
+            // Every change inside the copy, also one the copy stopped short of taking whole.
+            for (ChangeIndex::Position p = next; ChangeAt(p, &later, &new_byte) && later < end;
+                 changes->Advance(&p))
+                patch[later - pos] = new_byte;
+            const ptrdiff_t h = matcher->Find(patch, end - pos);
+            if (h >= 0) {
+                const size_t at = pos + static_cast<size_t>(h);
+                if (at < limit) hit = static_cast<ptrdiff_t>(at);
+                return;
+            }
+            pos = end - length + 1;
+            next = after;
+        }
+    }
+
+    static void Scan(void* self) { static_cast<MappedStep*>(self)->Run(); }
+};
 
 } // namespace
 
@@ -37,6 +119,11 @@ int HexEdit::FindString(file_offset* offset, FILE* stream) {
     bool skip_holes = false;
     for (size_t i = 0; i < length; ++i) skip_holes = skip_holes || search_text[i] != 0;
     SourceHoles holes(skip_holes ? stream : nullptr);
+    // The file's own pages where they can be mapped, else blocks read into the buffer.
+    MappedFile mapped(length != 0 && search_window != 0 ? fileno(stream) : -1, search_window);
+    MappedScanGuard guard;
+    const bool indexed = !overlay || SyncChangeIndex();
+    bool shrank = false;
     while (length != 0) {
         if (skip_holes) {
             const file_offset from = *offset + first;
@@ -52,12 +139,29 @@ int HexEdit::FindString(file_offset* offset, FILE* stream) {
             boxed = true;
         }
         if (boxed) UpdateProgress(Percent(*offset < file_size ? *offset : file_size, file_size));
-        const size_t n = platform::read_at(stream, block, chunk_size, *offset);
-        if (overlay && n != 0) ApplyChanges(block, *offset, static_cast<uint32_t>(n));
-        if (n < length) break;
-        const ptrdiff_t hit = matcher.Find(block + first, n - first);
+        size_t n = 0;
+        const uint8_t* view = indexed ? mapped.View(*offset, chunk_size, &n) : nullptr;
+        ptrdiff_t hit = -1;
+        if (view) {
+            if (n < length) break;
+            MappedStep step{
+                &matcher, overlay ? &change_index : nullptr, block, view, *offset, n, first,
+                length};
+            if (!guard.Scan(view, n, MappedStep::Scan, &step)) {
+                // The file lost pages under the search: it ends where they went.
+                shrank = true;
+                break;
+            }
+            hit = step.hit;
+        } else {
+            n = platform::read_at(stream, block, chunk_size, *offset);
+            if (overlay && n != 0) ApplyChanges(block, *offset, static_cast<uint32_t>(n));
+            if (n < length) break;
+            hit = matcher.Find(block + first, n - first);
+            if (hit >= 0) hit += static_cast<ptrdiff_t>(first);
+        }
         if (hit >= 0) {
-            *offset += static_cast<file_offset>(first + static_cast<size_t>(hit));
+            *offset += static_cast<file_offset>(hit);
             result = 0;
             break;
         }
@@ -72,6 +176,23 @@ int HexEdit::FindString(file_offset* offset, FILE* stream) {
         CloseProgress();
         con_undim_screen();
     }
+    if (shrank && stream == file) MeasureFileAgain();
     DrawCursor();
     return result;
+}
+
+void HexEdit::MeasureFileAgain() {
+    fseeko(file, 0, SEEK_END);
+    const off_t end = ftello(file);
+    if (end < 0) return;
+    file_size = static_cast<file_offset>(end);
+    if (top >= file_size && file_size > 0) {
+        top = file_size - 1;
+        top -= top % static_cast<file_offset>(bytes_per_row);
+    } else if (file_size == 0) {
+        top = 0;
+    }
+    KeepCursorInFile();
+    ReloadPage();
+    DrawPage();
 }

@@ -201,6 +201,9 @@ class HexEdit {
     int32_t read_only = 0;
     char* file_name = nullptr;
 
+    // The search maps the file in windows of this many bytes; 0 reads it in blocks instead.
+    uint64_t search_window = uint64_t{64} << 20;
+
     // Set once Start has taken the console over, so Abort knows to give it back.
     bool console_taken = false;
     // The program's exit status after Run; 1 when the terminal cannot be edited on.
@@ -265,6 +268,8 @@ class HexEdit {
     int SaveInPlace();
     int WriteChanges(const char* name);
     void KeepCursorInFile();
+    // After the file was found shorter than the editor knew: its size, page and cursor.
+    void MeasureFileAgain();
     int CopyBlockTo(FILE* clip);
     bool IsEditedFile(const char* name) const;
     char clip_name[41] = "Nibla32.clp";

@@ -33,6 +33,10 @@ FILE* create_new(const char* name, bool private_to_user);
 bool exists(const char* name);
 // Makes a folder that only the user may enter; 0 when it is there afterwards.
 int make_folder(const char* path);
+// True when we run as the superuser and the nearest existing folder of the missing path
+// belongs to another user (a HOME that sudo kept): what we made there, that user could
+// not remove. False when the path exists, and where files have no such owners.
+bool would_make_for_another_user(const char* path);
 
 // A number that differs between processes running at once, for unique names.
 unsigned process_number();

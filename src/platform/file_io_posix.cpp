@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/file_io.h"
 
@@ -196,6 +197,19 @@ bool exists(const char* name) {
 
 int make_folder(const char* path) {
     return mkdir(path, 0700) == 0 || errno == EEXIST ? 0 : -1;
+}
+
+bool would_make_for_another_user(const char* path) {
+    struct stat st;
+    if (geteuid() != 0 || lstat(path, &st) == 0) return false;
+    std::string place = path;
+    for (;;) {
+        size_t slash = place.rfind('/');
+        if (slash == std::string::npos) return false;
+        place.resize(slash == 0 ? 1 : slash);
+        if (stat(place.c_str(), &st) == 0) return st.st_uid != 0;
+        if (slash == 0) return false;
+    }
 }
 
 unsigned process_number() {

@@ -239,6 +239,10 @@ bool exists(const char* name) {
     return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool would_make_for_another_user(const char*) {
+    return false;
+}
+
 int make_folder(const char* path) {
     if (CreateDirectoryA(path, nullptr)) return 0;
     const DWORD attributes = GetFileAttributesA(path);

@@ -27,6 +27,8 @@ struct State {
     std::deque<Item> input;
     std::vector<memdev::Frame> frames;
     std::string written;
+    void (*input_check)(void*) = nullptr;
+    void* input_check_context = nullptr;
 };
 
 State state;
@@ -132,6 +134,11 @@ int requested_rows() {
 int starved() {
     return state.starved;
 }
+void on_input_check(void (*hook)(void*), void* context) {
+    state.input_check = hook;
+    state.input_check_context = context;
+}
+
 const std::string& written_text() {
     return state.written;
 }
@@ -191,6 +198,7 @@ bool wants_frame() {
 }
 
 int read_events(KeyEvent* out, int max) {
+    if (state.input_check) state.input_check(state.input_check_context);
     int n = 0;
     while (n < max && !state.input.empty()) {
         Item item = state.input.front();

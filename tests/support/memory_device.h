@@ -53,6 +53,9 @@ int requested_cols();
 int requested_rows();
 // How often a wait found no input left in the script.
 int starved();
+// Called each time the program looks for input without waiting (between the blocks of a
+// long operation, for one), until reset; null removes it.
+void on_input_check(void (*hook)(void* context), void* context);
 // Text written to the terminal's normal screen.
 const std::string& written_text();
 
