@@ -127,8 +127,10 @@ int HexEdit::FindString(file_offset* offset, FILE* stream) {
     while (length != 0) {
         if (skip_holes) {
             const file_offset from = *offset + first;
-            const file_offset hole = holes.At(from);
-            if (hole >= length && !(overlay && ChangesIn(from, hole))) {
+            file_offset hole = holes.At(from);
+            // Up to the first pending change in it: that byte may be the string's.
+            if (overlay && hole != 0) hole = std::min<file_offset>(hole, NextChange(from) - from);
+            if (hole >= length) {
                 *offset = from + hole - length + 1;
                 first = 0;
             }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -6,6 +7,7 @@
 #include "editor/find_bytes.h"
 #include "editor/hexedit.h"
 #include "editor/read_at.h"
+#include "platform/sparse.h"
 
 namespace {
 
@@ -47,7 +49,22 @@ int HexEdit::FindStringBackward(file_offset* offset, FILE* stream) {
     Matcher matcher(search_text, length, ignore_case);
     // The highest start still to try.
     file_offset last = any ? std::min<file_offset>(from - 1, file_size - length) : 0;
+    // A hole holds only zeros, so a string with another byte cannot lie wholly inside one.
+    bool skip_holes = false;
+    for (size_t i = 0; i < length; ++i) skip_holes = skip_holes || search_text[i] != 0;
+    SourceHoles holes(any && skip_holes ? stream : nullptr);
     while (any) {
+        if (skip_holes) {
+            const file_offset end = last + length;
+            file_offset hole = holes.HoleStart(end);
+            // From just past the last pending change in it: that byte may be the string's.
+            if (overlay && hole != end) hole = PastLastChange(hole, end);
+            // Starts from hole on lie wholly inside it.
+            if (end - hole >= length) {
+                if (hole == 0) break;
+                last = hole - 1;
+            }
+        }
         if (!boxed && std::time(nullptr) > started + 1) {
             con_dim_screen();
             OpenProgress("Searching...");

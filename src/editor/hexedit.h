@@ -102,8 +102,10 @@ class HexEdit {
     // Work files, chunked copies and the progress box (workfile.cpp, progress.cpp)
     const char* MakeWorkFile();
     void ApplyChanges(uint8_t* buffer, file_offset offset, uint32_t count);
-    // Whether a pending change lies in [from, from + length).
-    bool ChangesIn(file_offset from, file_offset length);
+    // The offset of the first pending change at or after from; UINT64_MAX when none.
+    file_offset NextChange(file_offset from);
+    // The offset just past the last pending change in [from, to); from when none.
+    file_offset PastLastChange(file_offset from, file_offset to);
     void OpenProgress(const char* title);
     void OpenProgressNoAbort(const char* title);
     void UpdateProgress(uint32_t percent);

@@ -146,7 +146,8 @@ void HexEdit::ReplaceAll(file_offset offset) {
     if (boxed) {
         CloseProgress();
         con_undim_screen();
-        DrawCursor();
+        // The bytes replaced while the box was up went to the page under the dimmed copy.
+        DrawPage();
     }
 }
 

@@ -180,20 +180,27 @@ void HexEdit::ApplyChanges(uint8_t* buffer, file_offset offset, uint32_t count) 
     } while (changes.Next() == 0);
 }
 
-bool HexEdit::ChangesIn(file_offset from, file_offset length) {
-    if (changes.Count() == 0) return false;
+file_offset HexEdit::NextChange(file_offset from) {
+    if (changes.Count() == 0) return UINT64_MAX;
     if (SyncChangeIndex()) {
         file_offset at = 0;
         uint8_t new_byte = 0;
-        return change_index.NextAt(from, &at, &new_byte) && at - from < length;
+        return change_index.NextAt(from, &at, &new_byte) ? at : UINT64_MAX;
     }
-    if (changes.First() != 0) return false;
+    file_offset next = UINT64_MAX;
+    if (changes.First() != 0) return next;
     do {
         ChangeRecord rec;
         changes.CopyCurrent(&rec);
-        if (rec.offset >= from && rec.offset - from < length) return true;
+        if (rec.offset >= from && rec.offset < next) next = rec.offset;
     } while (changes.Next() == 0);
-    return false;
+    return next;
+}
+
+file_offset HexEdit::PastLastChange(file_offset from, file_offset to) {
+    file_offset past = from;
+    for (file_offset at = NextChange(from); at < to; at = NextChange(at + 1)) past = at + 1;
+    return past;
 }
 
 void HexEdit::SwitchToWorkFile(const char* name, const char* title) {

@@ -15,6 +15,10 @@ uint64_t SourceHoles::At(uint64_t) {
     return 0;
 }
 
+uint64_t SourceHoles::HoleStart(uint64_t end) {
+    return end;
+}
+
 void SparseWriter::Begin(FILE*) {
     regular = false;
     zero_from = UINT64_MAX;
