@@ -1,6 +1,7 @@
 #include "console/renderer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "console/cp437.h"
 
@@ -138,7 +139,124 @@ bool rewrite_gap(std::string& out, State& st, const Cell* line, int col, const C
 
 bool same_caps(const Caps& a, const Caps& b) {
     return a.utf8 == b.utf8 && a.truecolor == b.truecolor && a.cursor_shape == b.cursor_shape &&
-           a.colours == b.colours && a.term_cols == b.term_cols && a.term_rows == b.term_rows;
+           a.colours == b.colours && a.scroll == b.scroll && a.term_cols == b.term_cols &&
+           a.term_rows == b.term_rows;
+}
+
+// The cells of the terminal's first clip_rows rows that differ from the frame. shown[r] is
+// the grid row the terminal shows at row r, or null where it is not known (every cell is
+// written then).
+void diff_rows(std::string& body, State& st, const term::Frame& f, const Caps& caps,
+               const std::vector<const Cell*>& shown, const std::vector<int>& grid_rows,
+               int clip_cols) {
+    for (size_t r = 0; r < shown.size(); ++r) {
+        const int row = static_cast<int>(r);
+        const Cell* line =
+            f.cells + static_cast<size_t>(grid_rows[r]) * static_cast<size_t>(f.cols);
+        const Cell* old = shown[r];
+        for (int c = 0; c < clip_cols; ++c) {
+            const Cell& cell = line[c];
+            if (old && old[c].ch == cell.ch && old[c].attr == cell.attr) continue;
+            if (st.row != row || !rewrite_gap(body, st, line, c, caps)) move_to(body, st, row, c);
+            set_attr(body, st, cell.attr, caps);
+            put_glyph(body, cell.ch, caps.utf8);
+            // After the last column the terminal waits to wrap: the position is not known.
+            if (++st.col >= caps.term_cols) st.row = st.col = -1;
+        }
+    }
+}
+
+// Rows [top, bottom] of the terminal moved by k: up (the content rises) or down.
+struct Scroll {
+    int top = 0;
+    int bottom = 0;
+    int k = 0;
+    bool up = true;
+};
+
+bool same_row(const Cell* a, const Cell* b, int cols) {
+    return std::memcmp(a, b, static_cast<size_t>(cols) * sizeof(Cell)) == 0;
+}
+
+int differing_cells(const Cell* a, const Cell* b, int cols) {
+    if (!b) return cols;
+    int n = 0;
+    for (int c = 0; c < cols; ++c) n += a[c].ch != b[c].ch || a[c].attr != b[c].attr;
+    return n;
+}
+
+// The move of rows that leaves the most rows of the frame already on the terminal: the
+// longest run of rows equal to the rows k below or above them on the terminal, counting
+// the rows it spares writing.
+bool find_scroll(const std::vector<const Cell*>& shown, const std::vector<const Cell*>& want,
+                 int cols, Scroll* best) {
+    const int rows = static_cast<int>(want.size());
+    int best_gain = 1;
+    for (int k = 1; k < rows - 1; ++k)
+        for (bool up : {true, false}) {
+            int run = 0, gain = 0;
+            for (int r = 0; r + k < rows; ++r) {
+                // up: the terminal's row r + k is wanted at r; down: row r is wanted at r + k.
+                const int to = up ? r : r + k, from = up ? r + k : r;
+                if (!same_row(want[to], shown[from], cols)) {
+                    run = gain = 0;
+                    continue;
+                }
+                ++run;
+                if (!same_row(want[to], shown[to], cols)) ++gain;
+                if (gain > best_gain) {
+                    best_gain = gain;
+                    const int first_to = to - run + 1;
+                    best->k = k;
+                    best->up = up;
+                    best->top = up ? first_to : first_to - k;
+                    best->bottom = up ? to + k : to;
+                }
+            }
+        }
+    if (best_gain <= 1) return false;
+    // Rows next to the run that are nearly the rows they would move from (a cursor
+    // highlight moved with the page) move with it too.
+    auto worth = [&](int to) {
+        const int from = best->up ? to + best->k : to - best->k;
+        return to >= 0 && from >= 0 && to < rows && from < rows &&
+               differing_cells(want[to], shown[from], cols) <
+                   differing_cells(want[to], shown[to], cols);
+    };
+    if (best->up) {
+        while (worth(best->top - 1)) --best->top;
+        while (worth(best->bottom - best->k + 1)) ++best->bottom;
+    } else {
+        while (worth(best->top + best->k - 1)) --best->top;
+        while (worth(best->bottom + 1)) ++best->bottom;
+    }
+    return true;
+}
+
+// The bytes that move the rows, and what the terminal shows afterwards.
+void apply_scroll(const Scroll& s, int term_rows, std::vector<const Cell*>& shown,
+                  std::string& out) {
+    const bool whole = s.top == 0 && s.bottom == term_rows - 1;
+    if (!whole) {
+        out += "\x1b[";
+        put_number(out, s.top + 1);
+        out += ';';
+        put_number(out, s.bottom + 1);
+        out += 'r';
+    }
+    // The margins put the cursor home; the lines go from the region's top.
+    out += "\x1b[";
+    if (s.top > 0) put_number(out, s.top + 1);
+    out += "H\x1b[";
+    if (s.k > 1) put_number(out, s.k);
+    out += s.up ? 'M' : 'L';
+    if (!whole) out += "\x1b[r";
+    std::vector<const Cell*> before = shown;
+    for (int r = s.top; r <= s.bottom; ++r) {
+        const int from = s.up ? r + s.k : r - s.k;
+        shown[static_cast<size_t>(r)] =
+            from >= s.top && from <= s.bottom ? before[static_cast<size_t>(from)] : nullptr;
+    }
 }
 
 } // namespace
@@ -166,20 +284,36 @@ void frame(State& state, const term::Frame& f, const Caps& caps, std::string& ou
     // A grid taller than the terminal keeps its last row (the status bar) on the
     // terminal's last row; the rows above that are clipped from the bottom.
     bool status_moved = f.rows > clip_rows && clip_rows > 0;
-    auto grid_row = [&](int r) { return status_moved && r == clip_rows - 1 ? f.rows - 1 : r; };
+    std::vector<int> grid_rows(static_cast<size_t>(clip_rows));
+    std::vector<const Cell*> on_terminal(static_cast<size_t>(clip_rows), nullptr);
+    std::vector<const Cell*> want(static_cast<size_t>(clip_rows));
     for (int r = 0; r < clip_rows; ++r) {
-        const Cell* line = f.cells + static_cast<size_t>(grid_row(r)) * static_cast<size_t>(f.cols);
-        const Cell* old = full ? nullptr : st.cells.data() + (line - f.cells);
-        for (int c = 0; c < clip_cols; ++c) {
-            const Cell& cell = line[c];
-            if (old && old[c].ch == cell.ch && old[c].attr == cell.attr) continue;
-            if (st.row != r || !rewrite_gap(body, st, line, c, caps)) move_to(body, st, r, c);
-            set_attr(body, st, cell.attr, caps);
-            put_glyph(body, cell.ch, caps.utf8);
-            // After the last column the terminal waits to wrap: the position is not known.
-            if (++st.col >= caps.term_cols) st.row = st.col = -1;
+        const int g = status_moved && r == clip_rows - 1 ? f.rows - 1 : r;
+        const size_t at = static_cast<size_t>(g) * static_cast<size_t>(f.cols);
+        grid_rows[static_cast<size_t>(r)] = g;
+        want[static_cast<size_t>(r)] = f.cells + at;
+        if (!full) on_terminal[static_cast<size_t>(r)] = st.cells.data() + at;
+    }
+    State plain = st;
+    diff_rows(body, plain, f, caps, on_terminal, grid_rows, clip_cols);
+    // Rows moved by k as a whole (a scrolled page) are moved on the terminal too, and only
+    // what is left is written; where that costs less. The lines move across the whole
+    // width, so only a grid as wide as the terminal is moved.
+    Scroll scroll;
+    if (!full && caps.scroll && !status_moved && clip_cols == caps.term_cols && body.size() > 64 &&
+        find_scroll(on_terminal, want, clip_cols, &scroll)) {
+        std::string moved;
+        State after = st;
+        apply_scroll(scroll, caps.term_rows, on_terminal, moved);
+        after.row = after.col = -1;
+        diff_rows(moved, after, f, caps, on_terminal, grid_rows, clip_cols);
+        if (moved.size() < body.size()) {
+            body = std::move(moved);
+            plain = std::move(after);
         }
     }
+    plain.cells = std::move(st.cells);
+    st = std::move(plain);
 
     std::string tail;
     if (!body.empty() && !caps.sync_output && st.visible != 0) {

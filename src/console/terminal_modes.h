@@ -16,6 +16,7 @@ struct Capabilities {
     bool keypad_mode = true;    // keypad transmit mode (smkx) exists
     bool linux_console = false; // parses no sequence it does not know, and no DECSCUSR
     bool multiplexer = false;   // tmux: offers modifyOtherKeys but answers no mode query
+    bool scroll_region = false; // a scroll region (csr) with line insert and delete
 };
 
 class Modes {

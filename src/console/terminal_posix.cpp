@@ -459,6 +459,7 @@ void present(const Frame& frame) {
     caps.sync_output = d.sync_output;
     caps.cursor_shape = !d.caps.linux_console;
     caps.colours = d.caps.colours;
+    caps.scroll = d.caps.scroll_region;
     caps.term_cols = d.cols;
     caps.term_rows = d.rows;
     d.out.clear();

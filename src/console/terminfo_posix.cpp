@@ -30,6 +30,8 @@ term_modes::Capabilities read_terminfo(const char* term_name, int fd) {
     caps.alternate_screen = has_string("smcup");
     caps.cursor_addressing = has_string("cup") && tigetflag("hc") <= 0;
     caps.keypad_mode = has_string("smkx");
+    caps.scroll_region = has_string("csr") && (has_string("dl") || has_string("dl1")) &&
+                         (has_string("il") || has_string("il1"));
     del_curterm(cur_term);
     return caps;
 }

@@ -6,7 +6,8 @@
 #include "console/keyboard.h"
 #include "editor/find_bytes.h"
 #include "editor/hexedit.h"
-#include "editor/read_at.h"
+#include "platform/file_io.h"
+#include "platform/mapped.h"
 #include "platform/sparse.h"
 
 namespace {
@@ -29,10 +30,25 @@ ptrdiff_t find_last(Matcher& matcher, const uint8_t* hay, size_t n, size_t lengt
     return last;
 }
 
+struct MappedBlock {
+    Matcher* matcher;
+    const uint8_t* hay;
+    size_t n;
+    size_t length;
+    ptrdiff_t hit = -1;
+
+    static void Scan(void* self) {
+        MappedBlock* b = static_cast<MappedBlock*>(self);
+        b->hit = find_last(*b->matcher, b->hay, b->n, b->length);
+    }
+};
+
 } // namespace
 
-// Blocks are read from the cursor towards the start, each ending with the string of the
-// highest start not yet tried, so neighbours overlap by the string's length less one.
+// Blocks are taken from the cursor towards the start, each ending with the string of the
+// highest start not yet tried, so neighbours overlap by the string's length less one. They
+// are scanned in place in a mapping that reaches down from the block, as the forward search
+// maps upwards; a block holding a pending change is read into the buffer, changes laid over.
 int HexEdit::FindStringBackward(file_offset* offset, FILE* stream) {
     uint8_t* block = static_cast<uint8_t*>(std::malloc(chunk_size));
     if (!block) return -2;
@@ -45,8 +61,13 @@ int HexEdit::FindStringBackward(file_offset* offset, FILE* stream) {
     bool boxed = false;
     const bool any =
         length != 0 && from != 0 && file_size >= length && fseeko(stream, 0, SEEK_CUR) == 0;
-    const int fd = fileno(stream);
     Matcher matcher(search_text, length, ignore_case);
+    MappedFile mapped(any && search_window != 0 ? fileno(stream) : -1, search_window);
+    MappedScanGuard guard;
+    const uint8_t* span = nullptr;
+    file_offset span_from = 0;
+    file_offset span_to = 0;
+    bool shrank = false;
     // The highest start still to try.
     file_offset last = any ? std::min<file_offset>(from - 1, file_size - length) : 0;
     // A hole holds only zeros, so a string with another byte cannot lie wholly inside one.
@@ -74,11 +95,31 @@ int HexEdit::FindStringBackward(file_offset* offset, FILE* stream) {
         const file_offset end = last + length;
         const file_offset low = end > chunk_size ? end - chunk_size : 0;
         const size_t want = static_cast<size_t>(end - low);
-        const size_t n = read_at(fd, block, want, low);
-        // The file is shorter than it was: nothing sound to compare.
-        if (n < want) break;
-        if (overlay) ApplyChanges(block, low, static_cast<uint32_t>(n));
-        const ptrdiff_t hit = find_last(matcher, block, n, length);
+        if (mapped.Usable() && (!span || low < span_from || end > span_to)) {
+            span_from = end > search_window ? end - search_window : 0;
+            size_t got = 0;
+            span = mapped.View(span_from, static_cast<size_t>(end - span_from), &got);
+            span_to = span_from + got;
+        }
+        ptrdiff_t hit = -1;
+        if (span && end <= span_to && !(overlay && NextChange(low) < end)) {
+            MappedBlock scan{&matcher, span + (low - span_from), want, length};
+            if (!guard.Scan(scan.hay, want, MappedBlock::Scan, &scan)) {
+                // The file lost pages under the search: nothing sound is left to compare.
+                shrank = true;
+                break;
+            }
+            hit = scan.hit;
+        } else {
+            const size_t n = platform::read_at(stream, block, want, low);
+            if (n < want) {
+                // The file is shorter than it was.
+                shrank = true;
+                break;
+            }
+            if (overlay) ApplyChanges(block, low, static_cast<uint32_t>(n));
+            hit = find_last(matcher, block, n, length);
+        }
         if (hit >= 0) {
             *offset = low + static_cast<file_offset>(hit);
             result = 0;
@@ -93,6 +134,7 @@ int HexEdit::FindStringBackward(file_offset* offset, FILE* stream) {
         CloseProgress();
         con_undim_screen();
     }
+    if (shrank && stream == file) MeasureFileAgain();
     DrawCursor();
     return result;
 }

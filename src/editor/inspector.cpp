@@ -6,7 +6,7 @@
 #include "console/keyboard.h"
 #include "dialog/dialog.h"
 #include "editor/hexedit.h"
-#include "editor/read_at.h"
+#include "platform/file_io.h"
 
 namespace {
 
@@ -67,10 +67,9 @@ void HexEdit::Inspector() {
     const file_offset at = CursorOffset();
     int have = at < file_size ? static_cast<int>(std::min<file_offset>(most, file_size - at)) : 0;
     if (have > 0) {
-        // Past the stream's buffer, as the search reads: a seek hands on buffered writes.
-        have = fseeko(file, 0, SEEK_CUR) == 0
-                   ? static_cast<int>(read_at(fileno(file), bytes, static_cast<size_t>(have), at))
-                   : 0;
+        // As the search reads: a seek first hands anything buffered for writing to the file.
+        fseeko(file, 0, SEEK_CUR);
+        have = static_cast<int>(platform::read_at(file, bytes, static_cast<size_t>(have), at));
         ApplyChanges(bytes, at, static_cast<uint32_t>(have));
     }
 

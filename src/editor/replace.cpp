@@ -9,7 +9,7 @@
 #include "dialog/dialog.h"
 #include "editor/find_bytes.h"
 #include "editor/hexedit.h"
-#include "editor/read_at.h"
+#include "platform/file_io.h"
 
 namespace {
 
@@ -78,8 +78,8 @@ void HexEdit::Replace() {
 
 // The bytes of the file at offset as shown, pending changes laid over them.
 size_t HexEdit::ShownBytes(file_offset offset, uint8_t* bytes, size_t count) {
-    if (fseeko(file, 0, SEEK_CUR) != 0) return 0;
-    const size_t n = read_at(fileno(file), bytes, count, offset);
+    fseeko(file, 0, SEEK_CUR);
+    const size_t n = platform::read_at(file, bytes, count, offset);
     ApplyChanges(bytes, offset, static_cast<uint32_t>(n));
     return n;
 }

@@ -1,5 +1,8 @@
 #include "support/editor_fixture.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 
@@ -40,17 +43,20 @@ TEST_F(SearchBack, FindsTheNearestStartBeforeTheCursor) {
         {"across the second block's start", 150000, 150000 - 2 * 64997 - 1},
         {"from the end position, the last four bytes", 200000, 199996},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_EQ(Open(with(std::vector<uint8_t>(200000, 'Z'), c.at, "WXYZ")), 0);
-        SetString("WXYZ");
-        ed->GotoOffset(c.cursor);
-        Press(key::shift_f4);
-        EXPECT_EQ(ed->CursorOffset(), c.at);
-        EXPECT_FALSE(NotFoundShown());
-        ed->RestoreConsole();
-        memdev::clear_frames();
-    }
+    // Mapped in the usual windows, in windows smaller than the file, and read in blocks.
+    for (uint64_t window : {uint64_t{64} << 20, uint64_t{100000}, uint64_t{0}})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", window " + std::to_string(window));
+            ASSERT_EQ(Open(with(std::vector<uint8_t>(200000, 'Z'), c.at, "WXYZ")), 0);
+            ed->search_window = window;
+            SetString("WXYZ");
+            ed->GotoOffset(c.cursor);
+            Press(key::shift_f4);
+            EXPECT_EQ(ed->CursorOffset(), c.at);
+            EXPECT_FALSE(NotFoundShown());
+            ed->RestoreConsole();
+            memdev::clear_frames();
+        }
 }
 
 TEST_F(SearchBack, RepeatedWalksTowardsTheStartAndStops) {
@@ -109,6 +115,43 @@ TEST_F(SearchBack, EscStopsALongSearch) {
     Press(key::shift_f4);
     EXPECT_EQ(ed->CursorOffset(), 100u) << "other keys are dropped";
     EXPECT_EQ(the_keyboard().poll(), 0);
+}
+
+struct Shortening {
+    std::string path;
+    off_t to;
+    int checks = 0;
+    int at_check;
+};
+
+// Another process shortens the file while the editor is between two blocks of its search;
+// at the next look for keys (the box that follows) Enter is typed.
+void shorten_from_a_child(void* context) {
+    Shortening* s = static_cast<Shortening*>(context);
+    ++s->checks;
+    if (s->checks == s->at_check + 1) memdev::queue_key(key::enter);
+    if (s->checks != s->at_check) return;
+    const pid_t child = fork();
+    if (child == 0) _exit(truncate(s->path.c_str(), s->to) == 0 ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(SearchBack, AFileShortenedUnderTheSearchEndsItAndIsMeasuredAgain) {
+    ASSERT_EQ(Open(std::vector<uint8_t>(8 << 20, 'W')), 0);
+    // Zeros, which a hole could hold: the search reads the pages above the new end.
+    std::memset(ed->search_text, 0, sizeof ed->search_text);
+    ed->search_len = 4;
+    ed->FileEnd();
+    Shortening s{path, 100000, 0, 3};
+    memdev::on_input_check(shorten_from_a_child, &s);
+    Press(key::shift_f4);
+    memdev::on_input_check(nullptr, nullptr);
+    ASSERT_GT(s.checks, s.at_check);
+    EXPECT_TRUE(NotFoundShown());
+    EXPECT_EQ(ed->file_size, 100000u) << "the editor measured the file again";
+    EXPECT_LE(ed->CursorOffset(), 100000u);
 }
 
 } // namespace

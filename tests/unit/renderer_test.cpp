@@ -57,7 +57,10 @@ struct Terminal {
     bool cursor_visible = true;
     int shape = 0;
     int glyphs = 0;     // characters written by the last apply
-    bool eight = false; // an 8-colour terminal: bold makes the foreground bright
+    int margin_top = 0; // the scroll region, rows inclusive
+    int margin_bottom = -1;
+    int lines_moved = 0; // rows moved by line insert and delete so far
+    bool eight = false;  // an 8-colour terminal: bold makes the foreground bright
     bool bold = false;
 
     Terminal(int c, int r) : cols(c), rows(r), screen(static_cast<size_t>(c * r)) {}
@@ -144,10 +147,38 @@ struct Terminal {
             sgr(p.empty() ? std::vector<int>{0} : p);
         } else if (final == 'J' && param(0, 0) == 2) {
             for (Shown& s : screen) s = Shown{};
+        } else if (final == 'r') {
+            margin_top = param(0, 1) - 1;
+            margin_bottom = param(1, rows) - 1;
+            ASSERT_TRUE(margin_top < margin_bottom && margin_bottom < rows) << "margins";
+            // The whole screen again: no margins.
+            if (margin_top == 0 && margin_bottom == rows - 1) margin_bottom = -1;
+            row = col = 0;
+        } else if (final == 'L' || final == 'M') {
+            const int bottom = margin_bottom < 0 ? rows - 1 : margin_bottom;
+            ASSERT_TRUE(row >= margin_top && row <= bottom) << "lines moved outside the margins";
+            const int n = param(0, 1);
+            lines_moved += n;
+            // Lines come in blank in a colour of the terminal's choosing.
+            const Shown blank{' ', -2};
+            for (int k = 0; k < n; ++k) {
+                if (final == 'M') {
+                    for (int r = row; r < bottom; ++r)
+                        for (int c = 0; c < cols; ++c) at(r, c) = at(r + 1, c);
+                    for (int c = 0; c < cols; ++c) at(bottom, c) = blank;
+                } else {
+                    for (int r = bottom; r > row; --r)
+                        for (int c = 0; c < cols; ++c) at(r, c) = at(r - 1, c);
+                    for (int c = 0; c < cols; ++c) at(row, c) = blank;
+                }
+            }
+            col = 0;
         } else {
             FAIL() << "unexpected sequence CSI " << params << final;
         }
     }
+
+    Shown& at(int r, int c) { return screen[static_cast<size_t>(r * cols + c)]; }
 
     void apply(const std::string& out) {
         glyphs = 0;
@@ -174,6 +205,7 @@ struct Terminal {
                 << "control character " << cp << " at byte " << i;
             ASSERT_TRUE(row >= 0 && row < rows && col >= 0 && col < cols)
                 << "glyph written where the terminal would wrap or scroll";
+            ASSERT_EQ(margin_bottom, -1) << "a glyph written while margins are set";
             int shown_fg = bold && fg >= 0 && fg < 8 ? fg + 8 : fg;
             screen[static_cast<size_t>(row * cols + col)] =
                 Shown{cp, fg < 0 ? -1 : shown_fg | bg << 4};
@@ -370,6 +402,73 @@ TEST(Renderer, CursorShapeAndVisibility) {
 }
 
 // Whatever the previous frame, the bytes bring the terminal to exactly the new one.
+// A band of rows moves up or down by some rows, as a scrolled page does; what comes in is
+// new, and a cell here and there changes too.
+void shift_rows(Grid& g, std::mt19937& rng) {
+    const int top = static_cast<int>(rng() % 3);
+    const int bottom = g.rows - 1 - static_cast<int>(rng() % 3);
+    const int k = 1 + static_cast<int>(rng() % 3);
+    if (bottom - top <= k) return;
+    const bool up = rng() % 2;
+    Grid before = g;
+    for (int r = top; r <= bottom; ++r) {
+        const int from = up ? r + k : r - k;
+        for (int c = 0; c < g.cols; ++c)
+            g.at(r, c) = from >= top && from <= bottom
+                             ? before.at(from, c)
+                             : Cell{static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())};
+    }
+    g.at(static_cast<int>(rng() % g.rows), static_cast<int>(rng() % g.cols)).attr ^= 0x11;
+}
+
+TEST(Renderer, AScrolledPageMovesItsRowsAndWritesTheRest) {
+    std::mt19937 rng(7);
+    Grid g(80, 25);
+    auto fill_row = [&](int r) {
+        for (int c = 0; c < 80; ++c)
+            g.at(r, c) = Cell{static_cast<uint8_t>('!' + rng() % 90),
+                              static_cast<uint8_t>(c < 60 ? 0x17 : 0x97)};
+    };
+    for (int r = 0; r < 24; ++r) fill_row(r);
+    for (int c = 0; c < 80; ++c) g.at(24, c) = Cell{'s', 0x70};
+    g.cursor_size = 25;
+    render::Caps c = caps(80, 25, true);
+    c.scroll = true;
+    for (bool up : {true, false}) {
+        SCOPED_TRACE(up);
+        render::State state;
+        Terminal t(80, 25);
+        t.apply(draw(state, g, c));
+        Grid before = g;
+        // The page moves by one row under a status bar that stays.
+        for (int r = 0; r < 23; ++r)
+            for (int col = 0; col < 80; ++col)
+                if (up)
+                    g.at(r, col) = before.at(r + 1, col);
+                else
+                    g.at(r + 1, col) = before.at(r, col);
+        fill_row(up ? 23 : 0);
+        g.at(24, 5).ch = 't';
+        const std::string out = draw(state, g, c);
+        t.apply(out);
+        t.expect_shows(g);
+        EXPECT_EQ(t.lines_moved, 1);
+        EXPECT_NE(out.find("\x1b[1;24r"), std::string::npos) << "the status bar is outside";
+        EXPECT_LT(out.size(), 400u) << "one row and a cell, not the page";
+    }
+    // Without the capability the page is written again.
+    render::State state;
+    Terminal t(80, 25);
+    c.scroll = false;
+    t.apply(draw(state, g, c));
+    Grid before = g;
+    for (int r = 0; r < 23; ++r)
+        for (int col = 0; col < 80; ++col) g.at(r, col) = before.at(r + 1, col);
+    t.apply(draw(state, g, c));
+    t.expect_shows(g);
+    EXPECT_EQ(t.lines_moved, 0);
+}
+
 TEST(Renderer, DiffsReproduceEveryFrame) {
     std::mt19937 rng(20261222);
     const int cols = 30, rows = 8;
@@ -388,15 +487,18 @@ TEST(Renderer, DiffsReproduceEveryFrame) {
                 if (rng() % 2) c.ch = static_cast<uint8_t>(rng());
                 if (rng() % 3 == 0) c.attr = static_cast<uint8_t>(rng() % 4 == 0 ? rng() : 0x17);
             }
+            if (step % 5 == 0) shift_rows(g, rng);
             g.cursor_row = static_cast<int>(rng() % rows);
             g.cursor_col = static_cast<int>(rng() % cols);
             g.cursor_size = static_cast<int>(rng() % 3) * 50;
             render::Caps c = caps(term_cols, rows, step % 2 == 0);
             if (eight) c.colours = 8;
+            c.scroll = step % 3 != 0;
             t.apply(draw(state, g, c));
             t.expect_shows(g);
             if (HasFailure()) FAIL() << "step " << step << " terminal width " << term_cols;
         }
+        EXPECT_GT(t.lines_moved, 0) << "some frames should have moved rows";
     }
 }
 
