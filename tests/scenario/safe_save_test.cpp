@@ -371,6 +371,32 @@ pid_t start_saving_child(int ready) {
     _exit(editor.Save() ? 0 : 5);
 }
 
+enum class Content { old, renewed, other };
+
+// Whether the file holds old, or old after the byte 0xab that each save puts first.
+Content content_of(const std::string& name, const std::vector<uint8_t>& old) {
+    FILE* f = std::fopen(name.c_str(), "rb");
+    if (!f) return Content::other;
+    bool same = true, renewed = true;
+    size_t at = 0;
+    std::vector<uint8_t> buffer(1 << 20);
+    size_t n;
+    while ((same || renewed) && (n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0) {
+        const uint8_t* b = buffer.data();
+        same = same && at + n <= old.size() && std::memcmp(b, &old[at], n) == 0;
+        if (at == 0)
+            renewed = renewed && b[0] == 0xAB && n - 1 <= old.size() &&
+                      std::memcmp(b + 1, old.data(), n - 1) == 0;
+        else
+            renewed = renewed && at - 1 + n <= old.size() && std::memcmp(b, &old[at - 1], n) == 0;
+        at += n;
+    }
+    std::fclose(f);
+    if (same && at == old.size()) return Content::old;
+    if (renewed && at == old.size() + 1) return Content::renewed;
+    return Content::other;
+}
+
 double seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
@@ -397,13 +423,11 @@ TEST_F(SafeSave, AKilledSaveNeverLeavesAFileThatIsNeitherOldNorNew) {
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         const double whole = seconds(std::chrono::steady_clock::now() - start);
         const double save = seconds(std::chrono::steady_clock::now() - saving);
+        ASSERT_EQ(content_of("big.bin", old), Content::renewed);
         old.insert(old.begin(), 0xAB);
-        ASSERT_EQ(read_file("big.bin"), old);
 
         const int moments = 20;
         for (int i = 0; i < moments; ++i) {
-            std::vector<uint8_t> renewed = old;
-            renewed.insert(renewed.begin(), 0xAB);
             // Replacing: moments over the whole edit; in place: over the save.
             const double span = second_link ? save : whole;
             const double at = span * (i + std::uniform_real_distribution<>(0, 1)(random)) / moments;
@@ -421,21 +445,22 @@ TEST_F(SafeSave, AKilledSaveNeverLeavesAFileThatIsNeitherOldNorNew) {
                 }
                 fcntl(pipe_fds[0], F_SETFL, 0);
             }
-            const std::vector<uint8_t> now = read_file("big.bin");
+            const Content now = content_of("big.bin", old);
             const auto works = work_files_in(dir->path());
             bool work_holds_new = false;
             for (const std::string& name : works)
-                if (read_file(name) == renewed) work_holds_new = true;
+                if (content_of(name, old) == Content::renewed) work_holds_new = true;
             SCOPED_TRACE("moment " + std::to_string(i) + " of " + std::to_string(span) + " s");
             if (!second_link) {
-                ASSERT_TRUE(now == old || now == renewed) << "size " << now.size();
+                ASSERT_NE(now, Content::other) << "neither the old nor the new content";
             } else {
-                ASSERT_TRUE(now == old || now == renewed || work_holds_new)
+                ASSERT_TRUE(now != Content::other || work_holds_new)
                     << "the file is partly rewritten and the work file is not whole";
-                // What the user would do: put the kept work file in place.
-                if (now != old && now != renewed) write_file("big.bin", renewed);
             }
-            old = read_file("big.bin");
+            // What the user would do with a partly rewritten file: put the kept work file
+            // in place.
+            if (now != Content::old) old.insert(old.begin(), 0xAB);
+            if (now == Content::other) write_file("big.bin", old);
             for (const std::string& name : works) std::remove(name.c_str());
         }
         close(pipe_fds[0]);
