@@ -33,6 +33,7 @@ std::atomic<bool> taken{false};
 std::atomic<bool> stop_requested{false};
 std::atomic<bool> continued{false};
 std::atomic<bool> resized{false};
+bool layout_stale = false; // main thread only
 // The bytes that give the terminal back, in two slots: one is rewritten while the signal
 // handlers may read the other.
 struct RestoreText {
@@ -333,7 +334,9 @@ void handle_signals() {
         d.state.forget();
     }
     if (resized.exchange(false)) {
+        int cols = d.cols, rows = d.rows;
         read_size();
+        if (taken.load() && (cols != d.cols || rows != d.rows)) layout_stale = true;
         d.state.forget();
     }
 }
@@ -465,6 +468,13 @@ void present(const Frame& frame) {
     d.out.clear();
     render::frame(d.state, frame, caps, d.out);
     if (!d.out.empty() && !write_all(d.out.data(), d.out.size())) terminal_lost();
+}
+
+bool window_changed() {
+    handle_signals();
+    bool changed = layout_stale;
+    layout_stale = false;
+    return changed;
 }
 
 bool wants_frame() {

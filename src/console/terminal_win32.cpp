@@ -327,6 +327,11 @@ void present(const Frame& frame) {
     d.valid = true;
 }
 
+bool window_changed() {
+    // A Windows console keeps the buffer the editor asked for: its page is not laid out again.
+    return false;
+}
+
 bool wants_frame() {
     if (taken.load()) drain_input(0);
     return taken.load() && !device().valid;

@@ -50,12 +50,17 @@ class HexEdit {
 
     // Program entry and command line (run.cpp)
     void Run(int argc, char** argv);
+    // The main loop's wait for a key; the page follows the window meanwhile.
+    uint16_t NextKey();
     int ParseArgs(int argc, char** argv, file_offset* start_offset, int* search_at_start);
     void PrintBanner();
 
     // Page display (display.cpp)
     int Start();
     void RestoreConsole();
+    // After the window changed size: the page is laid out again as Start would, the
+    // cursor's byte kept under the cursor (window.cpp). True when the window had changed.
+    bool FollowWindow();
     void LoadPage();
     void ColourPage();
     void DrawPage();
@@ -242,6 +247,9 @@ class HexEdit {
     void WriteStatusRow();
     // The same once the page is up, when the fields changed width; the image follows.
     void RewriteStatusRow();
+    // The geometry for a grid of cols x rows of which the terminal shows the first
+    // visible_page_rows page rows; the page, image and status row are made anew.
+    void LayOut(int cols, int rows, int visible_page_rows);
     StatusWidths status_widths{10, 9};
     // Columns of the dump's offset.
     int DumpWidth() const {

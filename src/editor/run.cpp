@@ -48,6 +48,15 @@ void on_ctrl_c() {
     term::wake();
 }
 
+uint16_t HexEdit::NextKey() {
+    for (;;) {
+        // No box is open here: a window that changed size meanwhile gets its new page now.
+        FollowWindow();
+        if (keys.poll()) return keys.get_key();
+        term::wait_input(-1);
+    }
+}
+
 void HexEdit::Run(int argc, char** argv) {
     platform::catch_interrupt(on_ctrl_c);
 
@@ -70,7 +79,7 @@ void HexEdit::Run(int argc, char** argv) {
             if (search_at_start) Search(1);
             uint16_t key_code;
             do {
-                key_code = keys.get_key();
+                key_code = NextKey();
             } while (Dispatch(&key_code) == 0);
             if (config_changed) StoreConfig();
             RestoreConsole();

@@ -30,6 +30,11 @@ struct Frame {
 // released so the next bind takes the window again.
 void reset(int cols = 80, int rows = 25);
 
+// The user changes the window's size (as SIGWINCH reports it on a terminal).
+void resize_window(int cols, int rows);
+// The same in its place among the queued events, as a resize while a box is open.
+void queue_resize(int cols, int rows);
+
 void queue_event(const KeyEvent& event);
 // One key press that forms this key code; control adds Shift/Ctrl/Alt flags.
 void queue_key(uint16_t code, uint32_t control = 0);
