@@ -42,6 +42,7 @@ class LargeFile : public EditorTest, public testing::WithParamInterface<Layout> 
 
     void SetUp() override {
         EditorTest::SetUp();
+        if (!sparse::holes_kept(dir->path())) GTEST_SKIP() << "the file system keeps no holes";
         model.size = GetParam().size;
         model.Put(0, sparse::pattern(70000, 1));
         model.Put(four_gib - 40000, sparse::pattern(80000, 2));
@@ -232,6 +233,7 @@ INSTANTIATE_TEST_SUITE_P(Sparse, LargeFile, testing::ValuesIn(layouts),
 using Sizes = EditorTest;
 
 TEST_F(Sizes, AnInsertPastFourGiBMovesTheNameAndStaysSparse) {
+    if (!sparse::holes_kept(dir->path())) GTEST_SKIP() << "the file system keeps no holes";
     ASSERT_EQ(Open(pattern_bytes(100)), 0);
     EXPECT_EQ(Screen().text(24, 28, 8), "data.bin");
     ed->GotoOffset(50);
@@ -275,6 +277,7 @@ TEST_F(Sizes, AnInsertPastTheSizeLimitIsAFailedWrite) {
 }
 
 TEST_F(Sizes, CreateFileTakesCountsPastThirtyTwoBits) {
+    if (!sparse::holes_kept(dir->path())) GTEST_SKIP() << "the file system keeps no holes";
     memdev::reset();
     for (int i = 0; i < 3; ++i) memdev::queue_key(key::backspace);
     memdev::queue_text("5368709120");

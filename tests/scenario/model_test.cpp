@@ -259,6 +259,7 @@ TEST_F(Model, RandomRunsMatchTheModel) {
 // The same past 4 GiB: a sparse file whose bytes start just below 2^32, so that edits,
 // blocks and inserts fall on both sides of it.
 TEST_F(Model, RandomRunsPastFourGiBMatchTheModel) {
+    if (!sparse::holes_kept(dir->path())) GTEST_SKIP() << "the file system keeps no holes";
     base = sparse::four_gib - 150000;
     for (unsigned seed : {7u, 8u}) {
         Run(seed, 200);

@@ -88,12 +88,27 @@ TEST_F(Win32KeyRecords, RecordsGiveTheirKeyCodes) {
     }
 }
 
-TEST_F(Win32KeyRecords, ShiftHeldOnAMovementKeyIsTheShiftState) {
-    codes(KeyRecord{true, 1, 0x27, 0x4D, 0, shift});
+// A console hands over a key's release and Shift's release in the same read as the key:
+// the key is still taken with the state it was pressed in.
+TEST_F(Win32KeyRecords, EachKeyKeepsTheShiftStateItWasPressedIn) {
+    const KeyRecord batch[] = {
+        {true, 1, 0x10, 0x2A, 0, shift},  {true, 1, 0x27, 0x4D, 0, shift},
+        {false, 1, 0x27, 0x4D, 0, shift}, {false, 1, 0x10, 0x2A, 0, 0},
+        {true, 1, 0x27, 0x4D, 0, 0},      {false, 1, 0x27, 0x4D, 0, 0},
+    };
+    for (const KeyRecord& record : batch) {
+        KeyEvent event;
+        ASSERT_TRUE(win32_records::key_event(record, &event));
+        the_keyboard().accept(event);
+    }
     keyboard front;
-    EXPECT_EQ(front.shift_state() & 0x0001, 0x0001);
-    codes(KeyRecord{true, 1, 0x27, 0x4D, 0, 0});
-    EXPECT_EQ(front.shift_state() & 0x0001, 0);
+    uint16_t code = 0;
+    ASSERT_TRUE(the_keyboard().take(&code));
+    EXPECT_EQ(code, key::right);
+    EXPECT_EQ(front.shift_state() & 0x0001, 0x0001) << "marks";
+    ASSERT_TRUE(the_keyboard().take(&code));
+    EXPECT_EQ(code, key::right);
+    EXPECT_EQ(front.shift_state() & 0x0001, 0) << "moves";
 }
 
 } // namespace
