@@ -43,6 +43,18 @@ struct MappedBlock {
     }
 };
 
+// Whether the bytes are all zero, read where a page may have gone.
+struct ZeroCheck {
+    const uint8_t* bytes;
+    size_t n;
+    bool zero = true;
+
+    static void Scan(void* self) {
+        ZeroCheck* z = static_cast<ZeroCheck*>(self);
+        for (size_t i = 0; i < z->n && z->zero; ++i) z->zero = z->bytes[i] == 0;
+    }
+};
+
 } // namespace
 
 // Blocks are taken from the cursor towards the start, each ending with the string of the
@@ -74,10 +86,30 @@ int HexEdit::FindStringBackward(file_offset* offset, FILE* stream) {
     bool skip_holes = false;
     for (size_t i = 0; i < length; ++i) skip_holes = skip_holes || search_text[i] != 0;
     SourceHoles holes(any && skip_holes ? stream : nullptr);
+    // The mapping holds [span_from, span_to) and reaches down from the block's end.
+    auto map_down_to = [&](file_offset low, file_offset end) {
+        if (!mapped.Usable() || (span && low >= span_from && end <= span_to)) return;
+        span_from = end > search_window ? end - search_window : 0;
+        size_t got = 0;
+        span = mapped.View(span_from, static_cast<size_t>(end - span_from), &got);
+        span_to = span_from + got;
+    };
     while (any) {
         if (skip_holes) {
             const file_offset end = last + length;
-            file_offset hole = holes.HoleStart(end);
+            // A hole reads as zeros: where the file's bytes just below end are not all zero,
+            // no hole ends there, and the system need not be asked.
+            map_down_to(end - length, end);
+            bool maybe = true;
+            if (span && end <= span_to) {
+                ZeroCheck check{span + (end - length - span_from), length};
+                if (!guard.Scan(check.bytes, length, ZeroCheck::Scan, &check)) {
+                    shrank = true;
+                    break;
+                }
+                maybe = check.zero;
+            }
+            file_offset hole = maybe ? holes.HoleStart(end) : end;
             // From just past the last pending change in it: that byte may be the string's.
             if (overlay && hole != end) hole = PastLastChange(hole, end);
             // Starts from hole on lie wholly inside it.
@@ -95,12 +127,7 @@ int HexEdit::FindStringBackward(file_offset* offset, FILE* stream) {
         const file_offset end = last + length;
         const file_offset low = end > chunk_size ? end - chunk_size : 0;
         const size_t want = static_cast<size_t>(end - low);
-        if (mapped.Usable() && (!span || low < span_from || end > span_to)) {
-            span_from = end > search_window ? end - search_window : 0;
-            size_t got = 0;
-            span = mapped.View(span_from, static_cast<size_t>(end - span_from), &got);
-            span_to = span_from + got;
-        }
+        map_down_to(low, end);
         ptrdiff_t hit = -1;
         if (span && end <= span_to && !(overlay && NextChange(low) < end)) {
             MappedBlock scan{&matcher, span + (low - span_from), want, length};
