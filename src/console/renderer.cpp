@@ -31,6 +31,12 @@ void put_number(std::string& out, int n) {
 void put_colour(std::string& out, int colour, bool background, bool truecolor) {
     if (truecolor) {
         uint32_t rgb = vga_palette[colour];
+        // Black and white are exact in the 256-colour cube too, and shorter there.
+        if (rgb == 0x000000 || rgb == 0xFFFFFF) {
+            out += background ? "48;5;" : "38;5;";
+            out += rgb == 0 ? "16" : "231";
+            return;
+        }
         out += background ? "48;2;" : "38;2;";
         put_number(out, static_cast<int>(rgb >> 16));
         out += ';';
@@ -143,27 +149,139 @@ bool same_caps(const Caps& a, const Caps& b) {
            a.term_rows == b.term_rows;
 }
 
+int digits(int n) {
+    int d = 1;
+    while (n >= 10) {
+        n /= 10;
+        ++d;
+    }
+    return d;
+}
+
+// Bytes of the cursor move that move_to would write.
+size_t move_cost(const State& st, int row, int col) {
+    if (st.row == row && st.col == col) return 0;
+    if (st.row == row && st.col >= 0 && col > st.col)
+        return col - st.col > 1 ? 3 + static_cast<size_t>(digits(col - st.col)) : 3;
+    if (row == 0 && col == 0) return 3;
+    return 3 + static_cast<size_t>(digits(row + 1)) +
+           (col > 0 ? 1 + static_cast<size_t>(digits(col + 1)) : 0);
+}
+
+// Bytes of the SGR that set_attr would write.
+size_t attr_cost(const State& st, uint8_t attr, const Caps& caps) {
+    State colours;
+    colours.fg = st.fg;
+    colours.bg = st.bg;
+    std::string scratch;
+    set_attr(scratch, colours, attr, caps);
+    return scratch.size();
+}
+
+// Changed cells of one row that share an attribute, [col, end).
+struct Run {
+    int row;
+    int col;
+    int end;
+    uint8_t attr;
+};
+
+// More runs than this are written in screen order only.
+constexpr size_t ordered_runs = 512;
+
+void write_run(std::string& body, State& st, const Run& run, const Cell* line, const Caps& caps) {
+    for (int c = run.col; c < run.end; ++c) {
+        if (st.row != run.row || !rewrite_gap(body, st, line, c, caps))
+            move_to(body, st, run.row, c);
+        set_attr(body, st, line[c].attr, caps);
+        put_glyph(body, line[c].ch, caps.utf8);
+        // After the last column the terminal waits to wrap: the position is not known.
+        if (++st.col >= caps.term_cols) st.row = st.col = -1;
+    }
+}
+
 // The cells of the terminal's first clip_rows rows that differ from the frame. shown[r] is
 // the grid row the terminal shows at row r, or null where it is not known (every cell is
-// written then).
+// written then). A few changed runs are written in the order that costs the fewest bytes
+// of cursor moves and colour changes (with 24-bit colour a change costs some 30 bytes).
 void diff_rows(std::string& body, State& st, const term::Frame& f, const Caps& caps,
                const std::vector<const Cell*>& shown, const std::vector<int>& grid_rows,
                int clip_cols) {
+    std::vector<Run> runs;
+    auto line_of = [&](int r) {
+        return f.cells +
+               static_cast<size_t>(grid_rows[static_cast<size_t>(r)]) * static_cast<size_t>(f.cols);
+    };
     for (size_t r = 0; r < shown.size(); ++r) {
         const int row = static_cast<int>(r);
-        const Cell* line =
-            f.cells + static_cast<size_t>(grid_rows[r]) * static_cast<size_t>(f.cols);
+        const Cell* line = line_of(row);
         const Cell* old = shown[r];
         for (int c = 0; c < clip_cols; ++c) {
             const Cell& cell = line[c];
             if (old && old[c].ch == cell.ch && old[c].attr == cell.attr) continue;
-            if (st.row != row || !rewrite_gap(body, st, line, c, caps)) move_to(body, st, row, c);
-            set_attr(body, st, cell.attr, caps);
-            put_glyph(body, cell.ch, caps.utf8);
-            // After the last column the terminal waits to wrap: the position is not known.
-            if (++st.col >= caps.term_cols) st.row = st.col = -1;
+            if (!runs.empty() && runs.back().row == row && runs.back().end == c &&
+                runs.back().attr == cell.attr)
+                ++runs.back().end;
+            else
+                runs.push_back(Run{row, c, c + 1, cell.attr});
         }
     }
+    // In screen order, and where the runs are few also in the greedy order; the shorter.
+    std::string in_order;
+    State pen = st;
+    for (const Run& run : runs) write_run(in_order, pen, run, line_of(run.row), caps);
+    // The colour changes between the few attributes of the runs, computed once.
+    std::vector<uint8_t> attrs;
+    for (const Run& run : runs)
+        if (std::find(attrs.begin(), attrs.end(), run.attr) == attrs.end())
+            attrs.push_back(run.attr);
+    if (runs.size() <= ordered_runs && attrs.size() <= 16) {
+        size_t colour_cost[17][16];
+        for (size_t to = 0; to < attrs.size(); ++to) {
+            colour_cost[0][to] = attr_cost(st, attrs[to], caps);
+            for (size_t from = 0; from < attrs.size(); ++from) {
+                State after;
+                after.fg = attrs[from] & 0x0F;
+                after.bg = attrs[from] >> 4;
+                colour_cost[from + 1][to] = attr_cost(after, attrs[to], caps);
+            }
+        }
+        std::vector<size_t> attr_of(runs.size());
+        for (size_t i = 0; i < runs.size(); ++i)
+            attr_of[i] = static_cast<size_t>(std::find(attrs.begin(), attrs.end(), runs[i].attr) -
+                                             attrs.begin());
+        size_t colours_now = 0;
+        std::string greedy;
+        State other = st;
+        std::vector<bool> written(runs.size(), false);
+        for (size_t left = runs.size(); left > 0; --left) {
+            size_t best = runs.size();
+            size_t best_cost = SIZE_MAX;
+            for (size_t i = 0; i < runs.size(); ++i) {
+                if (written[i]) continue;
+                const Run& run = runs[i];
+                const size_t colour = colour_cost[colours_now][attr_of[i]];
+                size_t cost = move_cost(other, run.row, run.col) + colour;
+                // Unchanged cells written again in place of a move cost about as much.
+                if (other.row == run.row && other.col >= 0 && run.col > other.col &&
+                    run.col - other.col <= 4)
+                    cost = std::min(cost, static_cast<size_t>(run.col - other.col) + colour);
+                if (cost < best_cost) {
+                    best = i;
+                    best_cost = cost;
+                }
+            }
+            written[best] = true;
+            write_run(greedy, other, runs[best], line_of(runs[best].row), caps);
+            colours_now = attr_of[best] + 1;
+        }
+        if (greedy.size() < in_order.size()) {
+            in_order = std::move(greedy);
+            pen = std::move(other);
+        }
+    }
+    body += in_order;
+    st = std::move(pen);
 }
 
 // Rows [top, bottom] of the terminal moved by k: up (the content rises) or down.
@@ -284,6 +402,9 @@ void frame(State& state, const term::Frame& f, const Caps& caps, std::string& ou
     // A grid taller than the terminal keeps its last row (the status bar) on the
     // terminal's last row; the rows above that are clipped from the bottom.
     bool status_moved = f.rows > clip_rows && clip_rows > 0;
+    // What the terminal shows, out of the state, so that trial copies of it are cheap.
+    const std::vector<Cell> previous = std::move(st.cells);
+    st.cells.clear();
     std::vector<int> grid_rows(static_cast<size_t>(clip_rows));
     std::vector<const Cell*> on_terminal(static_cast<size_t>(clip_rows), nullptr);
     std::vector<const Cell*> want(static_cast<size_t>(clip_rows));
@@ -292,7 +413,7 @@ void frame(State& state, const term::Frame& f, const Caps& caps, std::string& ou
         const size_t at = static_cast<size_t>(g) * static_cast<size_t>(f.cols);
         grid_rows[static_cast<size_t>(r)] = g;
         want[static_cast<size_t>(r)] = f.cells + at;
-        if (!full) on_terminal[static_cast<size_t>(r)] = st.cells.data() + at;
+        if (!full) on_terminal[static_cast<size_t>(r)] = previous.data() + at;
     }
     State plain = st;
     diff_rows(body, plain, f, caps, on_terminal, grid_rows, clip_cols);
@@ -312,7 +433,6 @@ void frame(State& state, const term::Frame& f, const Caps& caps, std::string& ou
             plain = std::move(after);
         }
     }
-    plain.cells = std::move(st.cells);
     st = std::move(plain);
 
     std::string tail;

@@ -89,6 +89,10 @@ struct Terminal {
                 bg = pc_colour(v - 40);
             } else if (v >= 100 && v <= 107 && !eight) {
                 bg = pc_colour(v - 100) + 8;
+            } else if ((v == 38 || v == 48) && i + 2 < p.size() && p[i + 1] == 5) {
+                complain_if(p[i + 2] != 16 && p[i + 2] != 231, "a 256-colour index not exact");
+                (v == 38 ? fg : bg) = p[i + 2] == 16 ? 0 : 15;
+                i += 2;
             } else if ((v == 38 || v == 48) && i + 4 < p.size() && p[i + 1] == 2) {
                 uint32_t rgb = static_cast<uint32_t>(p[i + 2] << 16 | p[i + 3] << 8 | p[i + 4]);
                 int found = -1;
@@ -367,7 +371,8 @@ TEST(Renderer, BrightBackgroundAndTrueColour) {
     state.forget();
     std::string out = draw(state, g, tc);
     EXPECT_NE(out.find("38;2;170;170;170;48;2;85;85;255m"), std::string::npos) << out;
-    EXPECT_NE(out.find("38;2;170;85;0;48;2;0;0;0m"), std::string::npos) << out;
+    // Black is exact and shorter in the 256-colour cube.
+    EXPECT_NE(out.find("38;2;170;85;0;48;5;16m"), std::string::npos) << out;
 }
 
 TEST(Renderer, EightColoursShowBrightAsBoldOrNormal) {
