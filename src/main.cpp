@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
             print_usage_line(program);
             result = -1;
         } else {
-            editor.Run(argc, argv);
+            result = editor.Run(argc, argv);
         }
     }
     return result;

@@ -40,8 +40,11 @@ int write_all(int fd, const uint8_t* bytes, size_t count) {
 
 // Over the old bytes, then cut to the block, so the file keeps its inode, owner and links.
 int write_in_place(const char* path, const uint8_t* block) {
-    int fd = open(path, O_WRONLY | O_CREAT, 0666);
+    // A FIFO nobody reads fails at once instead of holding the editor's end.
+    int fd = open(path, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) return -1;
+    const int status = fcntl(fd, F_GETFL);
+    if (status >= 0) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
     int result = write_all(fd, block, attr::block_size);
     struct stat st;
     if (result == 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
@@ -120,11 +123,21 @@ bool may_write(const char* path, const struct stat& st) {
 
 void read_attribute_file(const char* path, uint8_t* block) {
     if (!path) return;
-    FILE* file = std::fopen(path, "rb");
-    if (!file) return;
+    // Without waiting: a FIFO or a device in its place is a foreign file, not a hang.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st;
     uint8_t buffer[attr::block_size] = {};
-    size_t got = std::fread(buffer, 1, sizeof buffer, file);
-    std::fclose(file);
+    size_t got = 0;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        while (got < sizeof buffer) {
+            const ssize_t n = read(fd, buffer + got, sizeof buffer - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+    }
+    close(fd);
     if (got >= magic_length && std::memcmp(buffer, magic, magic_length) == 0)
         std::memcpy(block, buffer, sizeof buffer);
 }

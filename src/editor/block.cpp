@@ -7,6 +7,7 @@
 #include "dialog/dialog.h"
 #include "editor/chunk_copy.h"
 #include "editor/hexedit.h"
+#include "editor/user_file.h"
 
 char* HexEdit::AskFileName(const char* title) {
     Dialog box;
@@ -47,7 +48,8 @@ void HexEdit::BlockCopy() {
     con_dim_screen();
     bool stopped = false;
     if (const char* name = AskFileName("Select Copy File")) {
-        FILE* clip = IsEditedFile(name) ? nullptr : open_stream(name, "wb");
+        const BrokenPipeIgnored reader_may_leave;
+        FILE* clip = IsEditedFile(name) ? nullptr : unbuffered(open_user_file(name, "wb"));
         if (!clip) {
             Tell("Block Copy", "Unable to open this file", name);
         } else {
@@ -96,7 +98,8 @@ void HexEdit::BlockCut() {
         DrawCursor();
         return;
     }
-    FILE* cut = IsEditedFile(name) ? nullptr : open_stream(name, "wb");
+    const BrokenPipeIgnored reader_may_leave;
+    FILE* cut = IsEditedFile(name) ? nullptr : unbuffered(open_user_file(name, "wb"));
     char work_file[sizeof work_name];
     FILE* work = cut ? OpenNewWorkFile(work_file) : nullptr;
     if (!work) {
@@ -155,7 +158,7 @@ void HexEdit::BlockPaste() {
         DrawCursor();
         return;
     }
-    FILE* paste = open_stream(name, "rb");
+    FILE* paste = unbuffered(open_user_file(name, "rb"));
     if (!paste) {
         Tell("Block Paste", "Unable to read this paste file", name);
         con_undim_screen();

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "console/terminal.h"
 #include "editor/hexedit.h"
 #include "editor/usage.h"
+#include "util/shown_text.h"
 
 namespace {
 
@@ -49,7 +51,7 @@ extern "C" void on_ctrl_c(int) {
     term::wake();
 }
 
-void HexEdit::Run(int argc, char** argv) {
+int HexEdit::Run(int argc, char** argv) {
     struct sigaction action {};
     action.sa_handler = on_ctrl_c;
     sigemptyset(&action.sa_mask);
@@ -62,12 +64,16 @@ void HexEdit::Run(int argc, char** argv) {
 
     file_offset start_offset = 0;
     int search_at_start = 0;
+    int status = exit_failure;
     if (ParseArgs(argc, argv, &start_offset, &search_at_start) == 0) {
-        if (!OpenFile()) {
+        const int opened = OpenFile();
+        if (opened == 0) {
+            // As perror writes it, with the name made safe for the terminal.
+            const int reason = errno;
             std::printf("\n");
             std::fflush(stdout);
-            std::perror(argv[1]);
-        } else if (Start() == 0) {
+            std::fprintf(stderr, "%s: %s\n", escaped_text(argv[1]).c_str(), std::strerror(reason));
+        } else if (opened == 1 && Start() == 0) {
             if (start_offset != 0) GotoOffset(start_offset);
             if (search_at_start) Search(1);
             uint16_t key_code;
@@ -76,10 +82,12 @@ void HexEdit::Run(int argc, char** argv) {
             } while (Dispatch(&key_code) == 0);
             if (config_changed) StoreConfig();
             RestoreConsole();
+            status = 0;
         }
     }
     std::free(file_name);
     file_name = nullptr;
+    return status;
 }
 
 int HexEdit::ParseArgs(int argc, char** argv, file_offset* start_offset, int* search_at_start) {
@@ -91,7 +99,7 @@ int HexEdit::ParseArgs(int argc, char** argv, file_offset* start_offset, int* se
     for (int i = 2; i < argc; ++i) {
         char* arg = argv[i];
         if (arg[0] != '-' && arg[0] != '/') {
-            std::printf("\nInvalid Argument: '%s'\n", arg);
+            std::printf("\nInvalid Argument: '%s'\n", escaped_text(arg).c_str());
             print_usage_line(argv[0]);
             return -1;
         }
@@ -108,7 +116,7 @@ int HexEdit::ParseArgs(int argc, char** argv, file_offset* start_offset, int* se
             for (char* p = value; *p; ++p)
                 *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
             if (!ParseLocation(value, start_offset)) {
-                std::printf("\nInvalid Offset: '%s'\n", value);
+                std::printf("\nInvalid Offset: '%s'\n", escaped_text(value).c_str());
                 return -1;
             }
             break;
@@ -123,7 +131,7 @@ int HexEdit::ParseArgs(int argc, char** argv, file_offset* start_offset, int* se
             break;
         }
         default:
-            std::printf("\nInvalid Option: '%s'\n", arg);
+            std::printf("\nInvalid Option: '%s'\n", escaped_text(arg).c_str());
             print_usage_line(argv[0]);
             return -1;
         }
