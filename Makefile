@@ -7,7 +7,7 @@ PREFIX ?= /usr/local
 INSTALLED = bin/nibla32 share/man/man1/nibla32.1.gz share/man/man1/nibla32.1 \
             share/doc/nibla32/copyright
 
-.PHONY: all configure run test sanitize clang fuzz bench install uninstall package clean format
+.PHONY: all configure run test sanitize clang fuzz bench install uninstall package clean format windows windows-test
 
 # The build's progress lines go to a log; only a failure shows it, without make's own lines.
 quiet_build = cmake --build $(BUILD) -j $(JOBS) --target $(1) >$(BUILD)/build.log 2>&1 || \
@@ -44,6 +44,19 @@ clang:
 	cmake --build build-clang -j $(JOBS)
 	cd build-clang && ctest --output-on-failure -j $(JOBS) -L 'unit|scenario'
 
+# The Windows console program, cross-built with mingw-w64: build-win/nibla32.exe, static.
+WIN_BUILD ?= build-win
+GTEST_SOURCE ?= /usr/src/googletest
+windows:
+	cmake -S . -B $(WIN_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DNIBLA_GTEST_SOURCE=$(GTEST_SOURCE) >/dev/null
+	cmake --build $(WIN_BUILD) -j $(JOBS) --target nibla32
+
+# The unit and scenario suites and the journeys of nibla32.exe, under wine.
+windows-test: windows
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+	bash tests/windows/run.sh $(WIN_BUILD)
+
 FUZZ_SECONDS ?= 60
 fuzz:
 	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DNIBLA_FUZZ=ON -DNIBLA_TESTS=OFF >/dev/null
@@ -51,7 +64,8 @@ fuzz:
 	@for f in build-fuzz/fuzz_*; do \
 	  [ -x "$$f" ] || continue; \
 	  echo "== $$f for $(FUZZ_SECONDS)s"; \
-	  "$$f" -max_total_time=$(FUZZ_SECONDS) >build-fuzz/fuzz.log 2>&1 || { tail -n 40 build-fuzz/fuzz.log; exit 1; }; \
+	  dict=tests/fuzz/$$(basename $$f).dict; [ -f $$dict ] && opts=-dict=$$dict || opts=; \
+	  "$$f" -max_total_time=$(FUZZ_SECONDS) $$opts >build-fuzz/fuzz.log 2>&1 || { tail -n 40 build-fuzz/fuzz.log; exit 1; }; \
 	done
 
 bench: configure
@@ -78,4 +92,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) build-asan build-clang build-fuzz build-nogtest
+	rm -rf $(BUILD) build-asan build-clang build-fuzz build-nogtest $(WIN_BUILD)

@@ -185,7 +185,6 @@ BENCHMARK(BM_SaveWorkFile)->Iterations(5)->UseManualTime()->Unit(benchmark::kMil
 int main(int argc, char** argv) {
     const char* mb = std::getenv("NIBLA_BENCH_MB");
     file_bytes = static_cast<uint64_t>(mb ? std::atoll(mb) : 1024) << 20;
-    if (file_bytes >= (1ull << 32)) file_bytes = (1ull << 32) - (1 << 20);
     char pattern[] = "/tmp/nibla-bench-fileops-XXXXXX";
     if (!mkdtemp(pattern)) return 1;
     temp_dir = pattern;

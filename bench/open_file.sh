@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Opening a sparse 4 GiB - 1 byte file against a 1 KiB file: time from launch to the first
+# Opening a sparse 16 GiB file against a 1 KiB file: time from launch to the first
 # frame and peak RSS of the whole process, as ratios (goal: both under 1.2).
 set -u
 bin=$(realpath "$1")
 runs=${RUNS:-7}
 . "$(dirname "$0")/../tests/e2e/lib.sh"
 e2e_start 80 25
-truncate -s 4294967295 big.bin
+truncate -s 16G big.bin
 head -c 1024 /dev/urandom >small.bin
 
 # One run: prints "milliseconds-to-first-frame peak-kib".
@@ -39,6 +39,6 @@ done
 st=$(median <small.times); bt=$(median <big.times)
 sr=$(median <small.rss); br=$(median <big.rss)
 echo "open 1 KiB:        first frame ${st} ms, peak RSS ${sr} KiB (median of $runs)"
-echo "open 4 GiB - 1:    first frame ${bt} ms, peak RSS ${br} KiB (median of $runs)"
+echo "open 16 GiB:       first frame ${bt} ms, peak RSS ${br} KiB (median of $runs)"
 awk -v a="$bt" -v b="$st" -v c="$br" -v d="$sr" 'BEGIN {
     printf "ratio first frame %.2f (goal < 1.2), ratio peak RSS %.2f (goal < 1.2)\n", (b ? a / b : 1), c / d }'

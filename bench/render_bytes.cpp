@@ -73,8 +73,6 @@ size_t full_bytes(const Screen& screen, const render::Caps& caps) {
     return out.size();
 }
 
-// The goals hold for the 16-colour output; a 24-bit colour change costs about 30 bytes
-// of SGR, so those figures are shown for reference.
 size_t minimal = 1;
 
 bool report(const char* what, size_t bytes, size_t full, size_t goal, bool judged) {
@@ -99,6 +97,7 @@ int main() {
         caps.utf8 = true;
         caps.sync_output = true;
         caps.truecolor = truecolor;
+        caps.scroll = true;
         caps.term_cols = cols;
         caps.term_rows = rows;
         std::printf("render_bytes (80x25, UTF-8, synchronized output, %s colour)\n",
@@ -111,16 +110,21 @@ int main() {
         std::printf("  %-22s %5zu bytes (baseline)\n", "one cell changed", minimal);
 
         Screen moved = page(4000, 4000 + 206, size);
-        all &= report("cursor move", diff_bytes(start, moved, caps), full_bytes(moved, caps), 160,
-                      !truecolor);
-        Screen scrolled = page(4000 + bytes_per_row, 4000 + 205 + bytes_per_row, size);
-        size_t full = full_bytes(scrolled, caps);
-        all &= report("one row of scrolling", diff_bytes(start, scrolled, caps), full, full,
-                      !truecolor);
+        all &= report("cursor move", diff_bytes(start, moved, caps), full_bytes(moved, caps), 120,
+                      true);
+        // Down on the last row and Up on the first: the page moves by one row.
+        Screen bottom = page(4000, 4000 + 475, size);
+        Screen down = page(4000 + bytes_per_row, 4000 + 475 + bytes_per_row, size);
+        all &= report("Down on the last row", diff_bytes(bottom, down, caps),
+                      full_bytes(down, caps), 300, true);
+        Screen top = page(4000, 4000 + 5, size);
+        Screen up = page(4000 - bytes_per_row, 4000 + 5 - bytes_per_row, size);
+        all &= report("Up on the first row", diff_bytes(top, up, caps), full_bytes(up, caps), 300,
+                      true);
         unsigned page_size = bytes_per_row * page_rows;
         Screen paged = page(4000 + page_size, 4000 + 205 + page_size, size);
-        full = full_bytes(paged, caps);
-        all &= report("page down", diff_bytes(start, paged, caps), full, full, !truecolor);
+        size_t full = full_bytes(paged, caps);
+        all &= report("page down", diff_bytes(start, paged, caps), full, full, true);
     }
     std::printf("render_bytes: %s\n", all ? "all goals met" : "a goal was MISSED");
     return 0;

@@ -5,7 +5,8 @@
 //
 // Four shapes of data: random bytes, text, zeros, and one 16-byte pattern repeated; each
 // holds the string once, at its end. Targets: case-sensitive >= 0.9 x memmem,
-// case-insensitive >= 0.5 x memmem, for 4- and 16-byte strings.
+// case-insensitive >= 0.5 x memmem, for 4- and 16-byte strings. The backward search to a
+// hit at the start runs at >= 0.7 x the forward search over the same bytes.
 
 #include <benchmark/benchmark.h>
 
@@ -177,7 +178,55 @@ void BM_Search(benchmark::State& state) {
     ed.file = nullptr;
 }
 
+// The string is laid over the file's first bytes as pending changes. The backward search
+// starts just before the string's own occurrence at the end and reads everything to find it
+// at the start; the forward search from offset 0 reads everything to find it at the end.
+void BM_Backward(benchmark::State& state) {
+    const int shape = static_cast<int>(state.range(0));
+    const Data& d = data_sets[shape];
+    const int length = static_cast<int>(state.range(1));
+    const int fold = static_cast<int>(state.range(2));
+    const uint8_t* needle = needle_of(shape, length);
+    memdev::reset(80, 25);
+    HexEdit ed;
+    ed.file_name = strdup(d.path.c_str());
+    ed.file = std::fopen(d.path.c_str(), "rb");
+    if (!ed.file || ed.Start() != 0) {
+        state.SkipWithError("cannot open the data");
+        return;
+    }
+    for (int i = 0; i < length; ++i)
+        ed.RecordChange(static_cast<file_offset>(i), d.mapped[i], needle[i]);
+    std::memcpy(ed.search_text, needle, static_cast<size_t>(length));
+    ed.search_len = static_cast<uint8_t>(length);
+    ed.ignore_case = fold;
+    const std::string name = key_of(shape, length, fold ? "nocase" : "case");
+    for (auto _ : state) {
+        file_offset at = 0;
+        auto t0 = std::chrono::steady_clock::now();
+        const int forward = ed.FindString(&at, ed.file);
+        record(name + "/forward", seconds_of(t0));
+        const bool forward_ok = forward == 0 && at + 64 >= d.size;
+        at = d.size - 64;
+        t0 = std::chrono::steady_clock::now();
+        const int backward = ed.FindStringBackward(&at, ed.file);
+        record(name + "/backward", seconds_of(t0));
+        if (!forward_ok || backward != 0 || at != 0) state.SkipWithError("wrong search result");
+    }
+    state.counters["ratio"] = best_seconds[name + "/forward"] / best_seconds[name + "/backward"];
+    ed.RestoreConsole();
+    std::fclose(ed.file);
+    ed.file = nullptr;
+}
+
 void register_all() {
+    for (int shape : {random_bytes, text})
+        for (int length : {4, 16})
+            for (int fold = 0; fold < 2; ++fold)
+                benchmark::RegisterBenchmark("search_backward", BM_Backward)
+                    ->Args({shape, length, fold})
+                    ->Iterations(5)
+                    ->Unit(benchmark::kMillisecond);
     for (int shape = 0; shape < shapes; ++shape)
         for (int length : {4, 16})
             for (int fold = 0; fold < 2; ++fold)
@@ -209,6 +258,7 @@ int main(int argc, char** argv) {
             for (int length : {4, 16})
                 for (const char* what : {"case", "nocase"}) {
                     const std::string name = key_of(shape, length, what);
+                    if (!best_seconds.count(name + "/find")) continue;
                     const double base = best_seconds[name + "/memmem"];
                     const double t = best_seconds[name + "/find"];
                     const double ratio = t > 0 ? base / t : 0;
@@ -217,6 +267,21 @@ int main(int argc, char** argv) {
                                 "%.2fx (target %.1fx) %s\n",
                                 shape_names[shape], length, what, size / base / 1e6, size / t / 1e6,
                                 ratio, target, ratio >= target ? "met" : "MISSED");
+                }
+        std::printf("\nBackward search to a hit at the start against the forward search to one "
+                    "at the end, over the same %zu MiB (best of 5):\n",
+                    size >> 20);
+        for (int shape : {random_bytes, text})
+            for (int length : {4, 16})
+                for (const char* what : {"case", "nocase"}) {
+                    const std::string name = key_of(shape, length, what);
+                    const double forward = best_seconds[name + "/forward"];
+                    const double backward = best_seconds[name + "/backward"];
+                    const double ratio = backward > 0 ? forward / backward : 0;
+                    std::printf("  %-7s %2d bytes %-6s  forward %6.0f MB/s  backward %6.0f MB/s  "
+                                "%.2fx (target 0.7x) %s\n",
+                                shape_names[shape], length, what, size / forward / 1e6,
+                                size / backward / 1e6, ratio, ratio >= 0.7 ? "met" : "MISSED");
                 }
     } else {
         std::fprintf(stderr, "cannot make the data files in %s\n", dir);

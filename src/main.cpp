@@ -4,16 +4,27 @@
 #include "editor/hexedit.h"
 #include "editor/usage.h"
 
+namespace {
+
+// A text asked for on standard output counts only when all of it got there.
+int finish_output() {
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+    std::perror("nibla32: write error");
+    return 1;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     const char* program = argc > 0 ? argv[0] : nullptr;
     // Only as the one argument: with switches after it, it is a file name as ever.
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         print_help(program);
-        return 0;
+        return finish_output();
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         print_version();
-        return 0;
+        return finish_output();
     }
     int result = 0;
     {
@@ -24,7 +35,8 @@ int main(int argc, char** argv) {
             print_usage_line(program);
             result = -1;
         } else {
-            result = editor.Run(argc, argv);
+            editor.Run(argc, argv);
+            result = editor.exit_status;
         }
     }
     return result;

@@ -1,13 +1,9 @@
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "config/config_file.h"
+#include "platform/file_io.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -17,58 +13,6 @@ char* copy_of(const char* text, size_t length, size_t extra) {
     std::memcpy(copy, text, length);
     copy[length] = 0;
     return copy;
-}
-
-// The path the system reports for the running program, or null.
-char* reported_executable() {
-    static const char* const links[] = {"/proc/self/exe", "/proc/curproc/exe",
-                                        "/proc/curproc/file"};
-    for (const char* link : links) {
-        size_t size = 256;
-        for (;;) {
-            char* buffer = static_cast<char*>(std::malloc(size));
-            if (!buffer) return nullptr;
-            ssize_t n = readlink(link, buffer, size);
-            if (n < 0) {
-                std::free(buffer);
-                break;
-            }
-            if (static_cast<size_t>(n) < size) {
-                buffer[n] = 0;
-                return buffer;
-            }
-            std::free(buffer);
-            size *= 2;
-        }
-    }
-    return nullptr;
-}
-
-bool is_executable_file(const char* path) {
-    struct stat st;
-    return stat(path, &st) == 0 && S_ISREG(st.st_mode) && access(path, X_OK) == 0;
-}
-
-// Where the shell found a name given without a directory: the first match along PATH.
-char* search_path(const char* name) {
-    const char* path = std::getenv("PATH");
-    if (!path) return nullptr;
-    size_t name_length = std::strlen(name);
-    for (const char* p = path;;) {
-        const char* end = std::strchr(p, ':');
-        size_t dir_length = end ? static_cast<size_t>(end - p) : std::strlen(p);
-        // An empty entry is the current directory.
-        const char* dir = dir_length ? p : ".";
-        size_t used = dir_length ? dir_length : 1;
-        char* candidate = copy_of(dir, used, 1 + name_length);
-        if (!candidate) return nullptr;
-        candidate[used] = '/';
-        std::memcpy(candidate + used + 1, name, name_length + 1);
-        if (is_executable_file(candidate)) return candidate;
-        std::free(candidate);
-        if (!end) return nullptr;
-        p = end + 1;
-    }
 }
 
 // The program's own path with its last three characters replaced by "cfg". A POSIX
@@ -106,17 +50,10 @@ bool is_absolute(const char* path) {
     return path && path[0] == '/';
 }
 
-bool exists(const char* path) {
-    struct stat st;
-    return lstat(path, &st) == 0;
-}
-
 } // namespace
 
 char* config_path_for(const char* program_path) {
-    if (program_path && std::strchr(program_path, '/')) return config_name_for(program_path);
-    char* program = reported_executable();
-    if (!program && program_path && *program_path) program = search_path(program_path);
+    char* program = platform::program_path(program_path);
     if (!program) return nullptr;
     char* name = config_name_for(program);
     std::free(program);
@@ -128,23 +65,21 @@ char* user_config_path() {
     const char* config_home = std::getenv("XDG_CONFIG_HOME");
     if (is_absolute(config_home)) return joined(config_home, "/nibla32/", "nibla32.cfg");
     const char* home = std::getenv("HOME");
-    if (!is_absolute(home)) {
-        const struct passwd* user = getpwuid(getuid());
-        home = user ? user->pw_dir : nullptr;
-    }
-    if (!is_absolute(home)) return nullptr;
-    return joined(home, "/.config/nibla32/", "nibla32.cfg");
+    char* account_home = is_absolute(home) ? nullptr : platform::home_folder();
+    if (account_home) home = account_home;
+    char* path = is_absolute(home) ? joined(home, "/.config/nibla32/", "nibla32.cfg") : nullptr;
+    std::free(account_home);
+    return path;
 }
 
 char* settings_path_for(const char* program_path) {
-#ifndef _WIN32
-    if (char* own = user_config_path()) return own;
-#endif
+    if (!platform::settings_beside_program())
+        if (char* own = user_config_path()) return own;
     return config_path_for(program_path);
 }
 
 void read_settings(const char* store_path, const char* program_path, uint8_t* block) {
-    if (store_path && exists(store_path)) {
+    if (store_path && platform::exists(store_path)) {
         read_attribute_file(store_path, block);
         return;
     }
@@ -162,7 +97,7 @@ int make_parent_folders(const char* path) {
     for (char* p = folder + 1; *p && result == 0; ++p) {
         if (*p != '/') continue;
         *p = 0;
-        if (mkdir(folder, 0700) != 0 && errno != EEXIST) result = -1;
+        if (platform::make_folder(folder) != 0) result = -1;
         *p = '/';
     }
     std::free(folder);
@@ -170,6 +105,10 @@ int make_parent_folders(const char* path) {
 }
 
 int store_attribute_file(const char* path, const uint8_t* block) {
-    if (!path || !*path || make_parent_folders(path) != 0) return -1;
+    // Root with another user's HOME would leave folders there that the user cannot
+    // remove; a file the user already has is still written, and stays theirs.
+    if (!path || !*path || platform::would_make_for_another_user(path) ||
+        make_parent_folders(path) != 0)
+        return -1;
     return write_attribute_file(path, block);
 }

@@ -39,4 +39,9 @@ int con_set_rows(uint16_t rows);
 // for input), and give the terminal back. Releasing is idempotent.
 void con_present();
 void con_release();
+// True once after the real window took another size, which it gives; the grid stays as it
+// is until the caller fits it to the new size with con_fit_window.
+bool con_window_changed(uint16_t* cols, uint16_t* rows);
+// The grid takes this size (cells kept where they fit); the terminal is not asked to change.
+void con_fit_window(uint16_t cols, uint16_t rows);
 uint8_t con_cursor_size();

@@ -82,16 +82,16 @@ void win32_keyboard::translate_alt(uint16_t* code) {
 }
 
 void win32_keyboard::accept(const KeyEvent& event) {
-    control = event.control;
+    const uint32_t state = event.control;
+    if (read_index == write_index) control = state;
     if (!event.down || state_only_key(event.virtual_key)) return;
     uint16_t code = key_code_of(event);
-    if (is_fkey(code) && (control & control_flag::shift))
-        code = static_cast<uint16_t>(code + 0x1900);
-    if (control & (control_flag::left_alt | control_flag::right_alt))
+    if (is_fkey(code) && (state & control_flag::shift)) code = static_cast<uint16_t>(code + 0x1900);
+    if (state & (control_flag::left_alt | control_flag::right_alt))
         translate_alt(&code);
-    else if (control & (control_flag::left_ctrl | control_flag::right_ctrl))
+    else if (state & (control_flag::left_ctrl | control_flag::right_ctrl))
         translate_ctrl(&code);
-    put(code);
+    put(code, state);
 }
 
 int win32_keyboard::poll() {
@@ -106,16 +106,21 @@ int win32_keyboard::poll() {
 }
 
 int win32_keyboard::put(uint16_t code) {
+    return put(code, control);
+}
+
+int win32_keyboard::put(uint16_t code, uint32_t state) {
     uint16_t next = static_cast<uint16_t>((write_index + 1) % 256);
     if (next == read_index) return 0;
-    ring[write_index] = code;
+    ring[write_index] = Entry{code, state};
     write_index = next;
     return 1;
 }
 
 int win32_keyboard::take(uint16_t* code) {
     if (read_index == write_index) return 0;
-    *code = ring[read_index];
+    *code = ring[read_index].code;
+    control = ring[read_index].control;
     read_index = static_cast<uint16_t>((read_index + 1) % 256);
     return 1;
 }

@@ -62,6 +62,7 @@ class win32_keyboard {
     int poll();
     int put(uint16_t code);
     int take(uint16_t* code);
+    // The Shift, Ctrl and Alt state of the key last taken; with none queued, the latest.
     uint32_t control_state() const { return control; }
     static void translate_ctrl(uint16_t* code);
     static void translate_alt(uint16_t* code);
@@ -74,8 +75,16 @@ class win32_keyboard {
     void reset();
 
   private:
+    // Each key keeps the state it was pressed in: the events after it in one read (its
+    // release, Shift's release) must not decide how it is taken.
+    struct Entry {
+        uint16_t code;
+        uint32_t control;
+    };
+    int put(uint16_t code, uint32_t state);
+
     uint32_t control = 0;
-    uint16_t ring[256] = {};
+    Entry ring[256] = {};
     uint16_t read_index = 0;
     uint16_t write_index = 0;
     std::atomic<int> interrupts{0};

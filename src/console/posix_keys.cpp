@@ -1,37 +1,12 @@
 #include "console/posix_keys.h"
 
+#include "console/posix_keys_parts.h"
+
 #include "console/cp437.h"
 
 namespace posix_keys {
+namespace parts {
 namespace {
-
-constexpr uint32_t shift = control_flag::shift;
-constexpr uint32_t alt = control_flag::left_alt;
-constexpr uint32_t ctrl = control_flag::left_ctrl;
-
-// Windows virtual-key codes of the keys the terminal can name.
-namespace vk {
-constexpr uint16_t back = 0x08, tab = 0x09, clear = 0x0C, enter = 0x0D, escape = 0x1B;
-constexpr uint16_t prior = 0x21, next = 0x22, end = 0x23, home = 0x24;
-constexpr uint16_t left = 0x25, up = 0x26, right = 0x27, down = 0x28, insert = 0x2D;
-constexpr uint16_t del = 0x2E, f1 = 0x70;
-constexpr uint16_t numpad0 = 0x60, multiply = 0x6A, add = 0x6B, separator = 0x6C;
-constexpr uint16_t subtract = 0x6D, decimal = 0x6E, divide = 0x6F;
-} // namespace vk
-
-struct Special {
-    uint16_t vk;
-    uint16_t scan;
-};
-
-constexpr Special up{vk::up, 0x48}, down{vk::down, 0x50}, left{vk::left, 0x4B},
-    right{vk::right, 0x4D}, home{vk::home, 0x47}, end{vk::end, 0x4F}, page_up{vk::prior, 0x49},
-    page_down{vk::next, 0x51}, ins{vk::insert, 0x52}, del{vk::del, 0x53}, center{vk::clear, 0x4C};
-
-Special fkey(int n) {
-    uint16_t scan = n <= 10 ? static_cast<uint16_t>(0x3A + n) : static_cast<uint16_t>(0x7A + n);
-    return Special{static_cast<uint16_t>(vk::f1 + n - 1), scan};
-}
 
 // Scan codes of the US layout for the printable ASCII characters 0x20..0x7E.
 constexpr uint8_t ascii_scan[95] = {
@@ -43,6 +18,19 @@ constexpr uint8_t ascii_scan[95] = {
     0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C, 0x1A, 0x2B, 0x1B, 0x29};
 
 constexpr char shifted_symbols[] = "~!@#$%^&*()_+{}|:\"<>?";
+
+} // namespace
+
+Step partial() {
+    Step s;
+    s.kind = Step::partial;
+    return s;
+}
+
+Special fkey(int n) {
+    uint16_t scan = n <= 10 ? static_cast<uint16_t>(0x3A + n) : static_cast<uint16_t>(0x7A + n);
+    return Special{static_cast<uint16_t>(vk::f1 + n - 1), scan};
+}
 
 Step key_step(size_t used, uint16_t virtual_key, uint16_t scan, uint8_t ch, uint32_t control) {
     Step s;
@@ -62,13 +50,6 @@ Step nothing(size_t used) {
     return s;
 }
 
-Step partial() {
-    Step s;
-    s.kind = Step::partial;
-    return s;
-}
-
-// The xterm modifier parameter: 1 + (1 Shift, 2 Alt, 4 Ctrl, 8 Meta).
 uint32_t modifiers(int param) {
     if (param < 2) return 0;
     int bits = (param - 1) & 0x0F;
@@ -90,7 +71,6 @@ Step printable(size_t used, uint8_t b) {
     return key_step(used, virtual_key, ascii_scan[b - 0x20], b, control);
 }
 
-// One byte that is not ESC, or one UTF-8 character.
 Step character(const uint8_t* p, size_t n, bool utf8, bool at_end) {
     uint8_t b = p[0];
     switch (b) {
@@ -151,6 +131,56 @@ Step character(const uint8_t* p, size_t n, bool utf8, bool at_end) {
     if (ch < 0x80) return nothing(len);
     return key_step(len, 0, 0, static_cast<uint8_t>(ch), 0);
 }
+
+Step reply_step(size_t used, char type) {
+    Step s;
+    s.kind = Step::reply;
+    s.used = used;
+    s.reply_type = type;
+    return s;
+}
+
+bool keypad_key(size_t used, uint8_t final, Step* out) {
+    if (final >= 'p' && final <= 'y') {
+        *out = key_step(used, static_cast<uint16_t>(vk::numpad0 + final - 'p'), 0,
+                        static_cast<uint8_t>('0' + final - 'p'), 0);
+        return true;
+    }
+    switch (final) {
+    case 'M':
+        *out = key_step(used, vk::enter, 0x1C, 0x0D, 0);
+        return true;
+    case 'j':
+        *out = key_step(used, vk::multiply, 0x37, '*', 0);
+        return true;
+    case 'k':
+        *out = key_step(used, vk::add, 0x4E, '+', 0);
+        return true;
+    case 'l':
+        *out = key_step(used, vk::separator, 0x33, ',', 0);
+        return true;
+    case 'm':
+        *out = key_step(used, vk::subtract, 0x4A, '-', 0);
+        return true;
+    case 'n':
+        *out = key_step(used, vk::decimal, 0x53, '.', 0);
+        return true;
+    case 'o':
+        *out = key_step(used, vk::divide, 0x35, '/', 0);
+        return true;
+    case 'X':
+        *out = key_step(used, 0, 0x0D, '=', 0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace parts
+
+namespace {
+
+using namespace parts;
 
 Step tilde_key(size_t used, int code, uint32_t control) {
     switch (code) {
@@ -275,14 +305,6 @@ size_t read_params(const uint8_t* p, size_t n, size_t i, Params* out) {
     return i;
 }
 
-Step reply_step(size_t used, char type) {
-    Step s;
-    s.kind = Step::reply;
-    s.used = used;
-    s.reply_type = type;
-    return s;
-}
-
 // The rest of a sequence after ESC [ (p[0] is ESC).
 Step csi(const uint8_t* p, size_t n, bool at_end) {
     size_t i = 2;
@@ -295,6 +317,7 @@ Step csi(const uint8_t* p, size_t n, bool at_end) {
     }
     char marker = 0;
     if (i < n && p[i] >= '<' && p[i] <= '?') marker = static_cast<char>(p[i++]);
+    size_t params_start = i;
     Params params;
     i = read_params(p, n, i, &params);
     size_t inter_start = i;
@@ -327,11 +350,29 @@ Step csi(const uint8_t* p, size_t n, bool at_end) {
         s.value = params.count > 1 ? params.value[1] : 0;
         return s;
     }
+    // The kitty protocol's flags (CSI ? flags u), xterm's modifyOtherKeys (CSI > 4 ; n m).
+    if (final == 'u' && marker == '?' && !inter_count) {
+        Step s = reply_step(used, 'u');
+        s.value = params.count > 0 ? params.value[0] : 0;
+        return s;
+    }
+    if (final == 'm' && marker == '>' && !inter_count) {
+        Step s = reply_step(used, 'm');
+        s.mode = params.count > 0 ? params.value[0] : 0;
+        s.value = params.count > 1 ? params.value[1] : 0;
+        return s;
+    }
+    if (final == 'u' && !marker && !inter_count && !malformed) return csi_u(p, params_start, i);
     if (marker || inter_count || malformed || !params.plain) return nothing(used);
 
     int first = params.count > 0 ? params.value[0] : 0;
     int second = params.count > 1 ? params.value[1] : 1;
     if (final == 'R' && !(params.count == 2 && first == 1)) return reply_step(used, 'R');
+    // Bare CSI P .. S delete characters and scroll: st sends CSI P for Del. Only xterm's
+    // modified F1..F4 carry them, always with the modifier parameter.
+    if (final >= 'P' && final <= 'S' && params.count < 2) return nothing(used);
+    if (final == '~' && first == 27 && params.count >= 3)
+        return code_point_key(used, static_cast<uint32_t>(params.value[2]), second, false);
     Special k;
     if (letter_key(final, &k)) return special(used, k, modifiers(second));
     if (rxvt_arrow(final, &k)) return special(used, k, shift);
@@ -363,30 +404,9 @@ Step ss3(const uint8_t* p, size_t n, bool at_end) {
     Special k;
     if (letter_key(final, &k)) return special(used, k, modifiers(mod));
     if (rxvt_arrow(final, &k)) return special(used, k, ctrl);
-    // The keypad in application mode.
-    if (final >= 'p' && final <= 'y')
-        return key_step(used, static_cast<uint16_t>(vk::numpad0 + final - 'p'), 0,
-                        static_cast<uint8_t>('0' + final - 'p'), 0);
-    switch (final) {
-    case 'M':
-        return key_step(used, vk::enter, 0x1C, 0x0D, 0);
-    case 'j':
-        return key_step(used, vk::multiply, 0x37, '*', 0);
-    case 'k':
-        return key_step(used, vk::add, 0x4E, '+', 0);
-    case 'l':
-        return key_step(used, vk::separator, 0x33, ',', 0);
-    case 'm':
-        return key_step(used, vk::subtract, 0x4A, '-', 0);
-    case 'n':
-        return key_step(used, vk::decimal, 0x53, '.', 0);
-    case 'o':
-        return key_step(used, vk::divide, 0x35, '/', 0);
-    case 'X':
-        return key_step(used, 0, 0x0D, '=', 0);
-    default:
-        return nothing(used);
-    }
+    Step s;
+    if (keypad_key(used, final, &s)) return s;
+    return nothing(used);
 }
 
 Step with_alt(Step s, size_t extra) {
@@ -457,10 +477,27 @@ void Decoder::run(bool at_end) {
             events.push_back(s.event);
         } else if (s.kind == Step::reply) {
             if (s.reply_type == 'c') attributes = true;
-            if (s.reply_type == 'y' && s.private_mode && s.mode == 2026) sync_report = s.value;
+            if (s.reply_type == 'y' && s.private_mode) note_mode(s.mode, s.value);
+            if (s.reply_type == 'u') kitty_report = s.value;
+            if (s.reply_type == 'm' && s.mode == 4) modify_keys_report = s.value;
         }
     }
     buffer.erase(0, pos);
+}
+
+void Decoder::note_mode(int mode, int value) {
+    for (ModeReport& r : modes)
+        if (r.mode == mode || r.mode == 0) {
+            r.mode = mode;
+            r.value = value;
+            return;
+        }
+}
+
+int Decoder::mode_report(int mode) const {
+    for (const ModeReport& r : modes)
+        if (r.mode == mode) return r.value;
+    return -1;
 }
 
 int Decoder::take(KeyEvent* out, int max) {

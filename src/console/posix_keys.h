@@ -23,7 +23,8 @@ struct Step {
     Kind kind = nothing;
     size_t used = 0; // bytes taken; 0 for partial
     KeyEvent event{};
-    // For a reply: 'c' device attributes, 'y' a mode report, 'R' a cursor report.
+    // For a reply: 'c' device attributes, 'y' a mode report, 'R' a cursor report, 'u' the
+    // kitty keyboard flags, 'm' a key modifier option (mode 4 is modifyOtherKeys).
     char reply_type = 0;
     bool private_mode = false; // a mode report for a DEC private mode (CSI ? ... $ y)
     int mode = 0;
@@ -46,22 +47,36 @@ class Decoder {
     // Moves up to max queued events to out; returns how many.
     int take(KeyEvent* out, int max);
     size_t queued() const { return events.size() - head; }
-    // The last report for synchronized output (mode 2026): -1 none yet, else its value.
-    int sync_output_report() const { return sync_report; }
+    // The last report for a DEC private mode (CSI ? mode ; value $ y): -1 none yet, else
+    // its value (0 unknown, 1 set, 2 reset, 3 always set, 4 always reset).
+    int mode_report(int mode) const;
+    int sync_output_report() const { return mode_report(2026); }
+    // The kitty keyboard protocol's flags (CSI ? flags u): -1 when the terminal did not say.
+    int kitty_flags_report() const { return kitty_report; }
+    // xterm's modifyOtherKeys level (CSI > 4 ; level m): -1 when the terminal did not say.
+    int modify_other_keys_report() const { return modify_keys_report; }
     // Whether a device attributes reply came, which ends every answer to earlier queries.
     bool attributes_seen() const { return attributes; }
-    // Forgets pending bytes, queued events and the attributes reply; the last sync
-    // report stays, since the terminal is the same.
+    // Forgets pending bytes, queued events and the attributes reply; the reports stay,
+    // since the terminal is the same.
     void clear();
 
   private:
     void run(bool at_end);
+    void note_mode(int mode, int value);
+
+    struct ModeReport {
+        int mode = 0;
+        int value = 0;
+    };
 
     bool utf8;
     std::string buffer;
     std::vector<KeyEvent> events;
     size_t head = 0;
-    int sync_report = -1;
+    ModeReport modes[8];
+    int kitty_report = -1;
+    int modify_keys_report = -1;
     bool attributes = false;
 };
 

@@ -14,7 +14,11 @@ struct Caps {
     bool truecolor = false;
     bool sync_output = false;
     bool cursor_shape = true; // DECSCUSR is understood (not on the Linux console)
-    int term_cols = 80;       // the terminal's real size: cells past it are clipped
+    int colours = 16;         // below 16 the bright colours are shown as normal ones
+    bool scroll = false;      // rows may be moved with a scroll region and line delete/insert
+    // The terminal's real size: cells past it are clipped, except that the grid's last row
+    // (the status bar) is shown on the terminal's last row when the grid is taller.
+    int term_cols = 80;
     int term_rows = 25;
 };
 

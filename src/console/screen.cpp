@@ -31,7 +31,7 @@ Cell* cell_at(int row, int col) {
                         static_cast<size_t>(col)];
 }
 
-void resize_grid(int cols, int rows) {
+void resize_grid(int cols, int rows, bool ask_terminal = true) {
     screen.dirty = true;
     std::vector<Cell> grid(static_cast<size_t>(cols) * static_cast<size_t>(rows), blank_cell);
     for (int r = 0; r < rows && r < screen.rows; ++r)
@@ -41,7 +41,7 @@ void resize_grid(int cols, int rows) {
     screen.grid.swap(grid);
     screen.cols = cols;
     screen.rows = rows;
-    term::request_size(cols, rows);
+    if (ask_terminal) term::request_size(cols, rows);
 }
 
 // Visits the part of a rectangle that lies on the grid; index is the cell's place in
@@ -199,6 +199,19 @@ int con_fill_screen(uint8_t ch, uint8_t attr) {
     screen.dirty = true;
     for (Cell& cell : screen.grid) cell = Cell{ch, attr};
     return 1;
+}
+
+bool con_window_changed(uint16_t* cols, uint16_t* rows) {
+    if (!screen.bound || !term::window_changed()) return false;
+    int c = screen.cols, r = screen.rows;
+    term::window_size(&c, &r);
+    *cols = static_cast<uint16_t>(c);
+    *rows = static_cast<uint16_t>(r);
+    return true;
+}
+
+void con_fit_window(uint16_t cols, uint16_t rows) {
+    resize_grid(cols, rows, false);
 }
 
 int con_set_columns(uint16_t columns) {

@@ -19,6 +19,9 @@ struct Frame {
     int cursor_size; // 0 hidden, below 50 underline, 50 and above block
 };
 
+// Why the terminal cannot be edited on (it cannot place the cursor), or null when it can
+// or when there is no terminal at all. Asked before anything is drawn.
+const char* refusal();
 // Raw mode and the alternate screen; false when there is no terminal to take.
 bool take_over();
 // Gives the terminal back exactly as it was found. Safe to call any number of times.
@@ -32,6 +35,9 @@ void present(const Frame& frame);
 // True when the device must be given a frame although the grid has not changed (after a
 // resize or a resume, which repaint the whole screen).
 bool wants_frame();
+// True once after the real window changed size while the terminal was taken over, so the
+// page can be laid out again for it.
+bool window_changed();
 // Key events that have arrived, without blocking; returns how many were stored.
 int read_events(KeyEvent* out, int max);
 // Block until input may be there (or the time-out in ms passes; -1 waits for ever).

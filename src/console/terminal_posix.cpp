@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -16,6 +17,8 @@
 #include "console/posix_keys.h"
 #include "console/renderer.h"
 #include "console/terminal.h"
+#include "console/terminal_modes.h"
+#include "console/terminfo.h"
 
 namespace {
 
@@ -29,8 +32,15 @@ std::atomic<bool> taken{false};
 std::atomic<bool> stop_requested{false};
 std::atomic<bool> continued{false};
 std::atomic<bool> resized{false};
-char restore_text[96];
-size_t restore_length = 0;
+bool layout_stale = false; // main thread only
+// The bytes that give the terminal back, in two slots: one is rewritten while the signal
+// handlers may read the other.
+struct RestoreText {
+    char text[192];
+    size_t length;
+};
+RestoreText restore_slots[2];
+std::atomic<int> restore_slot{0};
 
 struct Device {
     bool open_tried = false;
@@ -38,9 +48,12 @@ struct Device {
     bool exit_hook = false;
     bool utf8 = false;
     bool truecolor = false;
-    bool linux_console = false;
+    bool caps_read = false;
+    term_modes::Capabilities caps;
+    term_modes::Modes modes;
     bool sync_output = false;
     bool answers_pending = false; // the take-over queries are not all answered yet
+    bool giving_back = false;
     int cols = 80;
     int rows = 25;
     render::State state;
@@ -108,8 +121,8 @@ bool write_all(const char* data, size_t length) {
 }
 
 void restore_now() {
-    // The first byte cancels any sequence a frame was cut off in.
-    ssize_t ignored = write(tty_fd, restore_text, restore_length);
+    const RestoreText& r = restore_slots[restore_slot.load()];
+    ssize_t ignored = write(tty_fd, r.text, r.length);
     (void)ignored;
     tcsetattr(tty_fd, TCSANOW, &saved_modes);
 }
@@ -186,19 +199,14 @@ void install_handlers() {
     set_handler(SIGWINCH, on_resize_signal, SA_RESTART);
 }
 
-void append(size_t* at, const char* text) {
-    size_t n = std::strlen(text);
-    if (*at + n > sizeof restore_text) return;
-    std::memcpy(restore_text + *at, text, n);
-    *at += n;
-}
-
-void build_restore_text(bool linux_console) {
-    size_t n = 0;
-    append(&n, "\x18\x1b[?2026l\x1b[0m");
-    if (!linux_console) append(&n, "\x1b[0 q");
-    append(&n, "\x1b[?25h\x1b[?1049l");
-    restore_length = n;
+// Called before the modes it undoes are set, so a signal in between undoes them all.
+void publish_restore() {
+    std::string text = device().modes.give_back();
+    int next = 1 - restore_slot.load();
+    RestoreText& r = restore_slots[next];
+    r.length = text.size() < sizeof r.text ? text.size() : sizeof r.text;
+    std::memcpy(r.text, text.data(), r.length);
+    restore_slot.store(next);
 }
 
 void read_size() {
@@ -218,9 +226,14 @@ long elapsed_ms(const timespec& since) {
 
 void note_replies() {
     Device& d = device();
-    int sync = d.decoder.sync_output_report();
-    // 1 set, 2 reset, 3 permanently set: the terminal knows the mode.
-    if (sync >= 1 && sync <= 3) d.sync_output = true;
+    if (taken.load() && !d.giving_back) {
+        std::string text = d.modes.answers(d.decoder);
+        if (!text.empty()) {
+            publish_restore();
+            write_all(text.data(), text.size());
+        }
+    }
+    d.sync_output = d.modes.sync_output();
     if (d.decoder.attributes_seen()) d.answers_pending = false;
 }
 
@@ -289,14 +302,11 @@ void at_exit() {
     term::give_back();
 }
 
-void enter() {
+void read_capabilities() {
     Device& d = device();
-    std::string text = "\x1b[?1049h";
-    // The Linux console prints the final byte of sequences it does not parse.
-    if (!d.linux_console) text += "\x1b[?2026$p";
-    text += "\x1b[c";
-    d.answers_pending = true;
-    write_all(text.data(), text.size());
+    if (d.caps_read) return;
+    d.caps_read = true;
+    d.caps = read_terminfo(std::getenv("TERM"), tty_fd);
 }
 
 void handle_signals() {
@@ -313,7 +323,9 @@ void handle_signals() {
         d.state.forget();
     }
     if (resized.exchange(false)) {
+        int cols = d.cols, rows = d.rows;
         read_size();
+        if (taken.load() && (cols != d.cols || rows != d.rows)) layout_stale = true;
         d.state.forget();
     }
 }
@@ -322,18 +334,32 @@ void handle_signals() {
 
 namespace term {
 
+const char* refusal() {
+    if (open_tty() < 0) return nullptr;
+    read_capabilities();
+    if (device().caps.cursor_addressing) return nullptr;
+    static char text[160];
+    const char* name = std::getenv("TERM");
+    std::snprintf(text, sizeof text,
+                  "The terminal (TERM=%.60s) cannot place the cursor; Nibla/32 needs one that can",
+                  name ? name : "");
+    return text;
+}
+
 bool take_over() {
     if (taken.load()) return true;
     if (open_tty() < 0) return false;
     Device& d = device();
     if (tcgetattr(tty_fd, &saved_modes) != 0) return false;
     make_wake_pipe();
-    const char* term_name = std::getenv("TERM");
-    d.linux_console = term_name && std::strncmp(term_name, "linux", 5) == 0;
+    read_capabilities();
+    if (!d.caps.cursor_addressing) return false;
     d.utf8 = locale_is_utf8();
     d.truecolor = env_is("COLORTERM", "truecolor", "24bit");
     d.decoder.set_utf8(d.utf8);
-    build_restore_text(d.linux_console);
+    std::string enter_text = d.modes.take_over(d.caps);
+    d.sync_output = false;
+    publish_restore();
 
     raw_modes = saved_modes;
     raw_modes.c_iflag &=
@@ -380,14 +406,17 @@ bool take_over() {
     }
     read_size();
     d.state.forget();
-    enter();
+    d.answers_pending = true;
+    write_all(enter_text.data(), enter_text.size());
     return true;
 }
 
 void give_back() {
     if (!taken.load()) return;
     Device& d = device();
+    d.giving_back = true;
     drain_answers();
+    d.giving_back = false;
     // A fatal signal between the two halves of the restore would leave it half done.
     sigset_t fatal, old;
     sigemptyset(&fatal);
@@ -420,12 +449,21 @@ void present(const Frame& frame) {
     caps.utf8 = d.utf8;
     caps.truecolor = d.truecolor;
     caps.sync_output = d.sync_output;
-    caps.cursor_shape = !d.linux_console;
+    caps.cursor_shape = !d.caps.linux_console;
+    caps.colours = d.caps.colours;
+    caps.scroll = d.caps.scroll_region;
     caps.term_cols = d.cols;
     caps.term_rows = d.rows;
     d.out.clear();
     render::frame(d.state, frame, caps, d.out);
     if (!d.out.empty() && !write_all(d.out.data(), d.out.size())) terminal_lost();
+}
+
+bool window_changed() {
+    handle_signals();
+    bool changed = layout_stale;
+    layout_stale = false;
+    return changed;
 }
 
 bool wants_frame() {
@@ -438,7 +476,7 @@ int read_events(KeyEvent* out, int max) {
     Device& d = device();
     if (taken.load() && !read_input()) terminal_lost();
     int n = d.decoder.take(out, max);
-    if (d.linux_console && n > 0) {
+    if (d.caps.linux_console && n > 0) {
         uint32_t held = console_modifiers();
         for (int i = 0; i < n; ++i) out[i].control |= held;
     }

@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -7,7 +5,7 @@
 #include "dialog/dialog.h"
 #include "editor/chunk_copy.h"
 #include "editor/hexedit.h"
-#include "editor/user_file.h"
+#include "platform/file_io.h"
 
 char* HexEdit::AskFileName(const char* title) {
     Dialog box;
@@ -23,13 +21,7 @@ char* HexEdit::AskFileName(const char* title) {
 
 // "wb" on the file being edited, or on the user's file behind a work file, would empty it.
 bool HexEdit::IsEditedFile(const char* name) const {
-    struct stat target, other;
-    if (stat(name, &target) != 0) return false;
-    if (file && fstat(fileno(file), &other) == 0 && other.st_dev == target.st_dev &&
-        other.st_ino == target.st_ino)
-        return true;
-    return stat(file_name, &other) == 0 && other.st_dev == target.st_dev &&
-           other.st_ino == target.st_ino;
+    return platform::same_file(name, file) || platform::same_file(name, file_name);
 }
 
 int HexEdit::CopyBlockTo(FILE* clip) {
@@ -48,8 +40,9 @@ void HexEdit::BlockCopy() {
     con_dim_screen();
     bool stopped = false;
     if (const char* name = AskFileName("Select Copy File")) {
-        const BrokenPipeIgnored reader_may_leave;
-        FILE* clip = IsEditedFile(name) ? nullptr : unbuffered(open_user_file(name, "wb"));
+        const platform::BrokenPipeHeld reader_may_leave;
+        FILE* clip =
+            IsEditedFile(name) ? nullptr : unbuffered(platform::open_user_file(name, "wb"));
         if (!clip) {
             Tell("Block Copy", "Unable to open this file", name);
         } else {
@@ -98,8 +91,8 @@ void HexEdit::BlockCut() {
         DrawCursor();
         return;
     }
-    const BrokenPipeIgnored reader_may_leave;
-    FILE* cut = IsEditedFile(name) ? nullptr : unbuffered(open_user_file(name, "wb"));
+    const platform::BrokenPipeHeld reader_may_leave;
+    FILE* cut = IsEditedFile(name) ? nullptr : unbuffered(platform::open_user_file(name, "wb"));
     char work_file[sizeof work_name];
     FILE* work = cut ? OpenNewWorkFile(work_file) : nullptr;
     if (!work) {
@@ -158,7 +151,7 @@ void HexEdit::BlockPaste() {
         DrawCursor();
         return;
     }
-    FILE* paste = unbuffered(open_user_file(name, "rb"));
+    FILE* paste = unbuffered(platform::open_user_file(name, "rb"));
     if (!paste) {
         Tell("Block Paste", "Unable to read this paste file", name);
         con_undim_screen();

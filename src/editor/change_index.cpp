@@ -205,3 +205,24 @@ bool ChangeIndex::NextAt(uint64_t offset, uint64_t* at, uint8_t* new_byte) const
     *new_byte = chunks[c]->entries[p].new_byte;
     return true;
 }
+
+ChangeIndex::Position ChangeIndex::Seek(uint64_t offset) const {
+    Position p{0, 0};
+    Locate(offset, &p.chunk, &p.entry);
+    return p;
+}
+
+bool ChangeIndex::At(Position p, uint64_t* offset, uint8_t* new_byte) const {
+    if (p.chunk >= used) return false;
+    *offset = chunks[p.chunk]->entries[p.entry].offset;
+    *new_byte = chunks[p.chunk]->entries[p.entry].new_byte;
+    return true;
+}
+
+void ChangeIndex::Advance(Position* p) const {
+    if (p->chunk >= used) return;
+    if (++p->entry == chunks[p->chunk]->count) {
+        ++p->chunk;
+        p->entry = 0;
+    }
+}

@@ -46,6 +46,16 @@ class ChangeIndex {
     bool NextAt(uint64_t offset, uint64_t* at, uint8_t* new_byte) const;
     size_t Size() const { return size; }
 
+    // Walking the changes in offset order from a point, without a lookup per change.
+    struct Position {
+        size_t chunk;
+        uint32_t entry;
+    };
+    Position Seek(uint64_t offset) const;
+    // The change at p: false when p is past the last one.
+    bool At(Position p, uint64_t* offset, uint8_t* new_byte) const;
+    void Advance(Position* p) const;
+
   private:
     static constexpr uint32_t chunk_entries = 128;
     struct Chunk {

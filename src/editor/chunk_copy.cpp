@@ -46,9 +46,10 @@ uint64_t ChunkCopy::Phase(FILE* source, FILE* destination, uint64_t length, uint
         if (hole != 0) {
             // A hole reads as zeros; where the destination can keep it a hole too, it is
             // passed over whole instead of chunk by chunk.
-            const uint64_t span = std::min<uint64_t>(hole, length - done);
-            if (!sink && sparse.Skippable(destination) &&
-                !(overlay && ed.ChangesIn(offset, span))) {
+            uint64_t span = std::min<uint64_t>(hole, length - done);
+            // Pending changes in the hole are laid over zeros read chunk by chunk.
+            if (overlay) span = std::min<uint64_t>(span, ed.NextChange(offset) - offset);
+            if (span != 0 && !sink && sparse.Skippable(destination)) {
                 if (fseeko(source, static_cast<off_t>(offset + span), SEEK_SET) != 0) {
                     result = copy_read_failed;
                     break;
@@ -62,7 +63,7 @@ uint64_t ChunkCopy::Phase(FILE* source, FILE* destination, uint64_t length, uint
                 Step(base + done, total);
                 continue;
             }
-            n = static_cast<size_t>(std::min<uint64_t>(span, request));
+            n = static_cast<size_t>(std::min<uint64_t>(span != 0 ? span : hole, request));
             std::memset(buffer, 0, n);
             if (fseeko(source, static_cast<off_t>(offset + n), SEEK_SET) != 0) {
                 result = copy_read_failed;

@@ -10,6 +10,21 @@ bool HexEdit::ExtraKey(uint16_t key_code) {
     case key::alt_y:
         Redo();
         return true;
+    case key::shift_f4:
+        Search(1, true);
+        return true;
+    case key::alt_i:
+        Inspector();
+        return true;
+    case key::alt_r:
+        if (read_only)
+            ReadOnlyAlert();
+        else
+            Replace();
+        return true;
+    case key::shift_f1:
+        ShowHelp(true);
+        return true;
     default:
         return false;
     }

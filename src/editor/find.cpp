@@ -1,4 +1,4 @@
-#include <cerrno>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -7,9 +7,9 @@
 #include "console/keyboard.h"
 #include "editor/find_bytes.h"
 #include "editor/hexedit.h"
+#include "platform/file_io.h"
+#include "platform/mapped.h"
 #include "platform/sparse.h"
-
-#include <unistd.h>
 
 namespace {
 
@@ -17,18 +17,85 @@ keyboard kb;
 
 constexpr uint16_t esc_key = 27;
 
-// Up to count bytes from the file at offset; fewer only at its end (or on an error).
-size_t read_at(int fd, uint8_t* buffer, size_t count, file_offset offset) {
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t got = pread(fd, buffer + done, count - done,
-                                  static_cast<off_t>(offset) + static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        done += static_cast<size_t>(got);
+// One block of the search read in place from a mapping. The block is scanned where it
+// lies, and a hit there counts only if no pending change touches it; the candidates that
+// hold a change are tried on small copies of the bytes around it, changes laid over.
+struct MappedStep {
+    Matcher* matcher;
+    const ChangeIndex* changes; // null: none pending
+    uint8_t* patch;             // chunk_size bytes
+    const uint8_t* hay;
+    file_offset base;
+    size_t n;
+    size_t first;
+    size_t length;
+    ptrdiff_t hit = -1;
+
+    // The block offset of the change at p, if one lies in the block.
+    bool ChangeAt(ChangeIndex::Position p, size_t* at, uint8_t* new_byte) const {
+        uint64_t offset = 0;
+        if (!changes || !changes->At(p, &offset, new_byte) || offset >= base + n) return false;
+        *at = static_cast<size_t>(offset - base);
+        return true;
     }
-    return done;
-}
+
+    bool Touched(size_t at) const {
+        size_t c = 0;
+        uint8_t new_byte = 0;
+        return ChangeAt(changes->Seek(base + at), &c, &new_byte) && c < at + length;
+    }
+
+    // The first hit in the block's own bytes that no change touches.
+    ptrdiff_t UntouchedHit() const {
+        for (size_t from = first; from + length <= n;) {
+            const ptrdiff_t h = matcher->Find(hay + from, n - from);
+            if (h < 0) return -1;
+            const size_t at = from + static_cast<size_t>(h);
+            if (!changes || !Touched(at)) return static_cast<ptrdiff_t>(at);
+            from = at + 1;
+        }
+        return -1;
+    }
+
+    void Run() {
+        hit = UntouchedHit();
+        if (!changes) return;
+        const size_t limit = hit >= 0 ? static_cast<size_t>(hit) : n;
+        ChangeIndex::Position next = changes->Seek(base + first);
+        size_t c = 0, later = 0;
+        uint8_t new_byte = 0;
+        // Candidates before pos have been tried.
+        size_t pos = first;
+        while (ChangeAt(next, &c, &new_byte)) {
+            if (c + 1 >= pos + length) pos = c + 1 - length;
+            if (pos >= limit || pos + length > n) return;
+            // The candidates that hold this change, and those of changes close behind it.
+            size_t end = std::min(n, c + length);
+            ChangeIndex::Position after = next;
+            changes->Advance(&after);
+            while (end < n && ChangeAt(after, &later, &new_byte) && later < end &&
+                   later + length - pos <= chunk_size) {
+                end = std::min(n, later + length);
+                changes->Advance(&after);
+            }
+            std::memcpy(patch, hay + pos, end - pos);
+            // Every change inside the copy, also one the copy stopped short of taking whole.
+            for (ChangeIndex::Position p = next; ChangeAt(p, &later, &new_byte) && later < end;
+                 changes->Advance(&p))
+                patch[later - pos] = new_byte;
+            const ptrdiff_t h = matcher->Find(patch, end - pos);
+            if (h >= 0) {
+                const size_t at = pos + static_cast<size_t>(h);
+                if (at < limit) hit = static_cast<ptrdiff_t>(at);
+                return;
+            }
+            pos = end - length + 1;
+            next = after;
+        }
+    }
+
+    static void Scan(void* self) { static_cast<MappedStep*>(self)->Run(); }
+};
 
 } // namespace
 
@@ -46,18 +113,24 @@ int HexEdit::FindString(file_offset* offset, FILE* stream) {
     // The blocks are read past the stream's buffer, straight from the file: a seek first
     // hands anything still buffered for writing to the file.
     if (fseeko(stream, 0, SEEK_CUR) != 0) length = 0;
-    const int fd = fileno(stream);
     // One matcher for the whole search, so that what it learns about the data carries over.
     Matcher matcher(search_text, length, ignore_case);
     // A hole holds only zeros, so a string with another byte cannot lie wholly inside one.
     bool skip_holes = false;
     for (size_t i = 0; i < length; ++i) skip_holes = skip_holes || search_text[i] != 0;
     SourceHoles holes(skip_holes ? stream : nullptr);
+    // The file's own pages where they can be mapped, else blocks read into the buffer.
+    MappedFile mapped(length != 0 && search_window != 0 ? fileno(stream) : -1, search_window);
+    MappedScanGuard guard;
+    const bool indexed = !overlay || SyncChangeIndex();
+    bool shrank = false;
     while (length != 0) {
         if (skip_holes) {
             const file_offset from = *offset + first;
-            const file_offset hole = holes.At(from);
-            if (hole >= length && !(overlay && ChangesIn(from, hole))) {
+            file_offset hole = holes.At(from);
+            // Up to the first pending change in it: that byte may be the string's.
+            if (overlay && hole != 0) hole = std::min<file_offset>(hole, NextChange(from) - from);
+            if (hole >= length) {
                 *offset = from + hole - length + 1;
                 first = 0;
             }
@@ -68,12 +141,29 @@ int HexEdit::FindString(file_offset* offset, FILE* stream) {
             boxed = true;
         }
         if (boxed) UpdateProgress(Percent(*offset < file_size ? *offset : file_size, file_size));
-        const size_t n = read_at(fd, block, chunk_size, *offset);
-        if (overlay && n != 0) ApplyChanges(block, *offset, static_cast<uint32_t>(n));
-        if (n < length) break;
-        const ptrdiff_t hit = matcher.Find(block + first, n - first);
+        size_t n = 0;
+        const uint8_t* view = indexed ? mapped.View(*offset, chunk_size, &n) : nullptr;
+        ptrdiff_t hit = -1;
+        if (view) {
+            if (n < length) break;
+            MappedStep step{
+                &matcher, overlay ? &change_index : nullptr, block, view, *offset, n, first,
+                length};
+            if (!guard.Scan(view, n, MappedStep::Scan, &step)) {
+                // The file lost pages under the search: it ends where they went.
+                shrank = true;
+                break;
+            }
+            hit = step.hit;
+        } else {
+            n = platform::read_at(stream, block, chunk_size, *offset);
+            if (overlay && n != 0) ApplyChanges(block, *offset, static_cast<uint32_t>(n));
+            if (n < length) break;
+            hit = matcher.Find(block + first, n - first);
+            if (hit >= 0) hit += static_cast<ptrdiff_t>(first);
+        }
         if (hit >= 0) {
-            *offset += static_cast<file_offset>(first + static_cast<size_t>(hit));
+            *offset += static_cast<file_offset>(hit);
             result = 0;
             break;
         }
@@ -88,6 +178,23 @@ int HexEdit::FindString(file_offset* offset, FILE* stream) {
         CloseProgress();
         con_undim_screen();
     }
+    if (shrank && stream == file) MeasureFileAgain();
     DrawCursor();
     return result;
+}
+
+void HexEdit::MeasureFileAgain() {
+    fseeko(file, 0, SEEK_END);
+    const off_t end = ftello(file);
+    if (end < 0) return;
+    file_size = static_cast<file_offset>(end);
+    if (top >= file_size && file_size > 0) {
+        top = file_size - 1;
+        top -= top % static_cast<file_offset>(bytes_per_row);
+    } else if (file_size == 0) {
+        top = 0;
+    }
+    KeepCursorInFile();
+    ReloadPage();
+    DrawPage();
 }

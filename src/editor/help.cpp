@@ -1,4 +1,5 @@
 #include "console/console.h"
+#include "console/keyboard.h"
 #include "dialog/dialog.h"
 #include "editor/hexedit.h"
 
@@ -43,23 +44,59 @@ const DialogAlias help_aliases[] = {
     {0x2D00, 0x001B},
 };
 
-} // namespace
+// The second page: the keys beyond the first page's commands, in its style.
+const HelpRow more_rows[] = {
+    {key::alt_z, " Alt+Z  ", "Undo", -1, -1},
+    {key::alt_y, " Alt+Y  ", "Redo", -1, -1},
+    {key::shift_f4, "Shft+F4 ", "Search Backward", -1, -1},
+    {key::alt_r, " Alt+R  ", "Replace...", -1, -1},
+    {key::alt_i, " Alt+I  ", "Data Inspector...", -1, -1},
+    {key::page_up, " PgUp  ", "Help Page 1", 2, 26},
+    {0x001B, "Esc/Alt+X", "Exit", 16, 29},
+};
 
-int HexEdit::Help() {
-    EraseCursor();
-    con_dim_screen();
+const DialogAlias more_aliases[] = {
+    {0x2D00, 0x001B},
+};
+
+template <size_t Rows, size_t Aliases>
+uint16_t run_help_page(const char* title, const HelpRow (&rows)[Rows],
+                       const DialogAlias (&aliases)[Aliases], const DialogAlias& turn) {
     Dialog box;
-    box.SetTitle("Nibla/32 Help");
+    box.SetTitle(title);
     box.SetSize(49, 18);
-    for (const HelpRow& r : help_rows) {
+    for (const HelpRow& r : rows) {
         if (r.row < 0)
             box.AddButton(r.key, r.label, r.text);
         else
             box.AddButtonAt(r.key, r.label, r.text, r.row, r.column);
     }
-    for (const DialogAlias& a : help_aliases) box.AddKeyAlias(a.key, a.result);
+    for (const DialogAlias& a : aliases) box.AddKeyAlias(a.key, a.result);
+    box.AddKeyAlias(turn.key, turn.result);
     uint16_t key = 0;
     box.Run(&key);
+    return key;
+}
+
+} // namespace
+
+int HexEdit::Help() {
+    return ShowHelp(false);
+}
+
+int HexEdit::ShowHelp(bool second_page) {
+    EraseCursor();
+    con_dim_screen();
+    // PgDn and PgUp turn between the pages; the first page looks as it always did.
+    uint16_t key = second_page ? key::page_down : key::page_up;
+    while (key == key::page_down || key == key::page_up) {
+        if (key == key::page_up)
+            key = run_help_page("Nibla/32 Help", help_rows, help_aliases,
+                                {key::page_down, key::page_down});
+        else
+            key = run_help_page("Nibla/32 Help 2", more_rows, more_aliases,
+                                {key::page_up, key::page_up});
+    }
     if (key == 0x3B00) About();
     con_undim_screen();
     DrawCursor();

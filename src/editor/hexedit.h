@@ -52,15 +52,20 @@ class HexEdit {
     HexEdit& operator=(const HexEdit&) = delete;
 
     // Program entry and command line (run.cpp)
-    // The exit status: 0 after an edit, exit_failure when the command line or the file
-    // could not be used.
-    int Run(int argc, char** argv);
+    // Leaves the program's exit status in exit_status: 0 after an edit, exit_failure
+    // when the command line, the terminal or the file could not be used.
+    void Run(int argc, char** argv);
+    // The main loop's wait for a key; the page follows the window meanwhile.
+    uint16_t NextKey();
     int ParseArgs(int argc, char** argv, file_offset* start_offset, int* search_at_start);
     void PrintBanner();
 
     // Page display (display.cpp)
     int Start();
     void RestoreConsole();
+    // After the window changed size: the page is laid out again as Start would, the
+    // cursor's byte kept under the cursor (window.cpp). True when the window had changed.
+    bool FollowWindow();
     void LoadPage();
     void ColourPage();
     void DrawPage();
@@ -107,8 +112,10 @@ class HexEdit {
     // Work files, chunked copies and the progress box (workfile.cpp, progress.cpp)
     const char* MakeWorkFile();
     void ApplyChanges(uint8_t* buffer, file_offset offset, uint32_t count);
-    // Whether a pending change lies in [from, from + length).
-    bool ChangesIn(file_offset from, file_offset length);
+    // The offset of the first pending change at or after from; UINT64_MAX when none.
+    file_offset NextChange(file_offset from);
+    // The offset just past the last pending change in [from, to); from when none.
+    file_offset PastLastChange(file_offset from, file_offset to);
     void OpenProgress(const char* title);
     void OpenProgressNoAbort(const char* title);
     void UpdateProgress(uint32_t percent);
@@ -130,9 +137,12 @@ class HexEdit {
     int InsertBytes(file_offset offset, file_offset count);
 
     // Tools (search.cpp, print.cpp, ascii_chart.cpp, help.cpp)
-    void Search(int repeat);
+    // backward: towards the start of the file, from the byte before the cursor.
+    void Search(int repeat, bool backward = false);
     int EditSearchString(int32_t top_row, int32_t left_column);
     int FindString(file_offset* offset, FILE* stream);
+    // As FindString, for the nearest match that starts before the offset (find_backward.cpp).
+    int FindStringBackward(file_offset* offset, FILE* stream);
     void Print();
     int PrintRange(const char* destination, file_offset from, file_offset to);
     int PrintLine(FILE* stream, file_offset offset, const uint8_t* bytes, int count);
@@ -142,6 +152,8 @@ class HexEdit {
     void AsciiChartDraw(int32_t first, int32_t selection, int32_t row, int32_t column,
                         int32_t visible_rows);
     int Help();
+    // The help box, or its second page of the keys beyond the first page's commands.
+    int ShowHelp(bool second_page);
     void About();
 
     // Keys beyond the command table (extra_keys.cpp): true when the key was one of them.
@@ -149,6 +161,11 @@ class HexEdit {
     // Undo and redo of byte changes (undo.cpp)
     void Undo();
     void Redo();
+    // The bytes at the cursor read as numbers (inspector.cpp)
+    void Inspector();
+    // Replacing bytes by bytes of the same length (replace.cpp, replace_box.cpp)
+    void Replace();
+    int EditReplaceStrings(int32_t top_row, int32_t left_column);
 
     // Colours (attributes.cpp)
     void ConfigureAttributes();
@@ -188,16 +205,29 @@ class HexEdit {
     uint8_t search_text[37] = {};
     int32_t ignore_case = 0;
     uint8_t search_len = 0;
+    // The replacement for the search string's bytes, kept for the run as the string is.
+    uint8_t replace_text[37] = {};
+    uint8_t replace_len = 0;
     Dialog* progress = nullptr;
     char work_name[256] = {};
     FILE* file = nullptr;
     int32_t read_only = 0;
     char* file_name = nullptr;
 
+    // The search maps the file in windows of this many bytes; 0 reads it in blocks instead.
+    uint64_t search_window = uint64_t{64} << 20;
+
     // Set once Start has taken the console over, so Abort knows to give it back.
     bool console_taken = false;
+    // The program's exit status after Run; 1 when the terminal cannot be edited on.
+    int exit_status = 0;
 
   private:
+    size_t ShownBytes(file_offset offset, uint8_t* bytes, size_t count);
+    bool NextHit(file_offset from, file_offset* hit);
+    void ReplaceAt(file_offset offset);
+    void ReplaceAll(file_offset offset);
+    uint16_t AskReplace();
     // Applies a step taken from the history, backwards for undo.
     void ReplayStep(const std::vector<UndoHistory::Edit>& step, bool undo);
     // The byte shown at offset: its pending change, the page, or else the fallback given.
@@ -220,6 +250,9 @@ class HexEdit {
     void WriteStatusRow();
     // The same once the page is up, when the fields changed width; the image follows.
     void RewriteStatusRow();
+    // The geometry for a grid of cols x rows of which the terminal shows the first
+    // visible_page_rows page rows; the page, image and status row are made anew.
+    void LayOut(int cols, int rows, int visible_page_rows);
     StatusWidths status_widths{10, 9};
     // Columns of the dump's offset.
     int DumpWidth() const {
@@ -237,10 +270,12 @@ class HexEdit {
     void Tell(const char* title, const char* line, const char* name = nullptr);
     int WriteChanges(const char* name);
     void KeepCursorInFile();
+    // After the file was found shorter than the editor knew: its size, page and cursor.
+    void MeasureFileAgain();
     int CopyBlockTo(FILE* clip);
     bool IsEditedFile(const char* name) const;
     char clip_name[41] = "Nibla32.clp";
 };
 
-// Installed for SIGINT: Ctrl+C becomes the block-copy key code.
-extern "C" void on_ctrl_c(int signal_number);
+// Called for Ctrl+C (on the thread the system chooses): it becomes the block-copy key code.
+void on_ctrl_c();

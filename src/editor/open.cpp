@@ -1,5 +1,3 @@
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -9,7 +7,7 @@
 #include "dialog/dialog.h"
 #include "editor/chunk_copy.h"
 #include "editor/hexedit.h"
-#include "editor/user_file.h"
+#include "platform/file_io.h"
 
 namespace {
 
@@ -40,9 +38,8 @@ int give_up(int reason) {
 // What opens but cannot be edited: a directory, or a pipe or socket, which has no bytes
 // at fixed offsets. 0 when the stream is usable, else the reason to report.
 int unusable(FILE* stream) {
-    struct stat st;
-    if (fstat(fileno(stream), &st) == 0 && S_ISDIR(st.st_mode)) return EISDIR;
-    return is_unseekable(stream) ? ESPIPE : 0;
+    if (platform::is_directory(stream)) return EISDIR;
+    return platform::is_pipe(stream) ? ESPIPE : 0;
 }
 
 int refuse(FILE** stream, int reason) {
@@ -56,7 +53,7 @@ int refuse(FILE** stream, int reason) {
 
 int HexEdit::OpenFile() {
     read_only = 0;
-    file = unbuffered(open_user_file(file_name, "rb+"));
+    file = unbuffered(platform::open_user_file(file_name, "rb+"));
     if (file) {
         const int why = unusable(file);
         return why ? refuse(&file, why) : 1;
@@ -79,8 +76,8 @@ int HexEdit::OpenFile() {
         if (answer == no_terminal) return NoTerminal();
         const unsigned long long count = std::strtoull(count_text, nullptr, 10);
         if (answer != key::f1 || count == 0) return give_up(reason);
-        // "x": a file that appeared since the first open is not emptied.
-        file = open_stream(file_name, "wb+x");
+        // A file that appeared since the first open is not emptied.
+        file = unbuffered(platform::create_new(file_name, false));
         if (!file) return give_up(errno);
         file_size = 0;
         if (!InsertBytes(0, count)) {
@@ -92,7 +89,7 @@ int HexEdit::OpenFile() {
         return 1;
     }
 
-    file = unbuffered(open_user_file(file_name, "rb"));
+    file = unbuffered(platform::open_user_file(file_name, "rb"));
     if (!file) return 0;
     // A directory opens for reading here but holds no bytes to edit.
     if (const int why = unusable(file)) return refuse(&file, why);

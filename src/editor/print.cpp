@@ -1,23 +1,12 @@
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <strings.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "dialog/dialog.h"
 #include "editor/chunk_copy.h"
 #include "editor/hexedit.h"
-#include "editor/user_file.h"
+#include "platform/file_io.h"
+#include "platform/process.h"
 #include "util/shown_text.h"
-
-extern char** environ;
 
 namespace {
 
@@ -32,106 +21,48 @@ constexpr int print_not_opened = -1;
 constexpr int print_write_failed = -4;
 constexpr int print_read_failed = -5;
 
-// Where a printout goes: a file, or the system printer through its spooler.
+// Where a printout goes: a file, or the printer.
 struct Destination {
     FILE* stream = nullptr;
-    pid_t spooler = -1;
-    struct sigaction old_pipe {};
-    struct sigaction old_child {};
+    bool printer = false;
+    platform::PrintJob job;
 };
 
-bool same_file(const struct stat& a, const struct stat& b) {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+bool equal_nocase(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b) {
+        const int x = *a >= 'A' && *a <= 'Z' ? *a + 0x20 : *a;
+        const int y = *b >= 'A' && *b <= 'Z' ? *b + 0x20 : *b;
+        if (x != y) return false;
+    }
+    return *a == *b;
 }
 
 // "wb" on the file being edited would destroy it before it is read.
 bool is_edited_file(const char* name, FILE* edited, const char* file_name) {
-    struct stat target;
-    if (stat(name, &target) != 0 || !S_ISREG(target.st_mode)) return false;
-    struct stat other;
-    if (edited && fstat(fileno(edited), &other) == 0 && same_file(target, other)) return true;
-    return file_name && stat(file_name, &other) == 0 && same_file(target, other);
-}
-
-// The spooler `lp` started directly, no shell, with the dump on its standard input.
-bool start_spooler(Destination* out) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return false;
-    // An ignored SIGCHLD, inherited from the parent, would reap the spooler before its
-    // exit status could be read, and a good printout would look failed.
-    struct sigaction child {};
-    child.sa_handler = SIG_DFL;
-    sigemptyset(&child.sa_mask);
-    sigaction(SIGCHLD, &child, &out->old_child);
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-    // Its messages would land on the editor's screen.
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults, none;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    // Its own process group, so Ctrl+C in the editor does not end the printout.
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK |
-                                              POSIX_SPAWN_SETPGROUP);
-    char program[] = "lp";
-    char* argv[] = {program, nullptr};
-    const int rc = posix_spawnp(&out->spooler, program, &actions, &attributes, argv, environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[0]);
-    if (rc != 0) {
-        close(fds[1]);
-        out->spooler = -1;
-        sigaction(SIGCHLD, &out->old_child, nullptr);
-        return false;
-    }
-    // A spooler that quits early must fail the write, not end the editor.
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, &out->old_pipe);
-    out->stream = fdopen(fds[1], "wb");
-    if (!out->stream) close(fds[1]);
-    return true;
+    if (!platform::is_regular_file(name)) return false;
+    return platform::same_file(name, edited) || platform::same_file(name, file_name);
 }
 
 // 0 when everything written reached the destination.
 int close_destination(Destination* out) {
-    int result = 0;
-    if (out->stream && std::fclose(out->stream) != 0) result = -1;
-    if (!out->stream) result = -1;
-    out->stream = nullptr;
-    if (out->spooler > 0) {
-        int status = 0;
-        pid_t waited;
-        do waited = waitpid(out->spooler, &status, 0);
-        while (waited < 0 && errno == EINTR);
-        if (waited != out->spooler || !WIFEXITED(status) || WEXITSTATUS(status) != 0) result = -1;
-        sigaction(SIGPIPE, &out->old_pipe, nullptr);
-        sigaction(SIGCHLD, &out->old_child, nullptr);
-        out->spooler = -1;
+    if (out->printer) {
+        out->job.stream = out->stream;
+        out->stream = nullptr;
+        return platform::close_printer(&out->job);
     }
-    return result;
+    const bool ok = out->stream && std::fclose(out->stream) == 0;
+    out->stream = nullptr;
+    return ok ? 0 : -1;
 }
 
 bool open_destination(const char* name, FILE* edited, const char* file_name, Destination* out) {
-    if (strcasecmp(name, "lpt1:") == 0) {
-        if (!start_spooler(out)) return false;
-        if (!out->stream) {
-            close_destination(out);
-            return false;
-        }
+    if (equal_nocase(name, "lpt1:")) {
+        if (!platform::open_printer(name, &out->job)) return false;
+        out->printer = true;
+        out->stream = out->job.stream;
     } else {
         if (is_edited_file(name, edited, file_name)) return false;
-        out->stream = open_user_file(name, "wb");
+        out->stream = platform::open_user_file(name, "wb");
         if (!out->stream) return false;
     }
     setvbuf(out->stream, stream_buffer, _IOFBF, sizeof stream_buffer);
@@ -208,7 +139,7 @@ void HexEdit::Print() {
 int HexEdit::PrintRange(const char* destination, file_offset from, file_offset to) {
     if (to <= from) return 0;
     // A pipe destination whose reader went away fails the write; it does not end the editor.
-    const BrokenPipeIgnored reader_may_leave;
+    const platform::BrokenPipeHeld reader_may_leave;
     Destination out;
     if (!open_destination(destination, file, file_name, &out)) return print_not_opened;
     OpenProgress("Printing...");

@@ -1,8 +1,5 @@
-#include <sys/stat.h>
-
 #include <cctype>
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +11,8 @@
 #include "console/terminal.h"
 #include "editor/hexedit.h"
 #include "editor/usage.h"
+#include "platform/file_io.h"
+#include "platform/process.h"
 #include "util/shown_text.h"
 
 namespace {
@@ -45,18 +44,23 @@ HexEdit::~HexEdit() {
     if (file) std::fclose(file);
 }
 
-extern "C" void on_ctrl_c(int) {
+void on_ctrl_c() {
     // Only flag it: the main thread turns it into the block-copy key at its next poll.
     the_keyboard().note_interrupt();
     term::wake();
 }
 
-int HexEdit::Run(int argc, char** argv) {
-    struct sigaction action {};
-    action.sa_handler = on_ctrl_c;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
+uint16_t HexEdit::NextKey() {
+    for (;;) {
+        // No box is open here: a window that changed size meanwhile gets its new page now.
+        FollowWindow();
+        if (keys.poll()) return keys.get_key();
+        term::wait_input(-1);
+    }
+}
+
+void HexEdit::Run(int argc, char** argv) {
+    platform::catch_interrupt(on_ctrl_c);
 
     const size_t name_length = std::strlen(argv[1]);
     file_name = static_cast<char*>(Alloc(static_cast<int32_t>(name_length + 1)));
@@ -64,10 +68,13 @@ int HexEdit::Run(int argc, char** argv) {
 
     file_offset start_offset = 0;
     int search_at_start = 0;
-    int status = exit_failure;
+    // Until the edit has run, the end is a failure a script can tell apart.
+    exit_status = exit_failure;
     if (ParseArgs(argc, argv, &start_offset, &search_at_start) == 0) {
-        const int opened = OpenFile();
-        if (opened == 0) {
+        int opened = 0;
+        if (const char* why = term::refusal()) {
+            std::printf("\n%s\n", why);
+        } else if ((opened = OpenFile()) == 0) {
             // As perror writes it, with the name made safe for the terminal.
             const int reason = errno;
             std::printf("\n");
@@ -78,16 +85,15 @@ int HexEdit::Run(int argc, char** argv) {
             if (search_at_start) Search(1);
             uint16_t key_code;
             do {
-                key_code = keys.get_key();
+                key_code = NextKey();
             } while (Dispatch(&key_code) == 0);
             if (config_changed) StoreConfig();
             RestoreConsole();
-            status = 0;
+            exit_status = 0;
         }
     }
     std::free(file_name);
     file_name = nullptr;
-    return status;
 }
 
 int HexEdit::ParseArgs(int argc, char** argv, file_offset* start_offset, int* search_at_start) {
@@ -109,9 +115,9 @@ int HexEdit::ParseArgs(int argc, char** argv, file_offset* start_offset, int* se
             ignore_case = 1;
             break;
         case 'o': {
-            struct stat st {};
-            file_size = stat(file_name, &st) == 0 && st.st_size > 0
-                            ? static_cast<file_offset>(st.st_size)
+            uint64_t size = 0;
+            file_size = platform::file_size(file_name, &size) && size > 0
+                            ? static_cast<file_offset>(size)
                             : 0;
             for (char* p = value; *p; ++p)
                 *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));

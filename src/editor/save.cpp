@@ -1,11 +1,10 @@
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "console/keyboard.h"
 #include "dialog/dialog.h"
 #include "editor/chunk_copy.h"
 #include "editor/hexedit.h"
+#include "platform/file_io.h"
 
 namespace {
 
@@ -25,7 +24,6 @@ void build_failure(Dialog& box, const char* first_line, const char* file_name,
 int HexEdit::WriteChanges(const char* name) {
     // Drops what stdio read ahead, so the page is read again from the file itself.
     std::fflush(file);
-    const int fd = fileno(file);
     int32_t written = 0;
     bool ok = true;
     if (changes.Count() != 0 && changes.First() == 0) {
@@ -34,14 +32,14 @@ int HexEdit::WriteChanges(const char* name) {
             changes.CopyCurrent(&rec);
             // Written past stdio: a byte that could not be written is not left in a buffer
             // that a later close or discard would still put on disk.
-            if (pwrite(fd, &rec.new_byte, 1, static_cast<off_t>(rec.offset)) != 1) {
+            if (!platform::write_at(file, &rec.new_byte, 1, rec.offset)) {
                 ok = false;
                 break;
             }
             ++written;
         } while (changes.Next() == 0);
     }
-    if (written > 0 && fsync(fd) != 0) {
+    if (written > 0 && !platform::sync(file)) {
         ok = false;
         written = 0;
     }
@@ -60,7 +58,7 @@ int HexEdit::Save() {
     if (WriteChanges(work_name[0] ? work_name : file_name) != 0) return 0;
     if (!work_name[0]) return 1;
     // The work file is the only copy while the user's file is rewritten.
-    if (fsync(fileno(file)) != 0) {
+    if (!platform::sync(file)) {
         Tell("Save", "Unable to write this file", work_name);
         return 0;
     }
@@ -75,7 +73,7 @@ int HexEdit::Save() {
     copy.Phase(file, out, ChunkCopy::to_end, 0, file_size);
     bool ok = copy.Result() == copy_done;
     ok = ok && std::fflush(out) == 0;
-    ok = ok && fsync(fileno(out)) == 0;
+    ok = ok && platform::sync(out);
     ok = std::fclose(out) == 0 && ok;
     if (!ok) {
         Dialog write_failure;

@@ -66,7 +66,7 @@ struct BoxPen {
 
 } // namespace
 
-void HexEdit::Search(int repeat) {
+void HexEdit::Search(int repeat, bool backward) {
     Dialog box;
     box.SetTitle("Search");
     box.AddLine("Search For:");
@@ -101,7 +101,7 @@ void HexEdit::Search(int repeat) {
     if (key == 27 || search_len == 0) return;
 
     file_offset at = CursorOffset();
-    if (FindString(&at, file) == 0) {
+    if ((backward ? FindStringBackward(&at, file) : FindString(&at, file)) == 0) {
         GotoOffset(at);
         return;
     }

@@ -1,7 +1,3 @@
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +8,7 @@
 #include "dialog/dialog.h"
 #include "editor/chunk_copy.h"
 #include "editor/hexedit.h"
+#include "platform/file_io.h"
 
 namespace {
 
@@ -23,40 +20,32 @@ constexpr int max_candidates = 4096;
 constexpr int max_refusals = 8;
 
 // Creates a new work file that nobody else can read and that did not exist before.
-int create_exclusive() {
-    std::minstd_rand random(static_cast<unsigned>(std::time(nullptr)) ^
-                            static_cast<unsigned>(getpid()));
+FILE* create_exclusive() {
+    std::minstd_rand random(static_cast<unsigned>(std::time(nullptr)) ^ platform::process_number());
     int refusals = 0;
     for (int i = 0; i < max_candidates && refusals < max_refusals; ++i) {
         std::snprintf(candidate, sizeof candidate, "~Nb%04x.tmp",
                       static_cast<unsigned>(random() % 32768));
-        int fd = open(candidate, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) return fd;
+        if (FILE* work = platform::create_new(candidate, true)) return work;
         if (errno != EEXIST) ++refusals;
     }
-    return -1;
+    return nullptr;
 }
 
 } // namespace
 
 const char* HexEdit::MakeWorkFile() {
-    int fd = create_exclusive();
-    if (fd < 0) return nullptr;
-    close(fd);
+    FILE* work = create_exclusive();
+    if (!work) return nullptr;
+    std::fclose(work);
     return candidate;
 }
 
 FILE* HexEdit::OpenNewWorkFile(char* name) {
-    int fd = create_exclusive();
+    FILE* work = create_exclusive();
     std::snprintf(name, sizeof work_name, "%s", candidate);
-    if (fd < 0) return nullptr;
     // The stream writes into the file just created, never into one that took its name since.
-    FILE* work = unbuffered(fdopen(fd, "wb"));
-    if (!work) {
-        close(fd);
-        unlink(candidate);
-    }
-    return work;
+    return unbuffered(work);
 }
 
 int HexEdit::FinishWorkFile(FILE* work) {
@@ -123,20 +112,27 @@ void HexEdit::ApplyChanges(uint8_t* buffer, file_offset offset, uint32_t count) 
     } while (changes.Next() == 0);
 }
 
-bool HexEdit::ChangesIn(file_offset from, file_offset length) {
-    if (changes.Count() == 0) return false;
+file_offset HexEdit::NextChange(file_offset from) {
+    if (changes.Count() == 0) return UINT64_MAX;
     if (SyncChangeIndex()) {
         file_offset at = 0;
         uint8_t new_byte = 0;
-        return change_index.NextAt(from, &at, &new_byte) && at - from < length;
+        return change_index.NextAt(from, &at, &new_byte) ? at : UINT64_MAX;
     }
-    if (changes.First() != 0) return false;
+    file_offset next = UINT64_MAX;
+    if (changes.First() != 0) return next;
     do {
         ChangeRecord rec;
         changes.CopyCurrent(&rec);
-        if (rec.offset >= from && rec.offset - from < length) return true;
+        if (rec.offset >= from && rec.offset < next) next = rec.offset;
     } while (changes.Next() == 0);
-    return false;
+    return next;
+}
+
+file_offset HexEdit::PastLastChange(file_offset from, file_offset to) {
+    file_offset past = from;
+    for (file_offset at = NextChange(from); at < to; at = NextChange(at + 1)) past = at + 1;
+    return past;
 }
 
 void HexEdit::SwitchToWorkFile(const char* name, const char* title) {

@@ -18,6 +18,9 @@ class SourceHoles {
     // The length of the hole that starts at offset, 0 when data is there. Leaves the
     // stream positioned at offset.
     uint64_t At(uint64_t offset);
+    // Where the hole that ends at end begins: end itself when the byte before end is data,
+    // 0 when nothing but a hole lies before it. Leaves the stream where it was.
+    uint64_t HoleStart(uint64_t end);
 
   private:
     FILE* stream;

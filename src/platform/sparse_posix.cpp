@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -41,6 +42,42 @@ uint64_t SourceHoles::At(uint64_t offset) {
     // The probes moved the descriptor under the stream.
     fseeko(stream, static_cast<off_t>(offset), SEEK_SET);
     return hole;
+}
+
+uint64_t SourceHoles::HoleStart(uint64_t end) {
+    if (fd < 0 || end == 0) return end;
+    const off_t was = ftello(stream);
+    // Back from end in growing steps until some data lies between the step and end.
+    uint64_t span = 1u << 16;
+    uint64_t from = 0;
+    for (;;) {
+        from = end > span ? end - span : 0;
+        const off_t data = lseek(fd, static_cast<off_t>(from), SEEK_DATA);
+        if (data < 0 && errno != ENXIO) {
+            fd = -1;
+            from = end;
+            break;
+        }
+        if (data >= 0 && static_cast<uint64_t>(data) < end) break;
+        if (from == 0) break;
+        span = span > UINT64_MAX / 2 ? UINT64_MAX : span * 2;
+    }
+    // Then forward over that step's extents to the end of the last one below end.
+    uint64_t start = from == end ? end : 0;
+    for (off_t at = static_cast<off_t>(from); fd >= 0 && start != end;) {
+        const off_t data = lseek(fd, at, SEEK_DATA);
+        if (data < 0 || static_cast<uint64_t>(data) >= end) break;
+        const off_t hole = lseek(fd, data, SEEK_HOLE);
+        if (hole < 0) {
+            fd = -1;
+            start = end;
+        } else {
+            start = std::min<uint64_t>(static_cast<uint64_t>(hole), end);
+            at = hole;
+        }
+    }
+    if (was >= 0) fseeko(stream, was, SEEK_SET);
+    return start;
 }
 
 void SparseWriter::Begin(FILE* destination) {

@@ -53,6 +53,10 @@ grep -q 'nibla32/nibla32.cfg' out.txt
 check "help names the settings file" 0 $?
 grep -q 'Alt+S save' out.txt
 check "help lists the keys" 0 $?
+if [ -w /dev/full ]; then
+  "$bin" --help </dev/null >/dev/full 2>err.txt; status=$?
+  check "--help to a full device" "1 nibla32: write error: No space left on device" "$status $(cat err.txt)"
+fi
 : >--help
 out=$("$bin" ./--help </dev/null 2>&1)
 check "./--help is a file" "./--help: File empty" "$(printf '%s' "$out" | tail -n 1)"

@@ -31,7 +31,8 @@ e2e_expect_screen "paste offers the name typed for the cut" "File: cut.clp"
 e2e_keys Enter
 e2e_expect_screen "pasted before the cursor" "44 45 46 47 48 41 42 43 49 4a"
 e2e_keys M-s
-e2e_settle
+# Saved when the unsaved-work mark goes; a settled screen alone can come before a slow fsync.
+e2e_wait_for "H ab.bin" 30
 cmp -s <(printf 'DEFGHABCIJKLMNOPQRSTUVWXYZ0123456789') ab.bin
 e2e_expect "saved file" $? "$(od -c ab.bin)"
 ls ~Nb*.tmp >/dev/null 2>&1
@@ -42,7 +43,7 @@ e2e_keys C-PgUp 3 1
 e2e_settle
 e2e_expect_screen "change marked" "  H*"
 e2e_keys M-s
-e2e_settle
+e2e_wait_for "H ab.bin" 30
 [ "$(head -c 1 ab.bin)" = "1" ]
 e2e_expect "typed byte saved" $? "$(od -c ab.bin | head -n 2)"
 e2e_keys Escape

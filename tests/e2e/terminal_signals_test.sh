@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The terminal comes back on every way out: SIGTERM, SIGHUP, SIGQUIT, suspend and resume;
-# Ctrl+Z is a key; a resized window is repainted.
+# Ctrl+Z is a key; a resized window gets a page of its own.
 set -u
 bin=$1
 . "$(dirname "$0")/lib.sh"
@@ -52,10 +52,13 @@ e2e_expect_screen "resumed: page repainted" "$first_row"
 e2e_expect_screen "resumed: status row" "  0%         0        0h  H $name"
 
 e2e_tmux resize-window -t main -x 60 -y 15
+# The page is laid out again for 60 columns; below 20 rows the status bar keeps the last row.
+e2e_expect_screen "smaller window: 15 bytes a row" \
+    "41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 4f ABCDEFGHIJKLMNO"
 e2e_settle
-e2e_expect "smaller window: rows clipped, not wrapped" \
-    "$(e2e_screen | head -n 1 | grep -qx -- "41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 4f 50 51 52 53 54"; echo $?)" \
-    "row 0 is [$(e2e_screen | head -n 1)]"
+e2e_expect "smaller window: status bar on the last row" \
+    "$(e2e_screen | tail -n 1 | grep -q -- "  0%         0        0h  H $name"; echo $?)" \
+    "last row is [$(e2e_screen | tail -n 1)]"
 e2e_tmux resize-window -t main -x 80 -y 25
 e2e_expect_screen "window back: status row repainted" "  0%         0        0h  H $name"
 e2e_expect_screen "window back: first row" "$first_row"

@@ -1,9 +1,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "console/keyboard.h"
 #include "console/posix_keys.h"
+#include "console/terminal_modes.h"
 
 namespace {
 
@@ -22,6 +24,19 @@ void check(posix_keys::Decoder& decoder) {
     }
 }
 
+bool has(const std::string& text, const char* part) {
+    return text.find(part) != std::string::npos;
+}
+
+// Whatever the terminal answers, each mode set has its counterpart at give-back.
+void check_modes(const std::string& sent, const std::string& back) {
+    if (has(sent, "\x1b[>1u") != has(back, "\x1b[<u")) std::abort();
+    if (has(sent, "\x1b[?1036h") != has(back, "\x1b[?1036l")) std::abort();
+    if (has(sent, "\x1b[>4;2m") != has(back, "\x1b[>4m")) std::abort();
+    // The kitty stack is popped on the screen it was pushed on.
+    if (has(back, "\x1b[<u") && back.find("\x1b[<u") > back.find("\x1b[?1049l")) std::abort();
+}
+
 } // namespace
 
 // The first byte chooses UTF-8 or Latin-1 and the split points; the rest is the input,
@@ -31,11 +46,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint8_t seed = data[0];
     posix_keys::Decoder decoder((seed & 1) != 0);
     the_keyboard().reset();
+    term_modes::Capabilities caps;
+    caps.multiplexer = (seed & 4) != 0;
+    term_modes::Modes modes;
+    std::string sent = modes.take_over(caps);
     size_t pos = 1;
     while (pos < size) {
         size_t piece = 1 + (static_cast<size_t>(seed) * 7 + pos) % 5;
         if (piece > size - pos) piece = size - pos;
         decoder.feed(data + pos, piece);
+        sent += modes.answers(decoder);
         check(decoder);
         if ((seed & 2) && data[pos] == 0x1B) {
             decoder.finish();
@@ -44,7 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         pos += piece;
     }
     decoder.finish();
+    sent += modes.answers(decoder);
     check(decoder);
     if (decoder.pending()) std::abort();
+    check_modes(sent, modes.give_back());
     return 0;
 }

@@ -80,8 +80,8 @@ namespace {
 TEST(Interrupt, CtrlCBecomesTheBlockCopyKeyAtTheNextPoll) {
     memdev::reset();
     con_bind_output();
-    on_ctrl_c(2);
-    on_ctrl_c(2);
+    on_ctrl_c();
+    on_ctrl_c();
     keyboard keys;
     EXPECT_EQ(keys.get_key(), key::ctrl_c);
     EXPECT_EQ(keys.get_key(), key::ctrl_c);

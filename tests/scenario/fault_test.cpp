@@ -1,4 +1,5 @@
 #include "scenario/fileops_helpers.h"
+#include "scenario/posix_faults.h"
 
 namespace {
 

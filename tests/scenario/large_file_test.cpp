@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "scenario/fileops_helpers.h"
+#include "scenario/posix_faults.h"
 #include "scenario/sparse_helpers.h"
 
 namespace {
@@ -31,12 +32,17 @@ const Layout layouts[] = {
      " 50% 9126805505 220000001h  H "},
 };
 
+void PrintTo(const Layout& l, std::ostream* os) {
+    *os << l.size << " bytes";
+}
+
 class LargeFile : public EditorTest, public testing::WithParamInterface<Layout> {
   protected:
     sparse::Model model;
 
     void SetUp() override {
         EditorTest::SetUp();
+        if (!sparse::holes_kept(dir->path())) GTEST_SKIP() << "the file system keeps no holes";
         model.size = GetParam().size;
         model.Put(0, sparse::pattern(70000, 1));
         model.Put(four_gib - 40000, sparse::pattern(80000, 2));
@@ -44,6 +50,7 @@ class LargeFile : public EditorTest, public testing::WithParamInterface<Layout> 
         model.Put(four_gib + 30000, text_bytes("PAST4GIB"));
         model.Put(four_gib - 4, text_bytes("STRADDLE"));
         model.Put(model.size - 100, text_bytes("ATTHEEND"));
+        model.Put(100, text_bytes("ATTHESTART"));
         sparse::write_model(dir->file("big.bin"), model);
         ASSERT_EQ(OpenExisting("big.bin"), 0);
     }
@@ -68,15 +75,18 @@ class LargeFile : public EditorTest, public testing::WithParamInterface<Layout> 
         }
     }
 
-    void FindFromStart(const char* needle, uint64_t expected) {
-        ed->GotoOffset(0);
+    // Searches from the cursor at from: forwards with F4, backwards with Shift+F4.
+    void Find(const char* needle, uint64_t from, uint64_t expected, bool backward = false) {
+        ed->GotoOffset(from);
         std::memset(ed->search_text, 0, sizeof ed->search_text);
         std::memcpy(ed->search_text, needle, std::strlen(needle));
         ed->search_len = static_cast<uint8_t>(std::strlen(needle));
-        Press(key::f4);
+        memdev::clear_frames();
+        Press(backward ? key::shift_f4 : key::f4);
         EXPECT_EQ(ed->CursorOffset(), expected) << needle;
         EXPECT_EQ(memdev::find_frame("String Not Found"), nullptr) << needle;
     }
+    void FindFromStart(const char* needle, uint64_t expected) { Find(needle, 0, expected); }
 };
 
 TEST_P(LargeFile, MovesAndJumpsPastFourGiB) {
@@ -131,6 +141,19 @@ TEST_P(LargeFile, SearchFindsStringsPastAndAcrossFourGiB) {
     FindFromStart("XYZ", 3 * gib);
 }
 
+TEST_P(LargeFile, SearchBackwardFindsStringsAcrossHoles) {
+    const uint64_t end = GetParam().size;
+    Find("PAST4GIB", end, four_gib + 30000, true);
+    Find("STRADDLE", end, four_gib - 4, true);
+    Find("ATTHEEND", end, end - 100, true);
+    Find("ATTHESTART", end, 100, true);
+    ed->GotoOffset(3 * gib);
+    Press(key::tab);
+    Keys({'Q', 'R', 'S'});
+    Press(key::tab);
+    Find("QRS", end, 3 * gib, true);
+}
+
 TEST_P(LargeFile, PrintsABlockPastFourGiB) {
     fileops::mark(*ed, four_gib + 10, four_gib + 41);
     for (int i = 0; i < 30; ++i) memdev::queue_key(key::backspace);
@@ -153,6 +176,22 @@ TEST_P(LargeFile, PrintsABlockPastFourGiB) {
     EXPECT_EQ(text.substr(first + 11, line.size()), line);
     EXPECT_NE(text.find("\r\n10000001a  "), std::string::npos);
     EXPECT_EQ(text.find("\r\n10000002a"), std::string::npos) << "nothing past the block";
+}
+
+// A block over a hole copies as a hole, with the pending change inside it laid over.
+TEST_P(LargeFile, BlockCopyOverAHoleKeepsItAndItsChange) {
+    ed->GotoOffset(3 * gib);
+    Keys({'7', 'e'});
+    fileops::mark(*ed, 69990, four_gib - 39990);
+    fileops::answer_name("clip.bin");
+    Press(key::ctrl_c);
+    sparse::Model clip;
+    clip.size = four_gib - 39990 - 69990 + 1;
+    clip.Put(0, model.Read(69990, 10));
+    clip.Put(3 * gib - 69990, {0x7e});
+    clip.Put(four_gib - 40000 - 69990, model.Read(four_gib - 40000, 11));
+    sparse::expect_file(dir->file("clip.bin"), clip);
+    EXPECT_EQ(ed->changes.Count(), 1) << "the change stays pending";
 }
 
 TEST_P(LargeFile, InsertCutAndPasteAcrossFourGiB) {
@@ -194,6 +233,7 @@ INSTANTIATE_TEST_SUITE_P(Sparse, LargeFile, testing::ValuesIn(layouts),
 using Sizes = EditorTest;
 
 TEST_F(Sizes, AnInsertPastFourGiBMovesTheNameAndStaysSparse) {
+    if (!sparse::holes_kept(dir->path())) GTEST_SKIP() << "the file system keeps no holes";
     ASSERT_EQ(Open(pattern_bytes(100)), 0);
     EXPECT_EQ(Screen().text(24, 28, 8), "data.bin");
     ed->GotoOffset(50);
@@ -237,6 +277,7 @@ TEST_F(Sizes, AnInsertPastTheSizeLimitIsAFailedWrite) {
 }
 
 TEST_F(Sizes, CreateFileTakesCountsPastThirtyTwoBits) {
+    if (!sparse::holes_kept(dir->path())) GTEST_SKIP() << "the file system keeps no holes";
     memdev::reset();
     for (int i = 0; i < 3; ++i) memdev::queue_key(key::backspace);
     memdev::queue_text("5368709120");

@@ -1,14 +1,17 @@
 #include <random>
 
 #include "scenario/fileops_helpers.h"
+#include "scenario/sparse_helpers.h"
 
 namespace {
 
 // Long random runs of edits, Shift-marked cuts, copies, pastes, inserts, saves and discards
 // on files that cross chunk boundaries, against a model of what the user should see.
+// With a base, the file is a hole up to base and the runs work on the bytes after it.
 class Model : public EditorTest {
   protected:
     std::mt19937 random;
+    file_offset base = 0;       // the offset of shown[0]
     std::vector<uint8_t> shown; // the file as the editor shows it
     std::vector<uint8_t> saved; // the user's file on disk
     std::vector<uint8_t> clip;  // Nibla32.clp
@@ -17,8 +20,24 @@ class Model : public EditorTest {
 
     uint32_t Below(uint32_t n) { return std::uniform_int_distribution<uint32_t>(0, n - 1)(random); }
 
+    // The bytes from base on; the hole before base must still be one.
+    std::vector<uint8_t> Bytes(const std::string& file) const {
+        if (base == 0) return read_file(file);
+        for (const auto& extent : sparse::extents(file)) {
+            EXPECT_GE(extent.first, base & ~file_offset{4095}) << file << " lost its hole";
+            if (extent.first < base) {
+                EXPECT_EQ(sparse::read_range(file, extent.first, base - extent.first),
+                          std::vector<uint8_t>(base - extent.first, 0));
+            }
+        }
+        struct stat st {};
+        if (stat(file.c_str(), &st) != 0 || static_cast<file_offset>(st.st_size) < base) return {};
+        return sparse::read_range(file, base, static_cast<file_offset>(st.st_size) - base);
+    }
+    std::vector<uint8_t> OnDisk() const { return Bytes(path); }
+
     std::vector<uint8_t> Edited() const {
-        return ed->work_name[0] ? read_file(dir->file(ed->work_name)) : Disk();
+        return ed->work_name[0] ? Bytes(dir->file(ed->work_name)) : OnDisk();
     }
 
     // Cut, paste and insert ask first when byte changes are pending; the answer is random.
@@ -38,7 +57,7 @@ class Model : public EditorTest {
     void Edit() {
         const file_offset at = Below(static_cast<uint32_t>(shown.size()));
         const uint8_t value = static_cast<uint8_t>(Below(256));
-        ed->GotoOffset(at);
+        ed->GotoOffset(base + at);
         static const char digits[] = "0123456789abcdef";
         Keys(
             {static_cast<uint16_t>(digits[value >> 4]), static_cast<uint16_t>(digits[value & 15])});
@@ -48,17 +67,17 @@ class Model : public EditorTest {
     // Marks with Shift and the arrows from a random offset; returns the block.
     void MarkBlock(file_offset* from, file_offset* to) {
         *from = Below(static_cast<uint32_t>(shown.size()) + 1);
-        ed->GotoOffset(*from);
+        ed->GotoOffset(base + *from);
         const int rights = 1 + static_cast<int>(Below(4));
         const int downs = static_cast<int>(Below(3));
         const int pages = Below(6) == 0 ? 1 + static_cast<int>(Below(200)) : 0;
         for (int i = 0; i < rights; ++i) Press(key::right, control_flag::shift);
         for (int i = 0; i < downs; ++i) Press(key::down, control_flag::shift);
         for (int i = 0; i < pages; ++i) Press(key::page_down, control_flag::shift);
-        *to = ed->CursorOffset();
+        *to = ed->CursorOffset() - base;
         ASSERT_EQ(ed->marking, 1);
-        ASSERT_EQ(ed->block_start, std::min(*from, *to));
-        ASSERT_EQ(ed->block_end, std::max(*from, *to));
+        ASSERT_EQ(ed->block_start, base + std::min(*from, *to));
+        ASSERT_EQ(ed->block_end, base + std::max(*from, *to));
         if (*to < *from) std::swap(*from, *to);
     }
 
@@ -85,7 +104,7 @@ class Model : public EditorTest {
         file_offset from, to;
         MarkBlock(&from, &to);
         if (HasFatalFailure()) return;
-        if (from == 0 && to + 1 >= shown.size()) {
+        if (base == 0 && from == 0 && to + 1 >= shown.size()) {
             Answer({key::enter});
             Press(key::ctrl_x);
             ASSERT_NE(memdev::find_frame("Unable to cut entire file."), nullptr);
@@ -99,21 +118,21 @@ class Model : public EditorTest {
             shown.erase(shown.begin() + from,
                         shown.begin() + std::min<size_t>(to + 1, shown.size()));
         work_active = true;
-        ASSERT_EQ(ed->CursorOffset(), from);
+        ASSERT_EQ(ed->CursorOffset(), base + from);
     }
 
     void Paste() {
         SettleChanges();
         if (HasFatalFailure()) return;
         const file_offset target = Below(static_cast<uint32_t>(shown.size()) + 1);
-        ed->GotoOffset(target);
+        ed->GotoOffset(base + target);
         Answer({key::enter});
         if (!clip_exists) Answer({key::enter}); // "Unable to read this paste file"
         Press(key::ctrl_v);
         if (!clip_exists) return;
         shown = fileops::spliced(shown, target, clip);
         work_active = true;
-        ASSERT_EQ(ed->CursorOffset(), target);
+        ASSERT_EQ(ed->CursorOffset(), base + target);
     }
 
     void Insert() {
@@ -121,12 +140,12 @@ class Model : public EditorTest {
         if (HasFatalFailure()) return;
         const file_offset target = Below(static_cast<uint32_t>(shown.size()) + 1);
         const uint32_t count = Below(4) == 0 ? 1 + Below(140000) : 1 + Below(300);
-        ed->GotoOffset(target);
+        ed->GotoOffset(base + target);
         fileops::answer_count(std::to_string(count));
         Press(key::ins);
         shown = fileops::spliced(shown, target, std::vector<uint8_t>(count, 0));
         work_active = true;
-        ASSERT_EQ(ed->CursorOffset(), target);
+        ASSERT_EQ(ed->CursorOffset(), base + target);
     }
 
     void SaveNow() {
@@ -146,9 +165,12 @@ class Model : public EditorTest {
     void CheckPage() {
         memdev::Frame f = Screen();
         for (int j = 0; j < ed->bytes_per_row; ++j) {
-            const size_t o = ed->top + static_cast<size_t>(j);
+            const file_offset o = ed->top + static_cast<file_offset>(j);
             char hex[3] = "  ";
-            if (o < shown.size()) std::snprintf(hex, sizeof hex, "%02x", shown[o]);
+            if (o < base)
+                std::snprintf(hex, sizeof hex, "00");
+            else if (o - base < shown.size())
+                std::snprintf(hex, sizeof hex, "%02x", shown[o - base]);
             ASSERT_EQ(f.text(0, 3 * j, 2), hex) << "offset " << o;
         }
     }
@@ -161,7 +183,15 @@ class Model : public EditorTest {
         clip_exists = false;
         std::remove(dir->file("Nibla32.clp").c_str());
         work_active = false;
-        ASSERT_EQ(Open(shown), 0);
+        if (base == 0) {
+            ASSERT_EQ(Open(shown), 0);
+        } else {
+            sparse::Model m;
+            m.size = base + shown.size();
+            m.Put(base, shown);
+            sparse::write_model(dir->file("data.bin"), m);
+            ASSERT_EQ(OpenExisting("data.bin"), 0);
+        }
         for (int step = 0; step < steps; ++step) {
             SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step));
             memdev::clear_frames();
@@ -197,14 +227,14 @@ class Model : public EditorTest {
                 break;
             }
             if (HasFatalFailure()) return;
-            ASSERT_EQ(ed->file_size, shown.size());
+            ASSERT_EQ(ed->file_size, base + shown.size());
             ASSERT_EQ(ed->work_name[0] != 0, work_active);
             ASSERT_LE(ed->CursorOffset(), ed->file_size);
             ASSERT_EQ(memdev::pending(), 0u) << "every queued answer was used";
             CheckPage();
             if (HasFatalFailure()) return;
             if (checked) {
-                ASSERT_EQ(Disk(), saved);
+                ASSERT_EQ(OnDisk(), saved);
                 ASSERT_EQ(Edited(), shown);
                 ASSERT_EQ(ed->changes.Count(), 0);
                 ASSERT_TRUE(work_files_in(dir->path()).empty());
@@ -214,7 +244,7 @@ class Model : public EditorTest {
             }
         }
         SaveNow();
-        ASSERT_EQ(Disk(), shown);
+        ASSERT_EQ(OnDisk(), shown);
         ed->RestoreConsole();
     }
 };
@@ -222,6 +252,17 @@ class Model : public EditorTest {
 TEST_F(Model, RandomRunsMatchTheModel) {
     for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
         Run(seed, 300);
+        if (HasFatalFailure()) return;
+    }
+}
+
+// The same past 4 GiB: a sparse file whose bytes start just below 2^32, so that edits,
+// blocks and inserts fall on both sides of it.
+TEST_F(Model, RandomRunsPastFourGiBMatchTheModel) {
+    if (!sparse::holes_kept(dir->path())) GTEST_SKIP() << "the file system keeps no holes";
+    base = sparse::four_gib - 150000;
+    for (unsigned seed : {7u, 8u}) {
+        Run(seed, 200);
         if (HasFatalFailure()) return;
     }
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "scenario/fileops_helpers.h"
+#include "scenario/posix_faults.h"
 
 namespace {
 

@@ -1,5 +1,8 @@
 #include "support/editor_fixture.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <string>
 
@@ -379,4 +382,111 @@ TEST(FindBytes, FilterMovesToTheByteThatTellsCandidatesApart) {
     const uint8_t zeros_and_one[4] = {0, 1, 0, 0};
     Matcher z(zeros_and_one, 4, false);
     EXPECT_TRUE(z.FilterFirst() == 1 || z.FilterSecond() == 1);
+}
+
+// The search over the file's mapped pages (in windows down to a single page, so that blocks
+// start new windows), and over blocks read into a buffer, against the byte-by-byte rule on
+// the bytes as shown: pending changes lie anywhere, in clusters and across block edges.
+TEST_F(Search, MappedAndReadBlocksFollowTheRuleOverPendingChanges) {
+    uint32_t seed = 4242;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    const uint8_t alphabet[] = {'a', 'b', 'A', 'B', 0};
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<uint8_t> shown(100000 + next() % 150000);
+        for (auto& b : shown) b = next() % 8 ? 'a' : alphabet[next() % sizeof alphabet];
+        ASSERT_EQ(Open(shown), 0);
+        const size_t changes = next() % 300;
+        for (size_t k = 0; k < changes; ++k) {
+            // Around the first block edges, in runs, or anywhere.
+            size_t at = next() % 3 == 0 ? 64990 + next() % 40 + (next() % 3) * 64990
+                                        : next() % shown.size();
+            const size_t run = 1 + (next() % 4 == 0 ? next() % 50 : 0);
+            for (size_t r = 0; r < run && at + r < shown.size(); ++r) {
+                const uint8_t b = alphabet[next() % sizeof alphabet];
+                ed->RecordChange(at + r, shown[at + r], b);
+                shown[at + r] = b;
+            }
+        }
+        const size_t len = 1 + (next() % 4 == 0 ? next() % 36 : next() % 6);
+        std::vector<uint8_t> needle(len);
+        const size_t from = next() % (shown.size() - len);
+        for (size_t k = 0; k < len; ++k)
+            needle[k] = next() % 3 ? shown[from + k] : alphabet[next() % sizeof alphabet];
+        SetString(needle);
+        const bool fold = next() % 2;
+        ed->ignore_case = fold;
+        const file_offset cursor = next() % 2 ? 0 : next() % from;
+        auto f = [fold](uint8_t c) { return fold && c >= 'a' && c <= 'z' ? c - 32 : c; };
+        long expected = -1;
+        for (size_t i = cursor + 1; i + len <= shown.size() && expected < 0; ++i) {
+            size_t k = 0;
+            while (k < len && f(shown[i + k]) == f(needle[k])) ++k;
+            if (k == len) expected = static_cast<long>(i);
+        }
+        for (uint64_t window : {uint64_t{0}, uint64_t{1}, uint64_t{200000}, uint64_t{64} << 20}) {
+            SCOPED_TRACE(window);
+            ed->search_window = window;
+            file_offset at = cursor;
+            const int result = ed->FindString(&at, ed->file);
+            ASSERT_EQ(result == 0, expected >= 0);
+            if (expected >= 0) {
+                ASSERT_EQ(at, static_cast<file_offset>(expected));
+            }
+        }
+        ed->RestoreConsole();
+    }
+}
+
+namespace {
+
+struct Shortening {
+    std::string path;
+    off_t to;
+    int checks = 0;
+    int at_check;
+};
+
+// Another process shortens the file while the editor is between two blocks of its search;
+// at the next look for keys (the box that follows) Enter is typed.
+void shorten_from_a_child(void* context) {
+    Shortening* s = static_cast<Shortening*>(context);
+    ++s->checks;
+    if (s->checks == s->at_check + 1) memdev::queue_key(key::enter);
+    if (s->checks != s->at_check) return;
+    const pid_t child = fork();
+    if (child == 0) _exit(truncate(s->path.c_str(), s->to) == 0 ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+} // namespace
+
+TEST_F(Search, AFileShortenedUnderTheSearchEndsItAndIsMeasuredAgain) {
+    // Blocks of 65000 bytes, one check for keys after each: the file loses its pages past
+    // the second block while the search is in its sixth.
+    ASSERT_EQ(Open(std::vector<uint8_t>(8 << 20, 'W')), 0);
+    SetString("WXYZ");
+    Shortening s{path, 130000, 0, 6};
+    memdev::on_input_check(shorten_from_a_child, &s);
+    Press(key::f4);
+    memdev::on_input_check(nullptr, nullptr);
+    ASSERT_GT(s.checks, s.at_check);
+    EXPECT_TRUE(NotFoundShown()) << "the search ended where the file now ends";
+    EXPECT_EQ(ed->file_size, 130000u) << "the editor measured the file again";
+    EXPECT_EQ(ed->CursorOffset(), 0u);
+
+    // The editor goes on with the shorter file.
+    ed->FileEnd();
+    EXPECT_EQ(ed->CursorOffset(), 130000u);
+    memdev::clear_frames();
+    Answer({key::enter});
+    ed->GotoOffset(100000);
+    Press(key::f4);
+    EXPECT_TRUE(NotFoundShown());
+    EXPECT_EQ(Disk().size(), 130000u);
 }

@@ -141,4 +141,19 @@ inline uint64_t allocated(const std::string& path) {
     return stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_blocks) * 512 : 0;
 }
 
+// Whether the file system of dir keeps holes and reports them: the files of many GiB that
+// the tests make cost nothing only there.
+inline bool holes_kept(const std::string& dir) {
+    const std::string probe = dir + "/hole-probe";
+    Model m;
+    m.size = 64u << 20;
+    m.Put(32u << 20, {1});
+    write_model(probe, m);
+    const auto found = extents(probe);
+    const bool kept = allocated(probe) < (1u << 20) && found.size() == 1 && found[0].first > 0 &&
+                      found[0].second < m.size;
+    unlink(probe.c_str());
+    return kept;
+}
+
 } // namespace sparse

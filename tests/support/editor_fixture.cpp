@@ -1,52 +1,66 @@
 #include "support/editor_fixture.h"
 
-#include <dirent.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <random>
+#include <system_error>
 
 #include "config/attributes.h"
 #include "console/keyboard.h"
 
+namespace fs = std::filesystem;
+
 TempDir::TempDir() {
-    char pattern[] = "/tmp/nibla-test-XXXXXX";
-    char* made = mkdtemp(pattern);
-    EXPECT_NE(made, nullptr);
-    dir = made ? made : "/tmp";
-    char cwd[4096];
-    previous = getcwd(cwd, sizeof cwd) ? cwd : "/tmp";
-    EXPECT_EQ(chdir(dir.c_str()), 0);
+    std::error_code error;
+    const fs::path base = fs::temp_directory_path(error);
+    std::random_device seed;
+    std::minstd_rand random(seed());
+    for (int i = 0; i < 100 && dir.empty(); ++i) {
+        const fs::path candidate = base / ("nibla-test-" + std::to_string(random() % 1000000));
+        if (fs::create_directory(candidate, error)) dir = candidate.generic_string();
+    }
+    EXPECT_FALSE(dir.empty()) << "no temporary directory";
+    if (dir.empty()) dir = base.generic_string();
+    previous = fs::current_path(error).generic_string();
+    fs::current_path(dir, error);
+    EXPECT_FALSE(error) << dir;
 }
 
 TempDir::~TempDir() {
-    if (chdir(previous.c_str()) != 0) std::perror("chdir");
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d)) {
-            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
-            std::remove((dir + "/" + e->d_name).c_str());
-        }
-        closedir(d);
-    }
-    rmdir(dir.c_str());
+    std::error_code error;
+    fs::current_path(previous, error);
+    if (error) std::perror("chdir");
+    for (const auto& entry : fs::directory_iterator(dir, error)) fs::remove(entry.path(), error);
+    fs::remove(dir, error);
 }
+
+namespace {
+
+// Sets the variable, or removes it when value is null.
+void set_variable(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value ? value : "");
+#else
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+#endif
+}
+
+} // namespace
 
 ScopedEnv::ScopedEnv(const char* n, const char* value) : name(n) {
     const char* was = std::getenv(n);
     was_set = was != nullptr;
     if (was) old = was;
-    if (value)
-        setenv(n, value, 1);
-    else
-        unsetenv(n);
+    set_variable(n, value);
 }
 
 ScopedEnv::~ScopedEnv() {
-    if (was_set)
-        setenv(name.c_str(), old.c_str(), 1);
-    else
-        unsetenv(name.c_str());
+    set_variable(name.c_str(), was_set ? old.c_str() : nullptr);
 }
 
 void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -71,19 +85,17 @@ std::vector<uint8_t> read_file(const std::string& path) {
 }
 
 bool file_exists(const std::string& path) {
-    return access(path.c_str(), F_OK) == 0;
+    std::error_code error;
+    return fs::exists(path, error);
 }
 
 std::vector<std::string> work_files_in(const std::string& dir) {
     std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d)) {
-            std::string name = e->d_name;
-            if (name.size() == 11 && name.compare(0, 3, "~Nb") == 0 &&
-                name.compare(7, 4, ".tmp") == 0)
-                names.push_back(name);
-        }
-        closedir(d);
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(dir, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == 11 && name.compare(0, 3, "~Nb") == 0 && name.compare(7, 4, ".tmp") == 0)
+            names.push_back(name);
     }
     return names;
 }

@@ -13,6 +13,8 @@ namespace {
 struct Item {
     bool interrupt;
     KeyEvent event;
+    int resize_cols = 0; // above 0: the window takes this size here
+    int resize_rows = 0;
 };
 
 struct State {
@@ -24,9 +26,12 @@ struct State {
     int requested_cols = 0;
     int requested_rows = 0;
     int starved = 0;
+    bool window_changed = false;
     std::deque<Item> input;
     std::vector<memdev::Frame> frames;
     std::string written;
+    void (*input_check)(void*) = nullptr;
+    void* input_check_context = nullptr;
 };
 
 State state;
@@ -58,6 +63,12 @@ void reset(int cols, int rows) {
     the_keyboard().reset();
 }
 
+void resize_window(int cols, int rows) {
+    state.cols = cols;
+    state.rows = rows;
+    state.window_changed = true;
+}
+
 void queue_event(const KeyEvent& event) {
     state.input.push_back(Item{false, event});
 }
@@ -77,6 +88,13 @@ void queue_keys(std::initializer_list<uint16_t> codes) {
 
 void queue_text(const char* text) {
     for (const char* p = text; *p; ++p) queue_key(static_cast<uint8_t>(*p));
+}
+
+void queue_resize(int cols, int rows) {
+    Item item{false, {}};
+    item.resize_cols = cols;
+    item.resize_rows = rows;
+    state.input.push_back(item);
 }
 
 void queue_interrupt() {
@@ -132,6 +150,11 @@ int requested_rows() {
 int starved() {
     return state.starved;
 }
+void on_input_check(void (*hook)(void*), void* context) {
+    state.input_check = hook;
+    state.input_check_context = context;
+}
+
 const std::string& written_text() {
     return state.written;
 }
@@ -139,6 +162,10 @@ const std::string& written_text() {
 } // namespace memdev
 
 namespace term {
+
+const char* refusal() {
+    return nullptr;
+}
 
 bool take_over() {
     if (!state.taken) ++state.take_overs;
@@ -186,12 +213,23 @@ bool wants_frame() {
     return false;
 }
 
+bool window_changed() {
+    bool changed = state.window_changed;
+    state.window_changed = false;
+    return changed;
+}
+
 int read_events(KeyEvent* out, int max) {
+    if (state.input_check) state.input_check(state.input_check_context);
     int n = 0;
     while (n < max && !state.input.empty()) {
         Item item = state.input.front();
         if (item.interrupt && n > 0) break; // the events before it go into the ring first
         state.input.pop_front();
+        if (item.resize_cols > 0) {
+            memdev::resize_window(item.resize_cols, item.resize_rows);
+            continue;
+        }
         if (item.interrupt) {
             // Queued in order with the events around it.
             the_keyboard().put(0x9200);

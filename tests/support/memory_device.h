@@ -30,6 +30,11 @@ struct Frame {
 // released so the next bind takes the window again.
 void reset(int cols = 80, int rows = 25);
 
+// The user changes the window's size (as SIGWINCH reports it on a terminal).
+void resize_window(int cols, int rows);
+// The same in its place among the queued events, as a resize while a box is open.
+void queue_resize(int cols, int rows);
+
 void queue_event(const KeyEvent& event);
 // One key press that forms this key code; control adds Shift/Ctrl/Alt flags.
 void queue_key(uint16_t code, uint32_t control = 0);
@@ -53,6 +58,9 @@ int requested_cols();
 int requested_rows();
 // How often a wait found no input left in the script.
 int starved();
+// Called each time the program looks for input without waiting (between the blocks of a
+// long operation, for one), until reset; null removes it.
+void on_input_check(void (*hook)(void* context), void* context);
 // Text written to the terminal's normal screen.
 const std::string& written_text();
 

@@ -263,6 +263,28 @@ TEST(StoreAttributeFile, MakesTheMissingFoldersForTheUserOnly) {
 
 constexpr uid_t nobody = 65534;
 
+// With a plain user's HOME (as sudo may pass it), root makes nothing in that home that the
+// user could not remove; a file the user already has is written and stays theirs.
+TEST(StoreAttributeFile, RootMakesNothingInAnotherUsersFolder) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root";
+    TempDir dir;
+    std::string home = dir.file("home");
+    ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
+    ASSERT_EQ(chown(home.c_str(), nobody, nobody), 0);
+    std::string path = home + "/.config/nibla32/nibla32.cfg";
+    EXPECT_EQ(store_attribute_file(path.c_str(), custom.data()), -1);
+    EXPECT_EQ(names_in(home), std::vector<std::string>{});
+
+    std::string own = home + "/nibla32.cfg";
+    write_file(own, defaults);
+    ASSERT_EQ(chown(own.c_str(), nobody, nobody), 0);
+    EXPECT_EQ(store_attribute_file(own.c_str(), custom.data()), 0);
+    EXPECT_EQ(read_file(own), custom);
+    struct stat st;
+    ASSERT_EQ(stat(own.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, nobody);
+}
+
 // Writes the block from a child process running as the user; its result, or 99 when the
 // child could not become that user.
 int write_as(uid_t user, const std::string& path, const uint8_t* block) {

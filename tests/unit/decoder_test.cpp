@@ -139,6 +139,50 @@ const Case key_cases[] = {
     {"\xc2\xa0", {0xFFFF}},
     {"\xe2\x96\x88\xe2\x95\x94", {0xFFDB, 0xFFC9}},
     {"\x1b\xc3\xa9", {0xFF82}},
+    // Modified F1..F4 carry the modifier parameter.
+    {"\x1b[1;2Q", {0x5500}},
+    {"\x1b[1;5S", {0x6100}},
+    // xterm's modifyOtherKeys: the same codes the PC keyboard gives for these keys.
+    {"\x1b[27;5;13~", {0x000A}},  // Ctrl+Enter
+    {"\x1b[27;5;109~", {0x000A}}, // Ctrl+M
+    {"\x1b[27;5;97~", {0x0001}},
+    {"\x1b[27;6;65~", {0x0001}},
+    {"\x1b[27;2;9~", {0x0009}},
+    {"\x1b[27;5;49~", {0x0200}}, // Ctrl+1: a scan code alone
+    {"\x1b[27;5;50~", {0x0300}}, // Ctrl+2 as NUL gives it
+    {"\x1b[27;5;54~", {0x001E}}, // Ctrl+6
+    {"\x1b[27;3;120~", {0x2D00}},
+    {"\x1b[27;7;120~", {0x2D00}}, // Ctrl+Alt+X: Alt wins
+    {"\x1b[27;2;65~", {0x0041}},
+    // The CSI u form (kitty keyboard protocol, xterm's formatOtherKeys).
+    {"\x1b[27u", {0x001B}},
+    {"\x1b[27;3u", {0x001B}},
+    {"\x1b[13;5u", {0x000A}},
+    {"\x1b[13;2u", {0x000D}},
+    {"\x1b[109;5u", {0x000A}},
+    {"\x1b[120;3u", {0x2D00}},
+    {"\x1b[115;3u", {0x1F00}},
+    {"\x1b[97;4u", {0x1E00}}, // Shift+Alt+A
+    {"\x1b[97;5u", {0x0001}},
+    {"\x1b[97;6u", {0x0001}},    // Ctrl+Shift+A
+    {"\x1b[97;69u", {0x0001}},   // with Caps Lock on
+    {"\x1b[97:65;6u", {0x0001}}, // with the shifted key given
+    {"\x1b[97;5:2u", {0x0001}},  // a repeat
+    {"\x1b[49;2u", {0x0021}},    // the code is the unshifted key
+    {"\x1b[49;5u", {0x0200}},
+    {"\x1b[32;5u", {0x0300}},
+    {"\x1b[91;5u", {0x001B}}, // Ctrl+[ is Esc on a PC too
+    {"\x1b[9;2u", {0x0009}},
+    {"\x1b[127u", {0x0008}},
+    {"\x1b[127;3u", {0x0008}},
+    {"\x1b[233;3u", {0xFF82}},
+    {"\x1b[57399u", {0x0030}}, // the keypad's own numbers
+    {"\x1b[57414u", {0x000D}},
+    {"\x1b[57411u", {0x002A}},
+    {"\x1b[57417;5u", {0x7300}},
+    {"\x1b[57423;5u", {0x7700}},
+    {"\x1b[57426u", {0x5300}},
+    {"\x1b[27u\x1b[120;3ux", {0x001B, 0x2D00, 0x0078}},
     // Several keys in one read.
     {"ab\x1b[Bc", {0x0061, 0x0062, 0x5000, 0x0063}},
     {"\x1b[A\x1b[A\x1bOB", {0x4800, 0x4800, 0x5000}},
@@ -177,6 +221,21 @@ TEST(Decoder, WhatItCannotMapProducesNothing) {
         "\xf0\x9f\x98\x80", // emoji
         "\xc0\xaf",         // overlong
         "\xed\xa0\x80",     // surrogate
+        "\x1b[P",           // st's Del without keypad mode: delete character, not F1
+        "\x1b[Q",
+        "\x1b[S",
+        "\x1b[R",
+        "\x1b[1P",
+        "\x1b[97;5:3u", // a key release
+        "\x1b[57441u",  // a modifier key alone
+        "\x1b[0u",
+        "\x1b[u",        // restore cursor
+        "\x1b[1114112u", // past Unicode
+        "\x1b[57344u",   // private use without a key
+        "\x1b[8364;5u",  // no code page 437 glyph
+        "\x1b[27;5~",    // modifyOtherKeys without its code
+        "\x1b[27;5;1~",  // a control code
+        "\x1b[97;5;x",   // malformed
     };
     for (const char* bytes : cases)
         EXPECT_EQ(decode_all(bytes), Codes{}) << testing::PrintToString(std::string(bytes));
@@ -195,6 +254,35 @@ TEST(Decoder, RepliesAreConsumedAndReported) {
     EXPECT_EQ(d.sync_output_report(), 2);
     EXPECT_TRUE(d.attributes_seen());
     EXPECT_FALSE(d.pending());
+}
+
+TEST(Decoder, KeyboardProtocolRepliesAreReported) {
+    posix_keys::Decoder d;
+    EXPECT_EQ(d.kitty_flags_report(), -1);
+    EXPECT_EQ(d.modify_other_keys_report(), -1);
+    EXPECT_EQ(d.mode_report(1036), -1);
+    std::string bytes = "\x1b[?1036;2$y\x1b[?1;1$y\x1b[>4;2m\x1b[?0u\x1b[?2026;0$yq";
+    d.feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    EXPECT_EQ(codes_of(d), Codes{0x0071});
+    EXPECT_EQ(d.mode_report(1036), 2);
+    EXPECT_EQ(d.mode_report(1), 1);
+    EXPECT_EQ(d.sync_output_report(), 0);
+    EXPECT_EQ(d.modify_other_keys_report(), 2);
+    EXPECT_EQ(d.kitty_flags_report(), 0);
+    bytes = "\x1b[?1036;1$y\x1b[?1u";
+    d.feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    EXPECT_EQ(d.mode_report(1036), 1);
+    EXPECT_EQ(d.kitty_flags_report(), 1);
+}
+
+TEST(Decoder, KittyEscapeIsAKeyWithoutTheEscapeTime) {
+    posix_keys::Decoder d;
+    std::string bytes = "\x1b[27u";
+    d.feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    EXPECT_FALSE(d.pending());
+    EXPECT_EQ(codes_of(d), Codes{0x001B});
+    // The legacy bytes of Esc then X, in one read, still are Alt+X.
+    EXPECT_EQ(decode_all("\x1bx"), Codes{0x2D00});
 }
 
 TEST(Decoder, ReplySplitAcrossReadsIsStillConsumed) {
@@ -248,6 +336,10 @@ TEST(Decoder, EventsCarryScanCodeVirtualKeyAndFlags) {
         {"\x1b", {true, 0x1B, 0x01, 0x1B, 0}},
         {"\x1bs", {true, 'S', 0x1F, 's', control_flag::left_alt}},
         {"q", {true, 'Q', 0x10, 'q', 0}},
+        {"\x1b[13;5u", {true, 0x0D, 0x1C, 0x0D, control_flag::left_ctrl}},
+        {"\x1b[27;5;109~", {true, 0x0D, 0x1C, 0x0D, control_flag::left_ctrl}},
+        {"\x1b[120;3u", {true, 'X', 0x2D, 'x', control_flag::left_alt}},
+        {"\x1b[57417;2u", {true, 0x25, 0x4B, 0, control_flag::shift}},
     };
     for (const EventCase& c : cases) {
         posix_keys::Decoder d;

@@ -56,7 +56,12 @@ struct Terminal {
     int bg = -1;
     bool cursor_visible = true;
     int shape = 0;
-    int glyphs = 0; // characters written by the last apply
+    int glyphs = 0;     // characters written by the last apply
+    int margin_top = 0; // the scroll region, rows inclusive
+    int margin_bottom = -1;
+    int lines_moved = 0; // rows moved by line insert and delete so far
+    bool eight = false;  // an 8-colour terminal: bold makes the foreground bright
+    bool bold = false;
 
     Terminal(int c, int r) : cols(c), rows(r), screen(static_cast<size_t>(c * r)) {}
 
@@ -73,14 +78,21 @@ struct Terminal {
             int v = p[i];
             if (v == 0) {
                 fg = bg = -1;
+                bold = false;
+            } else if (v == 1 && eight) {
+                bold = true;
             } else if (v >= 30 && v <= 37) {
                 fg = pc_colour(v - 30);
-            } else if (v >= 90 && v <= 97) {
+            } else if (v >= 90 && v <= 97 && !eight) {
                 fg = pc_colour(v - 90) + 8;
             } else if (v >= 40 && v <= 47) {
                 bg = pc_colour(v - 40);
-            } else if (v >= 100 && v <= 107) {
+            } else if (v >= 100 && v <= 107 && !eight) {
                 bg = pc_colour(v - 100) + 8;
+            } else if ((v == 38 || v == 48) && i + 2 < p.size() && p[i + 1] == 5) {
+                complain_if(p[i + 2] != 16 && p[i + 2] != 231, "a 256-colour index not exact");
+                (v == 38 ? fg : bg) = p[i + 2] == 16 ? 0 : 15;
+                i += 2;
             } else if ((v == 38 || v == 48) && i + 4 < p.size() && p[i + 1] == 2) {
                 uint32_t rgb = static_cast<uint32_t>(p[i + 2] << 16 | p[i + 3] << 8 | p[i + 4]);
                 int found = -1;
@@ -139,10 +151,38 @@ struct Terminal {
             sgr(p.empty() ? std::vector<int>{0} : p);
         } else if (final == 'J' && param(0, 0) == 2) {
             for (Shown& s : screen) s = Shown{};
+        } else if (final == 'r') {
+            margin_top = param(0, 1) - 1;
+            margin_bottom = param(1, rows) - 1;
+            ASSERT_TRUE(margin_top < margin_bottom && margin_bottom < rows) << "margins";
+            // The whole screen again: no margins.
+            if (margin_top == 0 && margin_bottom == rows - 1) margin_bottom = -1;
+            row = col = 0;
+        } else if (final == 'L' || final == 'M') {
+            const int bottom = margin_bottom < 0 ? rows - 1 : margin_bottom;
+            ASSERT_TRUE(row >= margin_top && row <= bottom) << "lines moved outside the margins";
+            const int n = param(0, 1);
+            lines_moved += n;
+            // Lines come in blank in a colour of the terminal's choosing.
+            const Shown blank{' ', -2};
+            for (int k = 0; k < n; ++k) {
+                if (final == 'M') {
+                    for (int r = row; r < bottom; ++r)
+                        for (int c = 0; c < cols; ++c) at(r, c) = at(r + 1, c);
+                    for (int c = 0; c < cols; ++c) at(bottom, c) = blank;
+                } else {
+                    for (int r = bottom; r > row; --r)
+                        for (int c = 0; c < cols; ++c) at(r, c) = at(r - 1, c);
+                    for (int c = 0; c < cols; ++c) at(row, c) = blank;
+                }
+            }
+            col = 0;
         } else {
             FAIL() << "unexpected sequence CSI " << params << final;
         }
     }
+
+    Shown& at(int r, int c) { return screen[static_cast<size_t>(r * cols + c)]; }
 
     void apply(const std::string& out) {
         glyphs = 0;
@@ -169,7 +209,10 @@ struct Terminal {
                 << "control character " << cp << " at byte " << i;
             ASSERT_TRUE(row >= 0 && row < rows && col >= 0 && col < cols)
                 << "glyph written where the terminal would wrap or scroll";
-            screen[static_cast<size_t>(row * cols + col)] = Shown{cp, fg < 0 ? -1 : fg | bg << 4};
+            ASSERT_EQ(margin_bottom, -1) << "a glyph written while margins are set";
+            int shown_fg = bold && fg >= 0 && fg < 8 ? fg + 8 : fg;
+            screen[static_cast<size_t>(row * cols + col)] =
+                Shown{cp, fg < 0 ? -1 : shown_fg | bg << 4};
             ++col;
             ++glyphs;
             i += len;
@@ -177,20 +220,32 @@ struct Terminal {
     }
 
     // The visible part of the grid, cell by cell, and the cursor.
+    // A grid taller than the terminal shows its last row on the terminal's last row.
+    int grid_row(const Grid& g, int r) const {
+        return g.rows > rows && r == rows - 1 ? g.rows - 1 : r;
+    }
+
     void expect_shows(const Grid& g, bool utf8 = true) const {
         for (int r = 0; r < rows && r < g.rows; ++r)
             for (int c = 0; c < cols && c < g.cols; ++c) {
-                const Cell& want = g.cells[static_cast<size_t>(r * g.cols + c)];
+                const Cell& want = g.cells[static_cast<size_t>(grid_row(g, r) * g.cols + c)];
                 const Shown& got = screen[static_cast<size_t>(r * cols + c)];
                 uint32_t cp = utf8 ? cp437::code_point(want.ch)
                                    : static_cast<uint32_t>(cp437::ascii(want.ch));
                 ASSERT_EQ(got.cp, cp) << "row " << r << " col " << c;
-                ASSERT_EQ(got.attr, want.attr) << "row " << r << " col " << c;
+                // Eight colours: the bright backgrounds become their normal colours.
+                int attr = eight ? want.attr & 0x7F : want.attr;
+                ASSERT_EQ(got.attr, attr) << "row " << r << " col " << c;
             }
-        bool on_screen = g.cursor_row < rows && g.cursor_col < cols;
+        int cursor_row = g.cursor_row;
+        if (g.rows > rows && cursor_row == g.rows - 1)
+            cursor_row = rows - 1;
+        else if (g.rows > rows && cursor_row >= rows - 1)
+            cursor_row = rows;
+        bool on_screen = cursor_row < rows && g.cursor_col < cols;
         if (g.cursor_size > 0 && on_screen) {
             EXPECT_TRUE(cursor_visible);
-            EXPECT_EQ(row, g.cursor_row);
+            EXPECT_EQ(row, cursor_row);
             EXPECT_EQ(col, g.cursor_col);
             EXPECT_EQ(shape, g.cursor_size < 50 ? 3 : 1);
         } else {
@@ -257,11 +312,23 @@ TEST(Renderer, ClipsToASmallerTerminalWithoutWrapping) {
     t.apply(draw(state, g, caps(40, 15)));
     EXPECT_EQ(t.glyphs, 40 * 15);
     t.expect_shows(g);
-    // A change past the edge sends no glyph.
+    // A change past the edge sends no glyph; the grid row the status bar covers neither.
     g.at(3, 45) = Cell{'x', 0x4F};
     g.at(17, 2) = Cell{'x', 0x4F};
+    g.at(14, 2) = Cell{'x', 0x4F};
     t.apply(draw(state, g, caps(40, 15)));
     EXPECT_EQ(t.glyphs, 0);
+    // The status bar stays on the terminal's last row, with the cursor in it.
+    g.at(19, 2) = Cell{'S', 0x70};
+    g.cursor_col = 5;
+    t.apply(draw(state, g, caps(40, 15)));
+    EXPECT_EQ(t.glyphs, 1);
+    EXPECT_EQ(t.screen[static_cast<size_t>(14 * 40 + 2)].cp, uint32_t('S'));
+    t.expect_shows(g);
+    // A cursor on a row the terminal cannot show is hidden.
+    g.cursor_row = 16;
+    t.apply(draw(state, g, caps(40, 15)));
+    EXPECT_FALSE(t.cursor_visible);
 }
 
 TEST(Renderer, ALargerTerminalIsClearedAroundTheGrid) {
@@ -304,7 +371,20 @@ TEST(Renderer, BrightBackgroundAndTrueColour) {
     state.forget();
     std::string out = draw(state, g, tc);
     EXPECT_NE(out.find("38;2;170;170;170;48;2;85;85;255m"), std::string::npos) << out;
-    EXPECT_NE(out.find("38;2;170;85;0;48;2;0;0;0m"), std::string::npos) << out;
+    // Black is exact and shorter in the 256-colour cube.
+    EXPECT_NE(out.find("38;2;170;85;0;48;5;16m"), std::string::npos) << out;
+}
+
+TEST(Renderer, EightColoursShowBrightAsBoldOrNormal) {
+    Grid g(4, 1, Cell{'a', 0x9E}); // yellow on bright blue
+    g.at(0, 2).attr = 0x17;
+    g.at(0, 3).attr = 0x1F;
+    render::State state;
+    render::Caps c = caps(4, 1, true);
+    c.colours = 8;
+    std::string out = draw(state, g, c);
+    EXPECT_EQ(out, "\x1b[?2026h\x1b[H\x1b[0;1;33;44maa\x1b[0;37;44ma\x1b[1ma\x1b[?25l\x1b[?2026l")
+        << testing::PrintToString(out);
 }
 
 TEST(Renderer, CursorShapeAndVisibility) {
@@ -327,13 +407,84 @@ TEST(Renderer, CursorShapeAndVisibility) {
 }
 
 // Whatever the previous frame, the bytes bring the terminal to exactly the new one.
+// A band of rows moves up or down by some rows, as a scrolled page does; what comes in is
+// new, and a cell here and there changes too.
+void shift_rows(Grid& g, std::mt19937& rng) {
+    const int top = static_cast<int>(rng() % 3);
+    const int bottom = g.rows - 1 - static_cast<int>(rng() % 3);
+    const int k = 1 + static_cast<int>(rng() % 3);
+    if (bottom - top <= k) return;
+    const bool up = rng() % 2;
+    Grid before = g;
+    for (int r = top; r <= bottom; ++r) {
+        const int from = up ? r + k : r - k;
+        for (int c = 0; c < g.cols; ++c)
+            g.at(r, c) = from >= top && from <= bottom
+                             ? before.at(from, c)
+                             : Cell{static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())};
+    }
+    g.at(static_cast<int>(rng() % g.rows), static_cast<int>(rng() % g.cols)).attr ^= 0x11;
+}
+
+TEST(Renderer, AScrolledPageMovesItsRowsAndWritesTheRest) {
+    std::mt19937 rng(7);
+    Grid g(80, 25);
+    auto fill_row = [&](int r) {
+        for (int c = 0; c < 80; ++c)
+            g.at(r, c) = Cell{static_cast<uint8_t>('!' + rng() % 90),
+                              static_cast<uint8_t>(c < 60 ? 0x17 : 0x97)};
+    };
+    for (int r = 0; r < 24; ++r) fill_row(r);
+    for (int c = 0; c < 80; ++c) g.at(24, c) = Cell{'s', 0x70};
+    g.cursor_size = 25;
+    render::Caps c = caps(80, 25, true);
+    c.scroll = true;
+    for (bool up : {true, false}) {
+        SCOPED_TRACE(up);
+        render::State state;
+        Terminal t(80, 25);
+        t.apply(draw(state, g, c));
+        Grid before = g;
+        // The page moves by one row under a status bar that stays.
+        for (int r = 0; r < 23; ++r)
+            for (int col = 0; col < 80; ++col)
+                if (up)
+                    g.at(r, col) = before.at(r + 1, col);
+                else
+                    g.at(r + 1, col) = before.at(r, col);
+        fill_row(up ? 23 : 0);
+        g.at(24, 5).ch = 't';
+        const std::string out = draw(state, g, c);
+        t.apply(out);
+        t.expect_shows(g);
+        EXPECT_EQ(t.lines_moved, 1);
+        EXPECT_NE(out.find("\x1b[1;24r"), std::string::npos) << "the status bar is outside";
+        EXPECT_LT(out.size(), 400u) << "one row and a cell, not the page";
+    }
+    // Without the capability the page is written again.
+    render::State state;
+    Terminal t(80, 25);
+    c.scroll = false;
+    t.apply(draw(state, g, c));
+    Grid before = g;
+    for (int r = 0; r < 23; ++r)
+        for (int col = 0; col < 80; ++col) g.at(r, col) = before.at(r + 1, col);
+    t.apply(draw(state, g, c));
+    t.expect_shows(g);
+    EXPECT_EQ(t.lines_moved, 0);
+}
+
 TEST(Renderer, DiffsReproduceEveryFrame) {
     std::mt19937 rng(20261222);
     const int cols = 30, rows = 8;
-    for (int term_cols : {30, 24}) {
+    for (int term_cols : {30, 24, -30}) {
+        // The negative width stands for an 8-colour terminal.
+        bool eight = term_cols < 0;
+        if (eight) term_cols = -term_cols;
         Grid g(cols, rows);
         render::State state;
         Terminal t(term_cols, rows);
+        t.eight = eight;
         for (int step = 0; step < 300; ++step) {
             int changes = step % 17 == 0 ? 200 : static_cast<int>(rng() % 6);
             for (int i = 0; i < changes; ++i) {
@@ -341,13 +492,18 @@ TEST(Renderer, DiffsReproduceEveryFrame) {
                 if (rng() % 2) c.ch = static_cast<uint8_t>(rng());
                 if (rng() % 3 == 0) c.attr = static_cast<uint8_t>(rng() % 4 == 0 ? rng() : 0x17);
             }
+            if (step % 5 == 0) shift_rows(g, rng);
             g.cursor_row = static_cast<int>(rng() % rows);
             g.cursor_col = static_cast<int>(rng() % cols);
             g.cursor_size = static_cast<int>(rng() % 3) * 50;
-            t.apply(draw(state, g, caps(term_cols, rows, step % 2 == 0)));
+            render::Caps c = caps(term_cols, rows, step % 2 == 0);
+            if (eight) c.colours = 8;
+            c.scroll = step % 3 != 0;
+            t.apply(draw(state, g, c));
             t.expect_shows(g);
             if (HasFailure()) FAIL() << "step " << step << " terminal width " << term_cols;
         }
+        EXPECT_GT(t.lines_moved, 0) << "some frames should have moved rows";
     }
 }
 

@@ -52,29 +52,37 @@ TEST(ShownText, ControlBytesNeverPassRaw) {
     }
 }
 
+// Sets or (value null) removes an environment variable.
+void set_variable(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value ? value : "");
+#else
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+#endif
+}
+
 TEST(ShownText, TheLocaleDecidesWhatIsUtf8) {
-    const char* saved[3];
     const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
-    std::string copies[3];
+    std::string saved[3];
+    bool was_set[3];
     for (int i = 0; i < 3; ++i) {
-        saved[i] = std::getenv(names[i]);
-        if (saved[i]) copies[i] = saved[i];
-        unsetenv(names[i]);
+        const char* value = std::getenv(names[i]);
+        was_set[i] = value != nullptr;
+        if (value) saved[i] = value;
+        set_variable(names[i], nullptr);
     }
     EXPECT_FALSE(locale_wants_utf8());
-    setenv("LANG", "en_US.UTF-8", 1);
+    set_variable("LANG", "en_US.UTF-8");
     EXPECT_TRUE(locale_wants_utf8());
-    setenv("LC_CTYPE", "C", 1);
+    set_variable("LC_CTYPE", "C");
     EXPECT_FALSE(locale_wants_utf8()) << "LC_CTYPE comes before LANG";
-    setenv("LC_ALL", "C.utf8", 1);
+    set_variable("LC_ALL", "C.utf8");
     EXPECT_TRUE(locale_wants_utf8());
     EXPECT_EQ(escaped_text("\xc3\xa9\x1b"), "\xc3\xa9\\x1b");
-    for (int i = 0; i < 3; ++i) {
-        if (saved[i])
-            setenv(names[i], copies[i].c_str(), 1);
-        else
-            unsetenv(names[i]);
-    }
+    for (int i = 0; i < 3; ++i) set_variable(names[i], was_set[i] ? saved[i].c_str() : nullptr);
 }
 
 } // namespace

@@ -1,0 +1,93 @@
+#include "console/terminal_modes.h"
+
+namespace term_modes {
+
+namespace {
+
+// DECRQM answers: 1 set, 2 reset, 3 always set, 4 always reset; 0 and no answer: unknown.
+bool known(int report) {
+    return report >= 1 && report <= 4;
+}
+
+// modifyOtherKeys level 2: Ctrl+Enter, Ctrl+M, Ctrl+digits and Alt+keys arrive as keys
+// of their own (xterm, tmux).
+constexpr char modify_other_keys[] = "\x1b[>4;2m";
+
+} // namespace
+
+std::string Modes::take_over(const Capabilities& c) {
+    *this = Modes{};
+    caps = c;
+    std::string text;
+    if (caps.alternate_screen) text += "\x1b[?1049h";
+    // The Linux console prints the final byte of sequences it does not parse.
+    if (!caps.linux_console) {
+        // Asked before anything is set, so the answers tell the state the shell left.
+        text += "\x1b[?1$p\x1b[?1036$p\x1b[?2026$p\x1b[?u";
+        if (caps.multiplexer) {
+            text += modify_other_keys;
+            modify_keys_set = true;
+        }
+    }
+    if (caps.keypad_mode) {
+        text += "\x1b[?1h\x1b=";
+        keypad_set = true;
+    }
+    text += "\x1b[c";
+    return text;
+}
+
+std::string Modes::answers(const posix_keys::Decoder& decoder) {
+    std::string text;
+    if (!sync) sync = known(decoder.sync_output_report()) && decoder.sync_output_report() <= 3;
+    int keypad = decoder.mode_report(1);
+    if (keypad == 1 || keypad == 3) keypad_was_set = true;
+    // Alt+letter as ESC and the letter: xterm sends an 8-bit character without it.
+    if (!meta_seen && known(decoder.mode_report(1036))) {
+        meta_seen = true;
+        if (decoder.mode_report(1036) == 2) {
+            text += "\x1b[?1036h";
+            meta_escape_set = true;
+        }
+    }
+    // The kitty keyboard protocol where the terminal answered its query: Esc is a key of
+    // its own at once, and Alt+key never collides with it.
+    if (!kitty_seen && decoder.kitty_flags_report() >= 0) {
+        kitty_seen = true;
+        text += "\x1b[>1u";
+        kitty_pushed = true;
+    }
+    // Asked for only where the terminal answers mode queries, as xterm does: one that does
+    // not may not parse the request either. With the kitty protocol it is not needed.
+    if (!modify_keys_decided && decoder.attributes_seen()) {
+        modify_keys_decided = true;
+        bool answers_queries = decoder.mode_report(1) >= 0 || decoder.mode_report(1036) >= 0 ||
+                               decoder.mode_report(2026) >= 0;
+        if (!modify_keys_set && !kitty_pushed && answers_queries && !caps.linux_console) {
+            text += modify_other_keys;
+            modify_keys_set = true;
+        }
+    }
+    return text;
+}
+
+std::string Modes::give_back() const {
+    std::string text = "\x18";
+    if (sync) text += "\x1b[?2026l";
+    text += "\x1b[0m";
+    if (!caps.linux_console) text += "\x1b[0 q";
+    text += "\x1b[?25h";
+    // The kitty stack belongs to the screen it was pushed on: popped before leaving it.
+    if (kitty_pushed) text += "\x1b[<u";
+    if (meta_escape_set) text += "\x1b[?1036l";
+    // Back to the value the terminal's own settings give.
+    if (modify_keys_set) text += "\x1b[>4m";
+    if (keypad_set && !keypad_was_set) text += "\x1b[?1l\x1b>";
+    if (caps.alternate_screen)
+        text += "\x1b[?1049l";
+    else
+        text += "\x1b[H\x1b[2J";
+    return text;
+}
+
+} // namespace term_modes

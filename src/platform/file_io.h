@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// What the editor needs of the file system beyond the standard streams; one
+// implementation per system.
+namespace platform {
+
+// Reads up to count bytes at offset, past the stream's buffer; fewer only at the end of
+// the file or on an error. The stream's own position is left where it was.
+size_t read_at(FILE* stream, void* buffer, size_t count, uint64_t offset);
+// Writes all count bytes at offset, past the stream's buffer; false when any failed.
+bool write_at(FILE* stream, const void* bytes, size_t count, uint64_t offset);
+// Hands what the system holds for the stream's file to the disk; false on failure.
+bool sync(FILE* stream);
+
+// True when name is the file the stream has open, or a second name of it.
+bool same_file(const char* name, FILE* stream);
+// True when both names lead to one file.
+bool same_file(const char* name, const char* other);
+bool is_regular_file(const char* name);
+bool is_regular_file(FILE* stream);
+bool is_directory(FILE* stream);
+// A pipe or a socket, which has no bytes at fixed offsets.
+bool is_pipe(FILE* stream);
+
+// Opens a file the user named (to edit, as a clipboard file, as a print destination) like
+// std::fopen with "rb", "rb+" or "wb", but never waits: a FIFO with nobody at its other
+// end fails at once for writing (ENXIO) and opens at once for reading; what opens is then
+// read and written as usual.
+FILE* open_user_file(const char* name, const char* mode);
+
+// Between the two calls (they nest) a reader that went away fails a write with EPIPE
+// instead of ending the program; where there is no such signal they do nothing.
+void hold_broken_pipe();
+void release_broken_pipe();
+struct BrokenPipeHeld {
+    BrokenPipeHeld() { hold_broken_pipe(); }
+    ~BrokenPipeHeld() { release_broken_pipe(); }
+    BrokenPipeHeld(const BrokenPipeHeld&) = delete;
+    BrokenPipeHeld& operator=(const BrokenPipeHeld&) = delete;
+};
+// The size of the named file; false when it cannot be told.
+bool file_size(const char* name, uint64_t* size);
+
+// Creates name for reading and writing, in binary mode, failing when it exists already
+// (errno EEXIST). Private to the user when asked: a work file holds the user's data.
+FILE* create_new(const char* name, bool private_to_user);
+
+// True when something, even a dangling link, has the name.
+bool exists(const char* name);
+// Makes a folder that only the user may enter; 0 when it is there afterwards.
+int make_folder(const char* path);
+// True when we run as the superuser and the nearest existing folder of the missing path
+// belongs to another user (a HOME that sudo kept): what we made there, that user could
+// not remove. False when the path exists, and where files have no such owners.
+bool would_make_for_another_user(const char* path);
+
+// A number that differs between processes running at once, for unique names.
+unsigned process_number();
+
+} // namespace platform
+
+namespace platform {
+
+// Puts bytes in place of the named file's contents so that a write failing half-way leaves
+// the old contents (a sibling renamed over it); a name that is not a plain file, or whose
+// directory takes no sibling, is written in place. Through a link to the file it names.
+// 0 when done.
+int replace_contents(const char* path, const uint8_t* bytes, size_t count);
+
+} // namespace platform

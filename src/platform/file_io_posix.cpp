@@ -1,0 +1,303 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/file_io.h"
+
+namespace platform {
+
+namespace {
+
+bool same_identity(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+char* copy_of(const char* text, size_t length, size_t extra) {
+    char* copy = static_cast<char*>(std::malloc(length + extra + 1));
+    if (!copy) return nullptr;
+    std::memcpy(copy, text, length);
+    copy[length] = 0;
+    return copy;
+}
+
+int write_all(int fd, const uint8_t* bytes, size_t count) {
+    while (count > 0) {
+        ssize_t n = write(fd, bytes, count);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return -1;
+        bytes += n;
+        count -= static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+// Opened without waiting (a FIFO nobody reads fails at once), then used blocking.
+int open_without_waiting(const char* path, int flags) {
+    const int fd = open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    const int status = fcntl(fd, F_GETFL);
+    if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        const int reason = errno;
+        close(fd);
+        errno = reason;
+        return -1;
+    }
+    return fd;
+}
+
+int held_pipe_signal = 0;
+struct sigaction pipe_action_before;
+
+int write_in_place(const char* path, const uint8_t* bytes, size_t count) {
+    int fd = open_without_waiting(path, O_WRONLY | O_CREAT);
+    if (fd < 0) return -1;
+    int result = write_all(fd, bytes, count);
+    struct stat st;
+    if (result == 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+        (ftruncate(fd, static_cast<off_t>(count)) != 0 || fsync(fd) != 0))
+        result = -1;
+    if (close(fd) != 0) result = -1;
+    return result;
+}
+
+int sync_folder_of(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    char* folder = slash ? copy_of(path, slash == path ? 1 : static_cast<size_t>(slash - path), 0)
+                         : copy_of(".", 1, 0);
+    if (!folder) return -1;
+    int fd = open(folder, O_RDONLY | O_DIRECTORY);
+    std::free(folder);
+    if (fd < 0) return 0;
+    // Some file systems cannot sync a directory; the rename itself has happened.
+    int result = fsync(fd) != 0 && errno != EINVAL ? -1 : 0;
+    close(fd);
+    return result;
+}
+
+// Writes a sibling file and renames it over the old one, so that a write that fails
+// half-way leaves the earlier contents on disk. 1 when that cannot be done with the old
+// file's owner, group and mode (the caller then writes in place), else 0 or -1.
+int write_by_rename(const char* path, const uint8_t* bytes, size_t count, const struct stat* old) {
+    size_t n = std::strlen(path);
+    char* temp = copy_of(path, n, 7);
+    if (!temp) return -1;
+    std::memcpy(temp + n, ".XXXXXX", 8);
+    int fd = mkstemp(temp);
+    if (fd < 0) {
+        std::free(temp);
+        return 1;
+    }
+    mode_t mode;
+    if (old) {
+        mode = old->st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    int result = 0;
+    if (old && (old->st_uid != geteuid() || old->st_gid != getegid()) &&
+        fchown(fd, old->st_uid, old->st_gid) != 0)
+        result = 1;
+    if (result == 0 && fchmod(fd, mode) != 0) result = 1;
+    if (result == 0) result = write_all(fd, bytes, count);
+    if (result == 0 && fsync(fd) != 0) result = -1;
+    if (close(fd) != 0 && result == 0) result = -1;
+    if (result == 0 && rename(temp, path) != 0) result = -1;
+    if (result != 0) unlink(temp);
+    if (result == 0) result = sync_folder_of(path);
+    std::free(temp);
+    return result;
+}
+
+// Extended attributes (ACLs among them) belong to the inode and would not follow a rename.
+bool has_extended_attributes(const char* path) {
+#ifdef __linux__
+    return listxattr(path, nullptr, 0) > 0;
+#else
+    (void)path;
+    return false;
+#endif
+}
+
+// A file its owner made read-only, or one we may not write, is not ours to replace.
+bool may_write(const char* path, const struct stat& st) {
+    return (st.st_mode & 0222) != 0 && faccessat(AT_FDCWD, path, W_OK, AT_EACCESS) == 0;
+}
+
+} // namespace
+
+size_t read_at(FILE* stream, void* buffer, size_t count, uint64_t offset) {
+    const int fd = fileno(stream);
+    uint8_t* out = static_cast<uint8_t*>(buffer);
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t got = pread(fd, out + done, count - done, static_cast<off_t>(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<size_t>(got);
+    }
+    return done;
+}
+
+bool write_at(FILE* stream, const void* bytes, size_t count, uint64_t offset) {
+    const int fd = fileno(stream);
+    const uint8_t* in = static_cast<const uint8_t*>(bytes);
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t put = pwrite(fd, in + done, count - done, static_cast<off_t>(offset + done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        done += static_cast<size_t>(put);
+    }
+    return true;
+}
+
+bool sync(FILE* stream) {
+    return fsync(fileno(stream)) == 0;
+}
+
+bool same_file(const char* name, FILE* stream) {
+    struct stat target, other;
+    return stream && stat(name, &target) == 0 && fstat(fileno(stream), &other) == 0 &&
+           same_identity(target, other);
+}
+
+bool same_file(const char* name, const char* other_name) {
+    struct stat target, other;
+    return name && other_name && stat(name, &target) == 0 && stat(other_name, &other) == 0 &&
+           same_identity(target, other);
+}
+
+bool is_regular_file(const char* name) {
+    struct stat st;
+    return stat(name, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool is_regular_file(FILE* stream) {
+    struct stat st;
+    return fstat(fileno(stream), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool is_directory(FILE* stream) {
+    struct stat st;
+    return fstat(fileno(stream), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool is_pipe(FILE* stream) {
+    struct stat st;
+    return fstat(fileno(stream), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+}
+
+FILE* open_user_file(const char* name, const char* mode) {
+    int flags;
+    if (std::strcmp(mode, "rb") == 0) {
+        flags = O_RDONLY;
+    } else if (std::strcmp(mode, "rb+") == 0) {
+        flags = O_RDWR;
+    } else if (std::strcmp(mode, "wb") == 0) {
+        flags = O_WRONLY | O_CREAT | O_TRUNC;
+    } else {
+        errno = EINVAL;
+        return nullptr;
+    }
+    const int fd = open_without_waiting(name, flags);
+    if (fd < 0) return nullptr;
+    FILE* stream = fdopen(fd, mode);
+    if (!stream) {
+        const int reason = errno;
+        close(fd);
+        errno = reason;
+    }
+    return stream;
+}
+
+void hold_broken_pipe() {
+    if (held_pipe_signal++ != 0) return;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &pipe_action_before);
+}
+
+void release_broken_pipe() {
+    if (held_pipe_signal == 0 || --held_pipe_signal != 0) return;
+    sigaction(SIGPIPE, &pipe_action_before, nullptr);
+}
+
+bool file_size(const char* name, uint64_t* size) {
+    struct stat st;
+    if (stat(name, &st) != 0 || st.st_size < 0) return false;
+    *size = static_cast<uint64_t>(st.st_size);
+    return true;
+}
+
+FILE* create_new(const char* name, bool private_to_user) {
+    int fd = open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, private_to_user ? 0600 : 0666);
+    if (fd < 0) return nullptr;
+    FILE* stream = fdopen(fd, "wb+");
+    if (!stream) {
+        int reason = errno;
+        close(fd);
+        unlink(name);
+        errno = reason;
+    }
+    return stream;
+}
+
+bool exists(const char* name) {
+    struct stat st;
+    return lstat(name, &st) == 0;
+}
+
+int make_folder(const char* path) {
+    return mkdir(path, 0700) == 0 || errno == EEXIST ? 0 : -1;
+}
+
+bool would_make_for_another_user(const char* path) {
+    struct stat st;
+    if (geteuid() != 0 || lstat(path, &st) == 0) return false;
+    std::string place = path;
+    for (;;) {
+        size_t slash = place.rfind('/');
+        if (slash == std::string::npos) return false;
+        place.resize(slash == 0 ? 1 : slash);
+        if (stat(place.c_str(), &st) == 0) return st.st_uid != 0;
+        if (slash == 0) return false;
+    }
+}
+
+unsigned process_number() {
+    return static_cast<unsigned>(getpid());
+}
+
+int replace_contents(const char* path, const uint8_t* bytes, size_t count) {
+    if (!path || !*path) return -1;
+    // Through a link to the file it names, so the link stays.
+    char* resolved = realpath(path, nullptr);
+    const char* target = resolved ? resolved : path;
+    struct stat st;
+    bool exists = stat(target, &st) == 0;
+    int result = 1;
+    if (exists && !may_write(target, st))
+        result = -1;
+    else if (!exists ||
+             (S_ISREG(st.st_mode) && st.st_nlink == 1 && !has_extended_attributes(target)))
+        result = write_by_rename(target, bytes, count, exists ? &st : nullptr);
+    // No sibling could be made with the old file's owner and mode, the file has other
+    // names, or the name is a device: write the file itself.
+    if (result > 0) result = write_in_place(target, bytes, count);
+    std::free(resolved);
+    return result;
+}
+
+} // namespace platform

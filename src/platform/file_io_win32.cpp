@@ -1,0 +1,302 @@
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <sddl.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/file_io.h"
+
+namespace platform {
+
+namespace {
+
+HANDLE handle_of(FILE* stream) {
+    return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+}
+
+// Positioned transfers move a synchronous handle's file pointer; the stream relies on it.
+class KeepPosition {
+  public:
+    explicit KeepPosition(HANDLE h) : handle(h) {
+        LARGE_INTEGER zero{};
+        kept = SetFilePointerEx(handle, zero, &position, FILE_CURRENT) != 0;
+    }
+    ~KeepPosition() {
+        if (kept) SetFilePointerEx(handle, position, nullptr, FILE_BEGIN);
+    }
+    KeepPosition(const KeepPosition&) = delete;
+    KeepPosition& operator=(const KeepPosition&) = delete;
+
+  private:
+    HANDLE handle;
+    LARGE_INTEGER position{};
+    bool kept;
+};
+
+OVERLAPPED at(uint64_t offset) {
+    OVERLAPPED o{};
+    o.Offset = static_cast<DWORD>(offset);
+    o.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return o;
+}
+
+struct Identity {
+    DWORD volume;
+    DWORD high;
+    DWORD low;
+};
+
+bool identity_of(HANDLE h, Identity* id, DWORD* attributes = nullptr) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(h, &info)) return false;
+    *id = Identity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+    if (attributes) *attributes = info.dwFileAttributes;
+    return true;
+}
+
+// Opened only to be asked about, so it never stands in anybody's way.
+HANDLE open_to_query(const char* name) {
+    return CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+bool identity_of(const char* name, Identity* id) {
+    HANDLE h = open_to_query(name);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const bool ok = identity_of(h, id);
+    CloseHandle(h);
+    return ok;
+}
+
+bool same_identity(const Identity& a, const Identity& b) {
+    return a.volume == b.volume && a.high == b.high && a.low == b.low;
+}
+
+void set_errno_from(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        errno = EEXIST;
+        break;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        errno = ENOENT;
+        break;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+        errno = EACCES;
+        break;
+    case ERROR_DISK_FULL:
+        errno = ENOSPC;
+        break;
+    default:
+        errno = EIO;
+        break;
+    }
+}
+
+// A descriptor that gives the running user and the system full access and nobody else any;
+// null when it cannot be made (the file then gets what its directory hands down).
+PSECURITY_DESCRIPTOR private_descriptor() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return nullptr;
+    alignas(TOKEN_USER) unsigned char buffer[256];
+    DWORD size = 0;
+    char* sid = nullptr;
+    const bool known =
+        GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size) &&
+        ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &sid);
+    CloseHandle(token);
+    if (!known) return nullptr;
+    char text[320];
+    std::snprintf(text, sizeof text, "D:P(A;;FA;;;%s)(A;;FA;;;SY)", sid);
+    LocalFree(sid);
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(text, SDDL_REVISION_1, &descriptor,
+                                                              nullptr))
+        return nullptr;
+    return descriptor;
+}
+
+bool write_stream(FILE* stream, const uint8_t* bytes, size_t count) {
+    bool ok = std::fwrite(bytes, 1, count, stream) == count;
+    ok = std::fflush(stream) == 0 && ok;
+    ok = ok && FlushFileBuffers(handle_of(stream));
+    return std::fclose(stream) == 0 && ok;
+}
+
+} // namespace
+
+size_t read_at(FILE* stream, void* buffer, size_t count, uint64_t offset) {
+    HANDLE h = handle_of(stream);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    KeepPosition keep(h);
+    uint8_t* out = static_cast<uint8_t*>(buffer);
+    size_t done = 0;
+    while (done < count) {
+        const DWORD ask = static_cast<DWORD>(count - done > 0x40000000 ? 0x40000000 : count - done);
+        DWORD got = 0;
+        OVERLAPPED o = at(offset + done);
+        if (!ReadFile(h, out + done, ask, &got, &o) || got == 0) break;
+        done += got;
+    }
+    return done;
+}
+
+bool write_at(FILE* stream, const void* bytes, size_t count, uint64_t offset) {
+    HANDLE h = handle_of(stream);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    KeepPosition keep(h);
+    const uint8_t* in = static_cast<const uint8_t*>(bytes);
+    size_t done = 0;
+    while (done < count) {
+        const DWORD ask = static_cast<DWORD>(count - done > 0x40000000 ? 0x40000000 : count - done);
+        DWORD put = 0;
+        OVERLAPPED o = at(offset + done);
+        if (!WriteFile(h, in + done, ask, &put, &o) || put == 0) return false;
+        done += put;
+    }
+    return true;
+}
+
+bool sync(FILE* stream) {
+    HANDLE h = handle_of(stream);
+    return h != INVALID_HANDLE_VALUE && FlushFileBuffers(h);
+}
+
+bool same_file(const char* name, FILE* stream) {
+    Identity a, b;
+    return name && stream && identity_of(name, &a) && identity_of(handle_of(stream), &b) &&
+           same_identity(a, b);
+}
+
+bool same_file(const char* name, const char* other) {
+    Identity a, b;
+    return name && other && identity_of(name, &a) && identity_of(other, &b) && same_identity(a, b);
+}
+
+bool is_regular_file(const char* name) {
+    HANDLE h = open_to_query(name);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    Identity id;
+    DWORD attributes = 0;
+    // Devices (lpt1:, nul, con) are no disk files.
+    const bool regular = GetFileType(h) == FILE_TYPE_DISK && identity_of(h, &id, &attributes) &&
+                         !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    CloseHandle(h);
+    return regular;
+}
+
+bool is_regular_file(FILE* stream) {
+    return GetFileType(handle_of(stream)) == FILE_TYPE_DISK && !is_directory(stream);
+}
+
+bool is_pipe(FILE* stream) {
+    return GetFileType(handle_of(stream)) == FILE_TYPE_PIPE;
+}
+
+// Opening a named pipe here does not wait for its other end.
+FILE* open_user_file(const char* name, const char* mode) {
+    return std::fopen(name, mode);
+}
+
+void hold_broken_pipe() {}
+void release_broken_pipe() {}
+
+bool is_directory(FILE* stream) {
+    Identity id;
+    DWORD attributes = 0;
+    return identity_of(handle_of(stream), &id, &attributes) &&
+           (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool file_size(const char* name, uint64_t* size) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(name, GetFileExInfoStandard, &data)) return false;
+    *size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return true;
+}
+
+FILE* create_new(const char* name, bool private_to_user) {
+    SECURITY_ATTRIBUTES security{};
+    security.nLength = sizeof security;
+    PSECURITY_DESCRIPTOR descriptor = private_to_user ? private_descriptor() : nullptr;
+    security.lpSecurityDescriptor = descriptor;
+    HANDLE h = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           &security, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD error = GetLastError();
+    if (descriptor) LocalFree(descriptor);
+    if (h == INVALID_HANDLE_VALUE) {
+        set_errno_from(error);
+        return nullptr;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(h);
+        DeleteFileA(name);
+        errno = EMFILE;
+        return nullptr;
+    }
+    FILE* stream = _fdopen(fd, "w+b");
+    if (!stream) {
+        _close(fd);
+        DeleteFileA(name);
+        errno = EMFILE;
+    }
+    return stream;
+}
+
+bool exists(const char* name) {
+    return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool would_make_for_another_user(const char*) {
+    return false;
+}
+
+int make_folder(const char* path) {
+    if (CreateDirectoryA(path, nullptr)) return 0;
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 0
+                                                                                            : -1;
+}
+
+unsigned process_number() {
+    return static_cast<unsigned>(GetCurrentProcessId());
+}
+
+int replace_contents(const char* path, const uint8_t* bytes, size_t count) {
+    if (!path || !*path) return -1;
+    const size_t n = std::strlen(path);
+    char* temp = static_cast<char*>(std::malloc(n + 16));
+    if (!temp) return -1;
+    int result = 1;
+    for (unsigned i = 0; i < 100 && result > 0; ++i) {
+        std::memcpy(temp, path, n);
+        std::snprintf(temp + n, 16, ".%u~", (process_number() + i) % 100000u);
+        FILE* sibling = create_new(temp, false);
+        if (!sibling) {
+            if (errno == EEXIST) continue;
+            break;
+        }
+        result = write_stream(sibling, bytes, count) &&
+                         MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+                     ? 0
+                     : -1;
+        if (result != 0) DeleteFileA(temp);
+    }
+    std::free(temp);
+    // No sibling could be made (or the name is a device): write the file itself.
+    if (result > 0) {
+        FILE* file = std::fopen(path, "wb");
+        result = file && write_stream(file, bytes, count) ? 0 : -1;
+    }
+    return result;
+}
+
+} // namespace platform

@@ -1,0 +1,75 @@
+#include "support/editor_fixture.h"
+
+#include <string>
+
+#include "console/keyboard.h"
+
+namespace {
+
+// Both help pages are 49 x 18, centred on 80 x 25: top row 3, left column 15.
+constexpr int help_top = 3;
+constexpr int help_left = 15;
+
+using HelpMore = EditorTest;
+
+const memdev::Frame* page_two() {
+    return memdev::find_frame("Nibla/32 Help 2");
+}
+
+TEST_F(HelpMore, TheSecondPageListsTheKeysBeyondTheFirst) {
+    ASSERT_EQ(Open(std::vector<uint8_t>(100, 0)), 0);
+    Answer({key::esc});
+    Press(key::shift_f1);
+    const memdev::Frame* f = page_two();
+    ASSERT_NE(f, nullptr);
+    const int r = help_top, c = help_left;
+    EXPECT_EQ(f->at(r, c).attr, 0x74) << "the title bar as the first page's";
+    EXPECT_EQ(f->text(r + 2, c + 2, 8), " Alt+Z  ");
+    EXPECT_EQ(f->text(r + 2, c + 13, 4), "Undo");
+    EXPECT_EQ(f->text(r + 4, c + 13, 4), "Redo");
+    EXPECT_EQ(f->text(r + 6, c + 2, 8), "Shft+F4 ");
+    EXPECT_EQ(f->text(r + 6, c + 13, 15), "Search Backward");
+    EXPECT_EQ(f->text(r + 8, c + 13, 10), "Replace...");
+    EXPECT_EQ(f->text(r + 10, c + 13, 17), "Data Inspector...");
+    EXPECT_EQ(f->text(r + 2, c + 38, 11), "Help Page 1");
+    EXPECT_EQ(f->text(r + 16, c + 43, 4), "Exit");
+    EXPECT_EQ(f->at(r + 17, c + 49).attr, 0x00) << "its shadow";
+    EXPECT_FALSE(Screen().contains("Nibla/32 Help")) << "Esc closed it";
+}
+
+TEST_F(HelpMore, PgDnAndPgUpTurnThePages) {
+    ASSERT_EQ(Open(std::vector<uint8_t>(100, 0)), 0);
+    Answer({key::page_up, key::page_down, key::page_down, key::page_up, key::esc});
+    EXPECT_EQ(Press(key::f1), 0);
+    const auto& frames = memdev::frames();
+    std::string pages;
+    for (const memdev::Frame& f : frames) {
+        const char page = f.contains("Nibla/32 Help 2") ? '2'
+                          : f.contains("Nibla/32 Help") ? '1'
+                                                        : 0;
+        if (page && (pages.empty() || pages.back() != page)) pages += page;
+    }
+    EXPECT_EQ(pages, "121") << "PgUp on the first page and PgDn on the second do nothing";
+    EXPECT_FALSE(Screen().contains("Nibla/32 Help"));
+    EXPECT_EQ(the_keyboard().poll(), 0);
+}
+
+TEST_F(HelpMore, AKeyOnTheSecondPageRunsItsCommand) {
+    ASSERT_EQ(Open(std::vector<uint8_t>(100, 0)), 0);
+    Press('4');
+    Press('1');
+    Answer({key::alt_z});
+    Press(key::shift_f1);
+    EXPECT_EQ(ed->changes.Count(), 0) << "Alt+Z chosen in the box undid the byte";
+
+    Answer({key::page_down, key::alt_i, key::esc});
+    Press(key::f1);
+    EXPECT_NE(memdev::find_frame("Data Inspector"), nullptr);
+    EXPECT_FALSE(Screen().contains("Data Inspector"));
+
+    Answer({key::alt_x});
+    Press(key::shift_f1);
+    EXPECT_FALSE(Screen().contains("Nibla/32 Help")) << "Alt+X closes only the box";
+}
+
+} // namespace

@@ -1,0 +1,129 @@
+#include "support/editor_fixture.h"
+
+#include <algorithm>
+
+#include "config/attributes.h"
+#include "console/keyboard.h"
+
+namespace {
+
+class Window : public EditorTest {
+  protected:
+    // A change at 1230 (now 0xab), a block over 1231..1234 and the cursor on 1234.
+    void Prepare() {
+        ed->GotoOffset(1230);
+        Keys({'a', 'b'});
+        for (int i = 0; i < 3; ++i) Press(key::right, control_flag::shift);
+    }
+};
+
+constexpr uint8_t change_hex = 0x9E, block_hex = 0x71, cursor_hex = 0x4F;
+
+std::string hex(uint8_t b) {
+    static const char digits[] = "0123456789abcdef";
+    return std::string{digits[b >> 4], digits[b & 0x0F]};
+}
+
+TEST_F(Window, ThePageFollowsTheWindowKeepingCursorBlockAndChanges) {
+    const std::vector<uint8_t> bytes = pattern_bytes(5000);
+    ASSERT_EQ(Open(bytes), 0);
+    Prepare();
+    ASSERT_EQ(ed->CursorOffset(), 1234u);
+    ASSERT_TRUE(ed->marking);
+    const int row_before = ed->cursor_row;
+
+    struct Size {
+        int cols, rows;
+    };
+    for (Size s :
+         {Size{120, 40}, Size{45, 15}, Size{80, 25}, Size{200, 60}, Size{50, 20}, Size{30, 3}}) {
+        SCOPED_TRACE(testing::Message() << s.cols << "x" << s.rows);
+        memdev::resize_window(s.cols, s.rows);
+        ASSERT_TRUE(ed->FollowWindow());
+        const int cols = std::max(s.cols, 50), rows = std::max(s.rows, 20);
+        EXPECT_EQ(con_columns(), cols);
+        EXPECT_EQ(con_rows(), rows);
+        EXPECT_EQ(ed->bytes_per_row, cols / 4);
+        EXPECT_EQ(ed->page_rows, rows - 1);
+        EXPECT_EQ(ed->page_size, static_cast<uint32_t>((cols / 4) * (rows - 1)));
+        EXPECT_EQ(ed->top % static_cast<file_offset>(ed->bytes_per_row), 0u);
+        EXPECT_EQ(ed->CursorOffset(), 1234u);
+        // On a row the terminal shows: above the status bar on its last row.
+        EXPECT_LT(ed->cursor_row, std::max(1, std::min(rows, s.rows) - 1));
+        if (s.cols == 120) {
+            EXPECT_EQ(ed->cursor_row, row_before);
+        }
+
+        memdev::Frame f = Screen();
+        auto cell = [&](file_offset o) {
+            const int pos = static_cast<int>(o - ed->top);
+            return f.at(pos / ed->bytes_per_row, 3 * (pos % ed->bytes_per_row));
+        };
+        EXPECT_EQ(f.text(ed->cursor_row, 3 * ed->cursor_col, 2), hex(bytes[1234]));
+        EXPECT_EQ(cell(1234).attr, cursor_hex);
+        EXPECT_EQ(cell(1232).attr, block_hex);
+        if (1230 >= ed->top) {
+            EXPECT_EQ(cell(1230).attr, change_hex);
+            EXPECT_EQ(f.text(static_cast<int>(1230 - ed->top) / ed->bytes_per_row,
+                             3 * (static_cast<int>(1230 - ed->top) % ed->bytes_per_row), 2),
+                      "ab");
+        }
+        EXPECT_EQ(Status(), " 24%      1234      4d2hB H*");
+        EXPECT_EQ(f.text(rows - 1, cols - 7), "F1=Help");
+        EXPECT_EQ(ed->saved_cols, s.cols);
+        EXPECT_EQ(ed->saved_rows, s.rows);
+    }
+    // The block and the change are those made before: the mark goes on from the cursor.
+    EXPECT_EQ(ed->block_start, 1231u);
+    EXPECT_EQ(ed->block_end, 1234u);
+    EXPECT_EQ(ed->changes.Count(), 1);
+    Keys({key::alt_s});
+    std::vector<uint8_t> saved = bytes;
+    saved[1230] = 0xab;
+    EXPECT_EQ(Disk(), saved);
+}
+
+TEST_F(Window, AWindowOfTheSameSizeChangesNothing) {
+    ASSERT_EQ(Open(pattern_bytes(2000)), 0);
+    EXPECT_FALSE(ed->FollowWindow());
+    ed->GotoOffset(700);
+    const file_offset top = ed->top;
+    memdev::resize_window(80, 25);
+    ed->FollowWindow();
+    EXPECT_EQ(ed->top, top);
+    EXPECT_EQ(ed->bytes_per_row, 20);
+    EXPECT_EQ(ed->CursorOffset(), 700u);
+}
+
+TEST_F(Window, ABoxOpenAtTheResizeKeepsItsLayoutTheNewOneFollowsWhenItCloses) {
+    ASSERT_EQ(Open(pattern_bytes(3000)), 0);
+    ed->GotoOffset(1000);
+    memdev::queue_resize(100, 30);
+    memdev::queue_key(key::esc);
+    Press(key::f2); // Goto: its box reads the resize and the Esc
+    EXPECT_EQ(ed->bytes_per_row, 20);
+    ASSERT_NE(memdev::find_frame("Location:"), nullptr);
+    EXPECT_EQ(memdev::find_frame("Location:")->cols, 80);
+    // The main loop's next wait lays the page out for the new window.
+    memdev::queue_key(key::right);
+    EXPECT_EQ(ed->NextKey(), key::right);
+    EXPECT_EQ(ed->bytes_per_row, 25);
+    EXPECT_EQ(ed->page_rows, 29);
+    EXPECT_EQ(ed->CursorOffset(), 1000u);
+    EXPECT_EQ(con_columns(), 100);
+}
+
+TEST_F(Window, TheEndPositionAndTheAsciiPaneSurvive) {
+    ASSERT_EQ(Open(pattern_bytes(999)), 0);
+    Keys({key::ctrl_page_down, key::tab});
+    ASSERT_EQ(ed->CursorOffset(), 999u);
+    memdev::resize_window(132, 43);
+    ASSERT_TRUE(ed->FollowWindow());
+    EXPECT_EQ(ed->CursorOffset(), 999u);
+    EXPECT_EQ(ed->entry_mode, 2);
+    EXPECT_EQ(Status(), "100%       999      3e7h  A ");
+    Press(key::left);
+    EXPECT_EQ(ed->CursorOffset(), 998u);
+}
+
+} // namespace
