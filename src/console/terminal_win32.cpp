@@ -36,6 +36,7 @@ struct Device {
     int last_cols = 0;
     int last_rows = 0;
     bool valid = false;
+    bool window_changed = false; // by the user, since the editor last asked
     int cursor_row = -1;
     int cursor_col = -1;
     int cursor_size = -1;
@@ -142,6 +143,26 @@ void note_size_change() {
     d.valid = false;
 }
 
+// The user gave the console window another size: the buffer is fitted to it (no scroll
+// bars, nothing drawn out of sight), and the editor is told once.
+void note_window_resized() {
+    Device& d = device();
+    HANDLE buffer = own_buffer.load();
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (!GetConsoleScreenBufferInfo(buffer, &info)) return;
+    const SHORT width = static_cast<SHORT>(info.srWindow.Right - info.srWindow.Left + 1);
+    const SHORT height = static_cast<SHORT>(info.srWindow.Bottom - info.srWindow.Top + 1);
+    // The echo of the device's own sizing changes nothing.
+    if (width == d.cols && height == d.rows) return;
+    if (info.dwSize.X != width || info.dwSize.Y != height) {
+        SMALL_RECT window{0, 0, static_cast<SHORT>(width - 1), static_cast<SHORT>(height - 1)};
+        SetConsoleWindowInfo(buffer, TRUE, &window);
+        SetConsoleScreenBufferSize(buffer, COORD{width, height});
+    }
+    note_size_change();
+    d.window_changed = true;
+}
+
 // The rectangle of cells that differ from the last frame; false when none do.
 bool changed_rectangle(const term::Frame& f, SMALL_RECT* r) {
     Device& d = device();
@@ -220,7 +241,7 @@ void drain_input(int room) {
     if (!ReadConsoleInputW(input, records, want, &got)) return;
     for (DWORD i = 0; i < got; ++i) {
         if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) {
-            note_size_change();
+            note_window_resized();
             continue;
         }
         if (records[i].EventType != KEY_EVENT) continue;
@@ -328,8 +349,11 @@ void present(const Frame& frame) {
 }
 
 bool window_changed() {
-    // A Windows console keeps the buffer the editor asked for: its page is not laid out again.
-    return false;
+    Device& d = device();
+    if (taken.load()) drain_input(0);
+    const bool changed = d.window_changed;
+    d.window_changed = false;
+    return changed && taken.load();
 }
 
 bool wants_frame() {

@@ -1,6 +1,7 @@
 #include "support/editor_fixture.h"
 
-#include <unistd.h>
+#include <filesystem>
+#include <system_error>
 
 #include "console/keyboard.h"
 
@@ -98,7 +99,9 @@ TEST_F(Movement, MovingRightThroughTheWholeFileScrollsRowByRow) {
 TEST_F(Movement, EndStaysOnThePageWhenTheFileShrankBehindIt) {
     ASSERT_EQ(Open(std::vector<uint8_t>(1000, 0x11)), 0);
     ed->GotoOffset(105); // row 5
-    ASSERT_EQ(truncate(path.c_str(), 10), 0);
+    std::error_code error;
+    std::filesystem::resize_file(path, 10, error);
+    ASSERT_FALSE(error) << error.message();
     Press(key::alt_s); // reads the page again
     EXPECT_EQ(ed->page_count, 10);
     Press(key::end);
