@@ -19,6 +19,7 @@
 #include "console/terminal.h"
 #include "console/terminal_modes.h"
 #include "console/terminfo.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -159,6 +160,7 @@ void set_handler(int sig, void (*handler)(int), int flags) {
 void on_fatal_signal(int sig) {
     int saved_errno = errno;
     if (taken.exchange(false)) restore_now();
+    platform::end_by_signal(tty_fd >= 0 ? tty_fd : STDERR_FILENO);
     set_handler(sig, SIG_DFL, 0);
     raise(sig);
     errno = saved_errno;
@@ -275,8 +277,16 @@ void drain_answers() {
     d.decoder.clear();
 }
 
+// Set when the terminal went away while a save could not be stopped; it ends after it.
+bool lost_while_held = false;
+
 void terminal_lost() {
     term::give_back();
+    if (platform::end_signals_held()) {
+        lost_while_held = true;
+        return;
+    }
+    platform::end_by_signal(-1);
     // Nothing can be typed any more; end as a hang-up ends a program.
     set_handler(SIGHUP, SIG_DFL, 0);
     raise(SIGHUP);
@@ -311,6 +321,7 @@ void read_capabilities() {
 
 void handle_signals() {
     Device& d = device();
+    if (lost_while_held && !platform::end_signals_held()) terminal_lost();
     if (stop_requested.exchange(false) && taken.load()) {
         term::give_back();
         raise(SIGSTOP);

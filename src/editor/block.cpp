@@ -89,11 +89,15 @@ void HexEdit::BlockCut() {
         DrawCursor();
         return;
     }
-    FILE* cut = IsEditedFile(name) ? nullptr : open_stream(name, "wb");
+    // The work file first: a cut that cannot be made must not have emptied the named file.
     char work_file[sizeof work_name];
-    FILE* work = cut ? OpenNewWorkFile(work_file) : nullptr;
-    if (!work) {
-        if (cut) std::fclose(cut);
+    FILE* work = IsEditedFile(name) ? nullptr : OpenNewWorkFile(work_file);
+    FILE* cut = work ? open_stream(name, "wb") : nullptr;
+    if (!cut) {
+        if (work) {
+            std::fclose(work);
+            DropNewWorkFile(work_file);
+        }
         con_undim_screen();
         DrawPage();
         return;
@@ -105,6 +109,7 @@ void HexEdit::BlockCut() {
     bool cut_failed = false;
     {
         ChunkCopy copy(*this);
+        copy.WriteBack(work);
         fseeko(file, 0, SEEK_SET);
         copy.Phase(file, work, block_start, 0, size);
         const int before_block = copy.Result();
@@ -120,7 +125,7 @@ void HexEdit::BlockCut() {
     const bool closed = FinishWorkFile(work) == 0;
 
     if (cut_failed) {
-        std::remove(work_file);
+        DropNewWorkFile(work_file);
         Tell("Block Cut", "Unable to write this file", name);
     } else if (result != copy_done || !closed) {
         AbandonWorkFile(work_file, closed ? result : copy_write_failed, "Block Cut",
@@ -185,6 +190,7 @@ void HexEdit::BlockPaste() {
     int result;
     {
         ChunkCopy copy(*this);
+        copy.WriteBack(work);
         fseeko(file, 0, SEEK_SET);
         const uint64_t head = copy.Phase(file, work, at, 0, total);
         copy.Phase(paste, work, room, head, total);
@@ -195,7 +201,7 @@ void HexEdit::BlockPaste() {
     const bool closed = FinishWorkFile(work) == 0;
 
     if (result == copy_read_failed && std::ferror(paste)) {
-        std::remove(work_file);
+        DropNewWorkFile(work_file);
         Tell("Block Paste", "Unable to read this paste file", name);
     } else if (result != copy_done || !closed) {
         AbandonWorkFile(work_file, closed ? result : copy_write_failed, "Block Paste",

@@ -1,8 +1,18 @@
 #include "editor/chunk_copy.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/files.h"
+
+namespace {
+
+// Enough to keep the disk busy, little enough that the flush at the end finds it done.
+constexpr uint64_t writeback_step = 8u << 20;
+
+} // namespace
 
 ChunkCopy::ChunkCopy(HexEdit& editor, bool poll)
     : ed(editor), buffer(static_cast<uint8_t*>(editor.Alloc(static_cast<int32_t>(chunk_size)))),
@@ -15,10 +25,39 @@ ChunkCopy::~ChunkCopy() {
 bool ChunkCopy::Deliver(FILE* destination, ChunkSink sink, void* context, file_offset offset,
                         uint32_t count) {
     if (sink) return sink(context, offset, buffer, count) == 0;
-    if (sparse.Skippable(destination) && all_zero(buffer, count))
-        return sparse.Skip(destination, count);
+    if (sparse.Skippable(destination) && all_zero(buffer, count)) {
+        if (!sparse.Skip(destination, count)) return false;
+        Passed(destination, count);
+        return true;
+    }
     sparse.Wrote();
-    return std::fwrite(buffer, 1, count, destination) == count;
+    return Write(destination, count);
+}
+
+bool ChunkCopy::Write(FILE* destination, uint32_t count) {
+    if (std::fwrite(buffer, 1, count, destination) != count) return false;
+    Passed(destination, count);
+    return true;
+}
+
+void ChunkCopy::Passed(FILE* destination, uint64_t count) {
+    if (destination != written_back) return;
+    written += count;
+    if (written - sent_back >= writeback_step) {
+        platform::start_writeback(destination, sent_back, written - sent_back);
+        sent_back = written;
+    }
+}
+
+void ChunkCopy::Fail(int why) {
+    result = why;
+    ed.last_error = errno;
+}
+
+void ChunkCopy::WriteBack(FILE* destination) {
+    written_back = destination;
+    written = 0;
+    sent_back = 0;
 }
 
 void ChunkCopy::Step(uint64_t done, uint64_t total) {
@@ -51,13 +90,14 @@ uint64_t ChunkCopy::Phase(FILE* source, FILE* destination, uint64_t length, uint
             if (overlay) span = std::min<uint64_t>(span, ed.NextChange(offset) - offset);
             if (span != 0 && !sink && sparse.Skippable(destination)) {
                 if (fseeko(source, static_cast<off_t>(offset + span), SEEK_SET) != 0) {
-                    result = copy_read_failed;
+                    Fail(copy_read_failed);
                     break;
                 }
                 if (!sparse.Skip(destination, span)) {
-                    result = copy_write_failed;
+                    Fail(copy_write_failed);
                     break;
                 }
+                Passed(destination, span);
                 done += span;
                 moved += span;
                 Step(base + done, total);
@@ -66,7 +106,7 @@ uint64_t ChunkCopy::Phase(FILE* source, FILE* destination, uint64_t length, uint
             n = static_cast<size_t>(std::min<uint64_t>(span != 0 ? span : hole, request));
             std::memset(buffer, 0, n);
             if (fseeko(source, static_cast<off_t>(offset + n), SEEK_SET) != 0) {
-                result = copy_read_failed;
+                Fail(copy_read_failed);
                 break;
             }
             request = static_cast<uint32_t>(n);
@@ -74,24 +114,23 @@ uint64_t ChunkCopy::Phase(FILE* source, FILE* destination, uint64_t length, uint
             n = std::fread(buffer, 1, request, source);
         }
         if (n == 0) {
-            if (std::ferror(source)) result = copy_read_failed;
+            if (std::ferror(source)) Fail(copy_read_failed);
             break;
         }
         if (overlay) ed.ApplyChanges(buffer, offset, static_cast<uint32_t>(n));
         done += n;
         moved += n;
         if (!Deliver(destination, sink, context, offset, static_cast<uint32_t>(n))) {
-            result = copy_write_failed;
+            Fail(copy_write_failed);
             break;
         }
         Step(base + done, total);
         if (n < request) {
-            if (std::ferror(source)) result = copy_read_failed;
+            if (std::ferror(source)) Fail(copy_read_failed);
             break;
         }
     }
-    if (!sink && !sparse.Finish(destination) && result != copy_read_failed)
-        result = copy_write_failed;
+    if (!sink && !sparse.Finish(destination) && result != copy_read_failed) Fail(copy_write_failed);
     return done;
 }
 
@@ -101,24 +140,25 @@ uint64_t ChunkCopy::Zeros(FILE* destination, uint64_t count, uint64_t base, uint
     sparse.Begin(destination);
     if (result == copy_done && count != 0 && sparse.Skippable(destination)) {
         if (sparse.Skip(destination, count)) {
+            Passed(destination, count);
             done = count;
             moved += count;
             Step(base + done, total);
         } else {
-            result = copy_write_failed;
+            Fail(copy_write_failed);
         }
     }
     while (result == copy_done && done < count) {
         uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(count - done, chunk_size));
-        if (std::fwrite(buffer, 1, n, destination) != n) {
-            result = copy_write_failed;
+        if (!Write(destination, n)) {
+            Fail(copy_write_failed);
             break;
         }
         done += n;
         moved += n;
         Step(base + done, total);
     }
-    if (!sparse.Finish(destination) && result == copy_done) result = copy_write_failed;
+    if (!sparse.Finish(destination) && result == copy_done) Fail(copy_write_failed);
     return done;
 }
 

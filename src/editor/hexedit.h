@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "editor/change_index.h"
 #include "editor/undo_history.h"
+#include "platform/files.h"
 #include "util/linklist.h"
 
 class Dialog;
@@ -214,6 +215,11 @@ class HexEdit {
     bool console_taken = false;
     // The program's exit status after Run; 1 when the terminal cannot be edited on.
     int exit_status = 0;
+    // The user's file as it was opened or last saved: a save first checks that the name
+    // still names it, at that size.
+    platform::FileId disk_file;
+    // Why the last file operation failed (an errno value); 0 when it was not a failure.
+    int last_error = 0;
 
   private:
     size_t ShownBytes(file_offset offset, uint8_t* bytes, size_t count);
@@ -259,6 +265,17 @@ class HexEdit {
     void AbandonWorkFile(const char* name, int result, const char* title,
                          const char* canceled_line);
     void Tell(const char* title, const char* line, const char* name = nullptr);
+    // Deletes a work file that a copy did not finish.
+    void DropNewWorkFile(const char* name);
+    // What the user is told when the program ends with the work file kept.
+    const char* WorkFileNote() const;
+    // Keeps that note ready for a signal that ends the program.
+    void NoteWorkFile();
+    bool FileIsAsLeft() const;
+    // Undoes a new file that could not be filled; returns OpenFile's 0 with errno set.
+    int FailedCreation(int error, int reason);
+    int SaveWorkFile();
+    int SaveInPlace();
     int WriteChanges(const char* name);
     void KeepCursorInFile();
     // After the file was found shorter than the editor knew: its size, page and cursor.
@@ -266,6 +283,8 @@ class HexEdit {
     int CopyBlockTo(FILE* clip);
     bool IsEditedFile(const char* name) const;
     char clip_name[41] = "Nibla32.clp";
+    // While a new file is being filled: a failed save leaves nothing worth keeping.
+    bool creating = false;
 };
 
 // Called for Ctrl+C (on the thread the system chooses): it becomes the block-copy key code.

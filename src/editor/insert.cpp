@@ -45,6 +45,7 @@ void HexEdit::InsertPrompt() {
 
 int HexEdit::InsertBytes(file_offset offset, file_offset count) {
     if (file_size > max_file_size || count > max_file_size - file_size) return 0;
+    last_error = 0;
     char work_file[sizeof work_name];
     FILE* work = OpenNewWorkFile(work_file);
     if (!work) {
@@ -58,6 +59,7 @@ int HexEdit::InsertBytes(file_offset offset, file_offset count) {
     int result;
     {
         ChunkCopy copy(*this);
+        copy.WriteBack(work);
         fseeko(file, 0, SEEK_SET);
         const uint64_t head = copy.Phase(file, work, offset, 0, total);
         copy.Zeros(work, count, head, total);

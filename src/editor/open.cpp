@@ -34,10 +34,28 @@ int give_up(int reason) {
 
 } // namespace
 
+int HexEdit::FailedCreation(int error, int reason) {
+    // The work file holds nothing but zeros.
+    if (work_name[0]) {
+        std::remove(work_name);
+        work_name[0] = 0;
+        NoteWorkFile();
+    }
+    std::fclose(file);
+    file = nullptr;
+    // Cancelled, the new file stays as it was made, empty; failed, nothing of it stays.
+    if (error == 0) return give_up(reason);
+    if (platform::same_file(platform::identify_path(file_name), disk_file)) std::remove(file_name);
+    return give_up(error);
+}
+
 int HexEdit::OpenFile() {
     read_only = 0;
     file = open_stream(file_name, "rb+");
-    if (file) return 1;
+    if (file) {
+        disk_file = platform::identify_open(file);
+        return 1;
+    }
     const int reason = errno;
 
     if (reason == ENOENT) {
@@ -58,18 +76,19 @@ int HexEdit::OpenFile() {
         // A file that appeared since the first open is not emptied.
         file = unbuffered(platform::create_new(file_name, false));
         if (!file) return give_up(errno);
+        disk_file = platform::identify_open(file);
         file_size = 0;
-        if (!InsertBytes(0, count)) {
-            std::fclose(file);
-            file = nullptr;
-            return give_up(reason);
-        }
-        Save();
-        return 1;
+        creating = true;
+        const bool inserted = InsertBytes(0, count) != 0;
+        const bool saved = inserted && Save() != 0;
+        creating = false;
+        if (saved) return 1;
+        return FailedCreation(inserted && last_error == 0 ? EIO : last_error, reason);
     }
 
     file = open_stream(file_name, "rb");
     if (!file) return 0;
+    disk_file = platform::identify_open(file);
     // A directory opens for reading here but holds no bytes to edit.
     if (platform::is_directory(file)) {
         std::fclose(file);

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdio>
 
 #include "console/keyboard.h"
@@ -5,6 +6,7 @@
 #include "editor/chunk_copy.h"
 #include "editor/hexedit.h"
 #include "platform/file_io.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -54,39 +56,121 @@ int HexEdit::WriteChanges(const char* name) {
     return -1;
 }
 
+bool HexEdit::FileIsAsLeft() const {
+    const platform::FileId now = platform::identify_path(file_name);
+    return platform::same_file(now, disk_file) && now.size == disk_file.size;
+}
+
 int HexEdit::Save() {
-    if (WriteChanges(work_name[0] ? work_name : file_name) != 0) return 0;
-    if (!work_name[0]) return 1;
-    // The work file is the only copy while the user's file is rewritten.
+    if (changes.Count() == 0 && !work_name[0]) return 1;
+    // Another program truncated, deleted or replaced the file: writing now would extend it
+    // with zeros or go into a file nobody sees.
+    if (!FileIsAsLeft()) {
+        Tell("Save", "This file was changed by another program", file_name);
+        return 0;
+    }
+    if (work_name[0]) return SaveWorkFile();
+    if (WriteChanges(file_name) != 0) return 0;
+    disk_file = platform::identify_open(file);
+    return 1;
+}
+
+int HexEdit::SaveWorkFile() {
+    FILE* work = file;
+    if (!platform::prepare_replace(work, file_name)) return SaveInPlace();
+    if (WriteChanges(work_name) != 0) return 0;
+    OpenProgressNoAbort("Saving Work File...");
+    con_present();
+    if (!platform::sync(work)) {
+        last_error = errno;
+        CloseProgress();
+        Tell("Save", "Unable to write this file", work_name);
+        return 0;
+    }
+    // Only the moment of the rename is kept from a signal, so that what it says is true.
+    platform::hold_end_signals();
+    const bool replaced = platform::replace(work_name, file_name) == platform::Replaced::done;
+    if (replaced) {
+        // The stream is the user's file now.
+        work_name[0] = 0;
+        NoteWorkFile();
+        disk_file = platform::identify_open(work);
+    }
+    platform::release_end_signals();
+    if (!replaced) return SaveInPlace();
+    UpdateProgress(100);
+    CloseProgress();
+    return 1;
+}
+
+int HexEdit::SaveInPlace() {
+    const uint64_t size = file_size;
+    FILE* out = open_stream(file_name, "rb+");
+    if (!out) {
+        last_error = errno;
+        CloseProgress();
+        Tell("Save", "Unable to open this file", file_name);
+        return 0;
+    }
+    // Nothing of the file changes before the new content is sure to fit.
+    if (!platform::reserve_space(out, size)) {
+        last_error = errno;
+        std::fclose(out);
+        CloseProgress();
+        Tell("Save", "Unable to make room for this file", file_name);
+        return 0;
+    }
+    // The work file is the only whole copy while the user's file is rewritten.
+    if (WriteChanges(work_name) != 0) {
+        std::fclose(out);
+        CloseProgress();
+        return 0;
+    }
     if (!platform::sync(file)) {
+        last_error = errno;
+        std::fclose(out);
+        CloseProgress();
         Tell("Save", "Unable to write this file", work_name);
         return 0;
     }
 
-    Dialog open_failure;
-    build_failure(open_failure, "Unable to open this file", file_name, work_name);
-    ChunkCopy copy(*this, false);
-    FILE* out = open_stream(file_name, "wb");
-    if (!out) Abort(&open_failure, nullptr);
-    OpenProgressNoAbort("Saving Work File...");
-    fseeko(file, 0, SEEK_SET);
-    copy.Phase(file, out, ChunkCopy::to_end, 0, file_size);
-    bool ok = copy.Result() == copy_done;
-    ok = ok && std::fflush(out) == 0;
+    platform::hold_end_signals();
+    if (!progress) OpenProgressNoAbort("Saving Work File...");
+    bool ok;
+    {
+        ChunkCopy copy(*this, false);
+        copy.WriteBack(out);
+        fseeko(file, 0, SEEK_SET);
+        copy.Phase(file, out, ChunkCopy::to_end, 0, size);
+        ok = copy.Result() == copy_done && copy.Moved() == size;
+    }
+    ok = ok && platform::set_length(out, size);
     ok = ok && platform::sync(out);
+    if (!ok) last_error = errno;
     ok = std::fclose(out) == 0 && ok;
     if (!ok) {
-        Dialog write_failure;
-        build_failure(write_failure, "Unable to write this file", file_name, work_name);
-        Abort(&write_failure, nullptr);
+        platform::release_end_signals();
+        CloseProgress();
+        if (creating) return 0;
+        Dialog failure;
+        build_failure(failure, "Unable to write this file", file_name, work_name);
+        Abort(&failure, WorkFileNote());
     }
 
     std::fclose(file);
     file = open_stream(file_name, "rb+");
-    if (!file) Abort(&open_failure, nullptr);
+    if (!file) {
+        platform::release_end_signals();
+        Dialog failure;
+        build_failure(failure, "Unable to open this file", file_name, work_name);
+        Abort(&failure, WorkFileNote());
+    }
     std::remove(work_name);
     work_name[0] = 0;
+    NoteWorkFile();
+    disk_file = platform::identify_open(file);
     CloseProgress();
+    platform::release_end_signals();
     return 1;
 }
 
@@ -131,6 +215,8 @@ int HexEdit::ConfirmSave() {
             }
             std::remove(work_name);
             work_name[0] = 0;
+            NoteWorkFile();
+            disk_file = platform::identify_open(file);
             fseeko(file, 0, SEEK_END);
             file_size = static_cast<file_offset>(ftello(file));
             if (top >= file_size && file_size > 0) {

@@ -4,59 +4,127 @@
 #include <cstring>
 #include <ctime>
 #include <random>
+#include <string>
 
 #include "dialog/dialog.h"
 #include "editor/chunk_copy.h"
 #include "editor/hexedit.h"
 #include "platform/file_io.h"
+#include "platform/signals.h"
 
 namespace {
 
 // The candidate names of every call share this buffer; callers copy what they keep.
-char candidate[16];
+char candidate[256];
 
-// Names that exist are skipped; other refusals (a read-only directory) end the search soon.
-constexpr int max_candidates = 4096;
-constexpr int max_refusals = 8;
+constexpr unsigned name_count = 32768;
 
-// Creates a new work file that nobody else can read and that did not exist before.
-FILE* create_exclusive() {
-    std::minstd_rand random(static_cast<unsigned>(std::time(nullptr)) ^ platform::process_number());
-    int refusals = 0;
-    for (int i = 0; i < max_candidates && refusals < max_refusals; ++i) {
-        std::snprintf(candidate, sizeof candidate, "~Nb%04x.tmp",
-                      static_cast<unsigned>(random() % 32768));
-        if (FILE* work = platform::create_new(candidate, true)) return work;
-        if (errno != EEXIST) ++refusals;
+// The folder part of a name: "" for a bare name (the current directory).
+std::string folder_of(const char* name) {
+    if (!name) return "";
+    const char* end = nullptr;
+    for (const char* p = name; *p; ++p)
+        if (*p == '/' || *p == '\\') end = p;
+    if (!end) return "";
+    return std::string(name, static_cast<size_t>(end == name ? 1 : end - name));
+}
+
+// Tries every name of one folder once, in a random order; null when none could be made
+// there (errno tells why).
+FILE* create_in(const std::string& folder, char* name, size_t name_size) {
+    static unsigned calls = 0;
+    std::minstd_rand random(static_cast<unsigned>(std::time(nullptr)) ^ platform::process_number() ^
+                            (++calls << 20));
+    const unsigned start = static_cast<unsigned>(random()) % name_count;
+    // An odd step is coprime with 32768: the walk meets every name.
+    const unsigned step = (static_cast<unsigned>(random()) % (name_count / 2)) * 2 + 1;
+    const char* separator =
+        folder.empty() || folder.back() == '/' || folder.back() == '\\' ? "" : "/";
+    for (unsigned i = 0; i < name_count; ++i) {
+        const unsigned n = (start + i * step) % name_count;
+        const int length =
+            std::snprintf(name, name_size, "%s%s~Nb%04x.tmp", folder.c_str(), separator, n);
+        if (length < 0 || static_cast<size_t>(length) >= name_size) {
+            errno = ENAMETOOLONG;
+            return nullptr;
+        }
+        if (FILE* work = platform::create_new(name, true)) return work;
+        // Any other refusal (no permission, a read-only or full disk) holds for the folder.
+        if (errno != EEXIST) return nullptr;
     }
+    errno = EEXIST;
+    return nullptr;
+}
+
+// A new work file that nobody else can read: in the current directory, else beside the
+// edited file, else in the temporary folder. The last candidate stays in name on failure.
+FILE* create_work_file(char* name, size_t name_size, const char* near) {
+    const std::string homes[] = {"", folder_of(near), platform::temp_folder()};
+    int reason = EEXIST;
+    for (size_t i = 0; i < 3; ++i) {
+        if (std::find(homes, homes + i, homes[i]) != homes + i) continue;
+        if (FILE* work = create_in(homes[i], name, name_size)) return work;
+        reason = errno;
+    }
+    errno = reason;
     return nullptr;
 }
 
 } // namespace
 
 const char* HexEdit::MakeWorkFile() {
-    FILE* work = create_exclusive();
+    FILE* work = create_work_file(candidate, sizeof candidate, file_name);
     if (!work) return nullptr;
     std::fclose(work);
     return candidate;
 }
 
 FILE* HexEdit::OpenNewWorkFile(char* name) {
-    FILE* work = create_exclusive();
-    std::snprintf(name, sizeof work_name, "%s", candidate);
+    FILE* work = create_work_file(name, sizeof work_name, file_name);
+    if (!work) {
+        last_error = errno;
+        return nullptr;
+    }
+    // A signal that ends the program while the copy runs takes the half-made file along.
+    platform::set_scratch_file(name);
     // The stream writes into the file just created, never into one that took its name since.
     return unbuffered(work);
+}
+
+void HexEdit::DropNewWorkFile(const char* name) {
+    platform::set_scratch_file(nullptr);
+    std::remove(name);
+}
+
+const char* HexEdit::WorkFileNote() const {
+    static char note[sizeof work_name * 4 + 32];
+    size_t n = static_cast<size_t>(std::snprintf(note, sizeof note, "Work can be recoverd in\n"));
+    // The name came partly from the user or the environment: no control byte reaches the shell.
+    for (const char* p = work_name; *p && n + 5 < sizeof note; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c == 0x7F)
+            n += static_cast<size_t>(std::snprintf(note + n, sizeof note - n, "\\x%02x", c));
+        else
+            note[n++] = static_cast<char>(c);
+    }
+    note[n] = 0;
+    return note;
+}
+
+void HexEdit::NoteWorkFile() {
+    platform::set_end_note(work_name[0] ? WorkFileNote() : nullptr);
 }
 
 int HexEdit::FinishWorkFile(FILE* work) {
     bool ok = std::fflush(work) == 0;
     ok = std::fclose(work) == 0 && ok;
+    if (!ok) last_error = errno;
     return ok ? 0 : -1;
 }
 
 void HexEdit::AbandonWorkFile(const char* name, int result, const char* title,
                               const char* canceled_line) {
-    std::remove(name);
+    DropNewWorkFile(name);
     if (result == copy_canceled)
         Tell(title, canceled_line);
     else if (result == copy_read_failed)
@@ -140,8 +208,13 @@ void HexEdit::SwitchToWorkFile(const char* name, const char* title) {
     history.Clear();
     std::fclose(file);
     file = nullptr;
-    if (work_name[0]) std::remove(work_name);
+    char previous[sizeof work_name];
+    std::memcpy(previous, work_name, sizeof previous);
     std::snprintf(work_name, sizeof work_name, "%s", name);
+    // From here on the new file holds the user's work, and the old one nothing more.
+    NoteWorkFile();
+    platform::set_scratch_file(nullptr);
+    if (previous[0]) std::remove(previous);
     file = open_stream(work_name, "rb+");
     if (!file) {
         Dialog box;

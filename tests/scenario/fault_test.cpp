@@ -143,10 +143,13 @@ TEST_F(Fault, AWorkFileThatCannotBeWrittenChangesNothing) {
 TEST_F(Fault, ACopyBackThatFailsEndsWithTheWorkFileKept) {
     const auto bytes = pattern_bytes(200000);
     ASSERT_EQ(Open(bytes), 0);
+    // A second name: the file is rewritten in place, not replaced.
+    ASSERT_EQ(link(path.c_str(), dir->file("other.bin").c_str()), 0);
     const int status = in_child([&] {
         answer_count("10");
         Press(key::ins);
-        if (!limit_file_size(100000)) return 2;
+        // Another program cuts the work file short: the copy back cannot be completed.
+        if (truncate(ed->work_name, 100000) != 0) return 2;
         Answer({key::enter});
         Press(key::alt_s); // ends through Abort
         return 3;
@@ -154,9 +157,7 @@ TEST_F(Fault, ACopyBackThatFailsEndsWithTheWorkFileKept) {
     EXPECT_EQ(status, 255);
     const auto left = work_files_in(dir->path());
     ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(read_file(dir->file(left[0])),
-              fileops::spliced(bytes, 0, std::vector<uint8_t>(10, 0)))
-        << "the work file holds the edit";
+    EXPECT_EQ(read_file(dir->file(left[0])).size(), 100000u) << "the work file is kept";
 }
 
 TEST_F(Fault, ClipboardFilesThatCannotBeWritten) {

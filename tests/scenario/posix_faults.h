@@ -1,12 +1,16 @@
 #pragma once
 
+#include <grp.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 // Faults that only a POSIX process can inject on itself.
 namespace fileops {
@@ -34,5 +38,36 @@ inline int in_child(const std::function<int()>& body) {
     if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// Gives up root for good in this process (a child of in_child): files are then checked as
+// for anyone else.
+inline bool become_nobody() {
+    return setgroups(0, nullptr) == 0 && setresgid(65534, 65534, 65534) == 0 &&
+           setresuid(65534, 65534, 65534) == 0;
+}
+
+// A tmpfs of the given size on a new directory, so that a disk really runs full; unmounted
+// when it goes. Mounting needs root: ok() says whether it worked.
+class SmallDisk {
+  public:
+    SmallDisk(const std::string& where, size_t bytes) : dir(where) {
+        mkdir(dir.c_str(), 0755);
+        const std::string options = "size=" + std::to_string(bytes);
+        mounted = mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted) umount2(dir.c_str(), MNT_DETACH);
+        rmdir(dir.c_str());
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool ok() const { return mounted; }
+    const std::string& path() const { return dir; }
+    std::string file(const std::string& name) const { return dir + "/" + name; }
+
+  private:
+    std::string dir;
+    bool mounted = false;
+};
 
 } // namespace fileops

@@ -149,6 +149,21 @@ TEST_F(Replace, AllAcrossBlockEdges) {
     EXPECT_EQ(ed->changes.Count(), 4 * 5);
 }
 
+TEST_F(Replace, TheSmallestConsoleHoldsTheBoxAndTheQuestion) {
+    ASSERT_EQ(Open(with(std::vector<uint8_t>(100, 0), 45, "key"), 50, 20), 0);
+    Strings("key", "KEY");
+    memdev::queue_key('y');
+    Press(key::alt_r);
+    const memdev::Frame* box = memdev::find_frame("Replace With:");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(1, 0, 8), " Replace") << "49 x 17 from row 1, column 0";
+    EXPECT_EQ(box->text(16, 43, 6), "Cancel") << "the last button ends inside the box";
+    const memdev::Frame* asked = memdev::find_frame("Replace? Y/N/A/Esc");
+    ASSERT_NE(asked, nullptr) << "the short question where the long one would cover the offset";
+    EXPECT_EQ(asked->text(19, 32), "Replace? Y/N/A/Esc");
+    EXPECT_EQ(ed->changes.Count(), 3);
+}
+
 TEST_F(Replace, NothingFoundOrRefused) {
     ASSERT_EQ(Open(std::vector<uint8_t>(50, 0)), 0);
     Strings("abc", "XYZ");

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// The file-system calls that keep the user's file whole through a save. One
+// implementation per system.
+namespace platform {
+
+// Which file a name or an open stream is, and how long it is.
+struct FileId {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    uint64_t size = 0;
+    bool valid = false;
+};
+
+FileId identify_open(FILE* stream);
+// Follows symbolic links, as opening the name does.
+FileId identify_path(const char* name);
+inline bool same_file(const FileId& a, const FileId& b) {
+    return a.valid && b.valid && a.device == b.device && a.inode == b.inode;
+}
+
+// Whether the finished work file may take the place of target in one rename: both on one
+// file system, target a regular file with one link, and the work file given target's owner,
+// group, mode and extended attributes (which this call does).
+bool prepare_replace(FILE* work, const char* target);
+
+enum class Replaced {
+    done,
+    not_here, // the rename was refused: rewrite in place instead
+};
+// Renames the work file, already synced to the disk, over target's real path (a symbolic
+// link's target, not the link) and syncs that directory, so that the file is its old or its
+// new content at every moment.
+Replaced replace(const char* work_name, const char* target);
+
+// Makes room for size bytes in the file before any of them is written: reserved where the
+// file system can, else checked against the free space; and within the file-size limit.
+// errno tells why on false.
+bool reserve_space(FILE* stream, uint64_t size);
+
+// Starts writing back the given range, so that a later sync has little left to wait for.
+void start_writeback(FILE* stream, uint64_t offset, uint64_t length);
+
+// Sets the file's length.
+bool set_length(FILE* stream, uint64_t size);
+
+// Where work files go when neither the current directory nor the file's own takes them.
+const char* temp_folder();
+
+} // namespace platform

@@ -1,0 +1,147 @@
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace platform {
+
+namespace {
+
+FileId from_stat(const struct stat& st) {
+    FileId id;
+    id.device = static_cast<uint64_t>(st.st_dev);
+    id.inode = static_cast<uint64_t>(st.st_ino);
+    id.size = static_cast<uint64_t>(st.st_size);
+    id.valid = true;
+    return id;
+}
+
+// The directory part of a name: "" for a bare name (the current directory), "/" for the root.
+std::string directory_of(const char* name) {
+    const char* slash = std::strrchr(name, '/');
+    if (!slash) return "";
+    if (slash == name) return "/";
+    return std::string(name, static_cast<size_t>(slash - name));
+}
+
+// The extended attributes (ACLs among them) of target, given to the work file.
+bool copy_attributes(const char* target, int work_fd) {
+    ssize_t length = listxattr(target, nullptr, 0);
+    if (length < 0) return errno == ENOTSUP;
+    std::vector<char> names(static_cast<size_t>(length));
+    length = length > 0 ? listxattr(target, names.data(), names.size()) : 0;
+    if (length < 0) return false;
+    names.resize(static_cast<size_t>(length));
+
+    ssize_t own = flistxattr(work_fd, nullptr, 0);
+    if (own > 0) {
+        std::vector<char> mine(static_cast<size_t>(own));
+        own = flistxattr(work_fd, mine.data(), mine.size());
+        for (ssize_t at = 0; at < own; at += static_cast<ssize_t>(std::strlen(&mine[at])) + 1)
+            if (fremovexattr(work_fd, &mine[at]) != 0) return false;
+    }
+    for (size_t at = 0; at < names.size(); at += std::strlen(&names[at]) + 1) {
+        const char* key = &names[at];
+        ssize_t size = getxattr(target, key, nullptr, 0);
+        if (size < 0) return false;
+        std::vector<char> value(static_cast<size_t>(size));
+        size = size > 0 ? getxattr(target, key, value.data(), value.size()) : 0;
+        if (size < 0 || fsetxattr(work_fd, key, value.data(), static_cast<size_t>(size), 0) != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+FileId identify_open(FILE* stream) {
+    struct stat st;
+    return stream && fstat(fileno(stream), &st) == 0 ? from_stat(st) : FileId{};
+}
+
+FileId identify_path(const char* name) {
+    struct stat st;
+    return name && stat(name, &st) == 0 ? from_stat(st) : FileId{};
+}
+
+bool prepare_replace(FILE* work, const char* target) {
+    const int work_fd = fileno(work);
+    struct stat t, w;
+    if (stat(target, &t) != 0 || !S_ISREG(t.st_mode) || t.st_nlink != 1) return false;
+    if (fstat(work_fd, &w) != 0 || w.st_dev != t.st_dev) return false;
+    if ((w.st_uid != t.st_uid || w.st_gid != t.st_gid) && fchown(work_fd, t.st_uid, t.st_gid) != 0)
+        return false;
+    // After the owner: a change of owner clears the set-id bits.
+    if (fchmod(work_fd, t.st_mode & 07777) != 0) return false;
+    return copy_attributes(target, work_fd);
+}
+
+Replaced replace(const char* work_name, const char* target) {
+    char* real = realpath(target, nullptr);
+    if (!real) return Replaced::not_here;
+    if (rename(work_name, real) != 0) {
+        std::free(real);
+        return Replaced::not_here;
+    }
+    // The new name must reach the disk as well. The rename is done whatever this says; a file
+    // system without directory flushes names it with its next write-back.
+    const std::string dir = directory_of(real);
+    std::free(real);
+    const int dir_fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd >= 0) {
+        fsync(dir_fd);
+        close(dir_fd);
+    }
+    return Replaced::done;
+}
+
+bool reserve_space(FILE* stream, uint64_t size) {
+    const int fd = fileno(stream);
+    struct rlimit limit;
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        size > limit.rlim_cur) {
+        errno = EFBIG;
+        return false;
+    }
+    if (size == 0) return true;
+    // Blocks only: the length stays until the new content is written.
+    if (fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0) return true;
+    if (errno != EOPNOTSUPP && errno != ENOSYS) return false;
+    struct stat st;
+    struct statvfs disk;
+    if (fstat(fd, &st) != 0 || fstatvfs(fd, &disk) != 0) return true;
+    const uint64_t held = static_cast<uint64_t>(st.st_blocks) * 512;
+    const uint64_t needed = size > held ? size - held : 0;
+    if (static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize < needed) {
+        errno = ENOSPC;
+        return false;
+    }
+    return true;
+}
+
+void start_writeback(FILE* stream, uint64_t offset, uint64_t length) {
+    sync_file_range(fileno(stream), static_cast<off_t>(offset), static_cast<off_t>(length),
+                    SYNC_FILE_RANGE_WRITE);
+}
+
+bool set_length(FILE* stream, uint64_t size) {
+    return ftruncate(fileno(stream), static_cast<off_t>(size)) == 0;
+}
+
+const char* temp_folder() {
+    const char* temp = std::getenv("TMPDIR");
+    return temp && *temp ? temp : "/tmp";
+}
+
+} // namespace platform

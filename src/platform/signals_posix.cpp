@@ -1,0 +1,87 @@
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+
+#include "platform/signals.h"
+
+namespace platform {
+
+namespace {
+
+// Written only with the end signals blocked, read only by their handler.
+char note[1200];
+size_t note_length = 0;
+char scratch[512];
+bool has_scratch = false;
+
+std::atomic<bool> held{false};
+sigset_t mask_before_hold;
+
+sigset_t end_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, sig);
+    return set;
+}
+
+// Copies text into a buffer the handler reads, with the handler kept out meanwhile.
+void store(char* buffer, size_t size, const char* text, size_t* length, bool* present) {
+    const sigset_t set = end_signals();
+    sigset_t old;
+    sigprocmask(SIG_BLOCK, &set, &old);
+    size_t n = text ? std::strlen(text) : 0;
+    if (n >= size) n = size - 1;
+    if (n) std::memcpy(buffer, text, n);
+    buffer[n] = 0;
+    if (length) *length = n;
+    if (present) *present = text != nullptr;
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
+void write_all(int fd, const char* data, size_t length) {
+    while (length > 0) {
+        const ssize_t n = write(fd, data, length);
+        if (n <= 0) return;
+        data += n;
+        length -= static_cast<size_t>(n);
+    }
+}
+
+} // namespace
+
+void set_end_note(const char* text) {
+    store(note, sizeof note, text, &note_length, nullptr);
+}
+
+void set_scratch_file(const char* name) {
+    store(scratch, sizeof scratch, name, nullptr, &has_scratch);
+}
+
+void end_by_signal(int fd) {
+    if (has_scratch) unlink(scratch);
+    has_scratch = false;
+    if (fd < 0 || note_length == 0) return;
+    write_all(fd, "\n", 1);
+    write_all(fd, note, note_length);
+    write_all(fd, "\n", 1);
+}
+
+void hold_end_signals() {
+    if (held.exchange(true)) return;
+    const sigset_t set = end_signals();
+    sigprocmask(SIG_BLOCK, &set, &mask_before_hold);
+}
+
+void release_end_signals() {
+    if (!held.exchange(false)) return;
+    // A signal that came meanwhile is taken here.
+    sigprocmask(SIG_SETMASK, &mask_before_hold, nullptr);
+}
+
+bool end_signals_held() {
+    return held.load();
+}
+
+} // namespace platform
