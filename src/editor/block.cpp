@@ -40,7 +40,9 @@ void HexEdit::BlockCopy() {
     con_dim_screen();
     bool stopped = false;
     if (const char* name = AskFileName("Select Copy File")) {
-        FILE* clip = IsEditedFile(name) ? nullptr : open_stream(name, "wb");
+        const platform::BrokenPipeHeld reader_may_leave;
+        FILE* clip =
+            IsEditedFile(name) ? nullptr : unbuffered(platform::open_user_file(name, "wb"));
         if (!clip) {
             Tell("Block Copy", "Unable to open this file", name);
         } else {
@@ -90,9 +92,10 @@ void HexEdit::BlockCut() {
         return;
     }
     // The work file first: a cut that cannot be made must not have emptied the named file.
+    const platform::BrokenPipeHeld reader_may_leave;
     char work_file[sizeof work_name];
     FILE* work = IsEditedFile(name) ? nullptr : OpenNewWorkFile(work_file);
-    FILE* cut = work ? open_stream(name, "wb") : nullptr;
+    FILE* cut = work ? unbuffered(platform::open_user_file(name, "wb")) : nullptr;
     if (!cut) {
         if (work) {
             std::fclose(work);
@@ -153,7 +156,7 @@ void HexEdit::BlockPaste() {
         DrawCursor();
         return;
     }
-    FILE* paste = open_stream(name, "rb");
+    FILE* paste = unbuffered(platform::open_user_file(name, "rb"));
     if (!paste) {
         Tell("Block Paste", "Unable to read this paste file", name);
         con_undim_screen();

@@ -6,6 +6,7 @@
 
 #include "config/attributes.h"
 #include "editor/hexedit.h"
+#include "util/shown_text.h"
 
 namespace {
 
@@ -26,6 +27,12 @@ int digit_count(file_offset value, unsigned base) {
     return n;
 }
 
+int HexEdit::NoTerminal() {
+    con_release();
+    std::printf("\n%s: No terminal to edit on\n", escaped_text(file_name).c_str());
+    return -1;
+}
+
 int HexEdit::Start() {
     top = 0;
     off_t end = fseeko(file, 0, SEEK_END) == 0 ? ftello(file) : -1;
@@ -33,16 +40,12 @@ int HexEdit::Start() {
     if (end <= 0) {
         // The opening boxes may have taken the terminal; the text belongs on the shell's screen.
         con_release();
-        std::printf("\n%s: %s\n", file_name, "File empty");
+        std::printf("\n%s: %s\n", escaped_text(file_name).c_str(), "File empty");
         return -1;
     }
     file_size = static_cast<file_offset>(end);
 
-    if (con_bind_output() != 0) {
-        con_release();
-        std::printf("\n%s: No terminal to edit on\n", file_name);
-        return -1;
-    }
+    if (con_bind_output() != 0) return NoTerminal();
     console_taken = true;
     screen_cols = con_columns();
     screen_rows = con_rows();

@@ -37,6 +37,10 @@ static_assert(sizeof(ChangeRecord) == 10, "records are compared as bytes");
 
 constexpr uint32_t chunk_size = 65000;
 
+// The exit status of a run that did not get to edit: a bad command line, a file that
+// could not be opened or used, no terminal.
+constexpr int exit_failure = 1;
+
 // The largest size a file can have here: its offsets must fit the system's off_t.
 constexpr file_offset max_file_size = INT64_MAX;
 
@@ -49,6 +53,8 @@ class HexEdit {
     HexEdit& operator=(const HexEdit&) = delete;
 
     // Program entry and command line (run.cpp)
+    // Leaves the program's exit status in exit_status: 0 after an edit, exit_failure
+    // when the command line, the terminal or the file could not be used.
     void Run(int argc, char** argv);
     // The main loop's wait for a key; the page follows the window meanwhile.
     uint16_t NextKey();
@@ -118,6 +124,7 @@ class HexEdit {
     void SwitchToWorkFile(const char* name, const char* title);
 
     // Opening and saving (open.cpp, save.cpp)
+    // 1 open; 0 not opened, errno says why; -1 refused and already told (no terminal).
     int OpenFile();
     int Save();
     int ConfirmSave();
@@ -238,6 +245,8 @@ class HexEdit {
     // Shows the change at page position pos in the page buffer and the change colours.
     void ColourChange(uint32_t pos, uint8_t new_byte);
     bool HasUnsavedWork() const { return changes.Count() != 0 || work_name[0] != 0; }
+    // Gives the terminal back and says there is none to edit on; returns -1.
+    int NoTerminal();
     // Position the stream at the page top and read the page again.
     void ReloadPage();
     // After the file was measured again: the page and the cursor stay inside it.

@@ -13,10 +13,13 @@ namespace {
 
 const uint16_t digit_keys[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 0};
 
+constexpr uint16_t no_terminal = 0;
+
 // These boxes come before the editor has the console: the device is taken for them and
-// stays taken only when the editor goes on to start.
+// stays taken only when the editor goes on to start. Without a terminal nobody could
+// answer, so no box is run (no_terminal).
 uint16_t run_before_start(Dialog& box) {
-    con_bind_output();
+    if (con_bind_output() != 0) return no_terminal;
     con_dim_screen();
     uint16_t answer = key::esc;
     box.Run(&answer);
@@ -28,6 +31,20 @@ uint16_t run_before_start(Dialog& box) {
 // The caller reports why the file could not be opened, after the terminal is back.
 int give_up(int reason) {
     con_release();
+    errno = reason;
+    return 0;
+}
+
+// What opens but cannot be edited: a directory, or a pipe or socket, which has no bytes
+// at fixed offsets. 0 when the stream is usable, else the reason to report.
+int unusable(FILE* stream) {
+    if (platform::is_directory(stream)) return EISDIR;
+    return platform::is_pipe(stream) ? ESPIPE : 0;
+}
+
+int refuse(FILE** stream, int reason) {
+    std::fclose(*stream);
+    *stream = nullptr;
     errno = reason;
     return 0;
 }
@@ -51,8 +68,9 @@ int HexEdit::FailedCreation(int error, int reason) {
 
 int HexEdit::OpenFile() {
     read_only = 0;
-    file = open_stream(file_name, "rb+");
+    file = unbuffered(platform::open_user_file(file_name, "rb+"));
     if (file) {
+        if (const int why = unusable(file)) return refuse(&file, why);
         disk_file = platform::identify_open(file);
         return 1;
     }
@@ -71,6 +89,7 @@ int HexEdit::OpenFile() {
         box.AddButton(key::f1, "F1", "Create File");
         box.AddButton(key::esc, "Esc", "Exit");
         const uint16_t answer = run_before_start(box);
+        if (answer == no_terminal) return NoTerminal();
         const unsigned long long count = std::strtoull(count_text, nullptr, 10);
         if (answer != key::f1 || count == 0) return give_up(reason);
         // A file that appeared since the first open is not emptied.
@@ -86,16 +105,11 @@ int HexEdit::OpenFile() {
         return FailedCreation(inserted && last_error == 0 ? EIO : last_error, reason);
     }
 
-    file = open_stream(file_name, "rb");
+    file = unbuffered(platform::open_user_file(file_name, "rb"));
     if (!file) return 0;
     disk_file = platform::identify_open(file);
     // A directory opens for reading here but holds no bytes to edit.
-    if (platform::is_directory(file)) {
-        std::fclose(file);
-        file = nullptr;
-        errno = EISDIR;
-        return 0;
-    }
+    if (const int why = unusable(file)) return refuse(&file, why);
     Dialog box;
     box.SetTitle("READ ONLY Alert");
     box.AddLine("This file failed to open for");
@@ -105,11 +119,12 @@ int HexEdit::OpenFile() {
     box.AddLine("this file.");
     box.AddButton(key::enter, "Enter", "Continue");
     box.AddButton(key::esc, " Esc ", "Exit");
-    if (run_before_start(box) == key::enter) {
+    const uint16_t answer = run_before_start(box);
+    if (answer == key::enter) {
         read_only = 1;
         return 1;
     }
     std::fclose(file);
     file = nullptr;
-    return give_up(reason);
+    return answer == no_terminal ? NoTerminal() : give_up(reason);
 }

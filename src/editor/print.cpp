@@ -6,6 +6,7 @@
 #include "editor/hexedit.h"
 #include "platform/file_io.h"
 #include "platform/process.h"
+#include "util/shown_text.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ bool open_destination(const char* name, FILE* edited, const char* file_name, Des
         out->stream = out->job.stream;
     } else {
         if (is_edited_file(name, edited, file_name)) return false;
-        out->stream = std::fopen(name, "wb");
+        out->stream = platform::open_user_file(name, "wb");
         if (!out->stream) return false;
     }
     setvbuf(out->stream, stream_buffer, _IOFBF, sizeof stream_buffer);
@@ -137,6 +138,8 @@ void HexEdit::Print() {
 // not be read to the end; 27 Esc stopped it.
 int HexEdit::PrintRange(const char* destination, file_offset from, file_offset to) {
     if (to <= from) return 0;
+    // A pipe destination whose reader went away fails the write; it does not end the editor.
+    const platform::BrokenPipeHeld reader_may_leave;
     Destination out;
     if (!open_destination(destination, file, file_name, &out)) return print_not_opened;
     OpenProgress("Printing...");
@@ -151,7 +154,10 @@ int HexEdit::PrintRange(const char* destination, file_offset from, file_offset t
                 failed = std::fprintf(out.stream, "       %s\r\n", line) < 0;
             } while (!failed && info_lines.Next() == 0);
         }
-        if (!failed) failed = std::fprintf(out.stream, "\r\n          %s\r\n\r\n", file_name) < 0;
+        // The name as the dump shows bytes: a dump shown with cat must not drive the terminal.
+        if (!failed)
+            failed = std::fprintf(out.stream, "\r\n          %s\r\n\r\n",
+                                  dotted_text(file_name).c_str()) < 0;
         Dump dump{this, out.stream, from, {}, 0};
         if (!failed && fseeko(file, static_cast<off_t>(from), SEEK_SET) == 0) {
             const file_offset length = to - from;

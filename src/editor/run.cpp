@@ -1,4 +1,5 @@
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "editor/usage.h"
 #include "platform/file_io.h"
 #include "platform/process.h"
+#include "util/shown_text.h"
 
 namespace {
 
@@ -66,15 +68,19 @@ void HexEdit::Run(int argc, char** argv) {
 
     file_offset start_offset = 0;
     int search_at_start = 0;
+    // Until the edit has run, the end is a failure a script can tell apart.
+    exit_status = exit_failure;
     if (ParseArgs(argc, argv, &start_offset, &search_at_start) == 0) {
+        int opened = 0;
         if (const char* why = term::refusal()) {
             std::printf("\n%s\n", why);
-            exit_status = 1;
-        } else if (!OpenFile()) {
+        } else if ((opened = OpenFile()) == 0) {
+            // As perror writes it, with the name made safe for the terminal.
+            const int reason = errno;
             std::printf("\n");
             std::fflush(stdout);
-            std::perror(argv[1]);
-        } else if (Start() == 0) {
+            std::fprintf(stderr, "%s: %s\n", escaped_text(argv[1]).c_str(), std::strerror(reason));
+        } else if (opened == 1 && Start() == 0) {
             if (start_offset != 0) GotoOffset(start_offset);
             if (search_at_start) Search(1);
             uint16_t key_code;
@@ -83,6 +89,7 @@ void HexEdit::Run(int argc, char** argv) {
             } while (Dispatch(&key_code) == 0);
             if (config_changed) StoreConfig();
             RestoreConsole();
+            exit_status = 0;
         }
     }
     std::free(file_name);
@@ -98,7 +105,7 @@ int HexEdit::ParseArgs(int argc, char** argv, file_offset* start_offset, int* se
     for (int i = 2; i < argc; ++i) {
         char* arg = argv[i];
         if (arg[0] != '-' && arg[0] != '/') {
-            std::printf("\nInvalid Argument: '%s'\n", arg);
+            std::printf("\nInvalid Argument: '%s'\n", escaped_text(arg).c_str());
             print_usage_line(argv[0]);
             return -1;
         }
@@ -115,7 +122,7 @@ int HexEdit::ParseArgs(int argc, char** argv, file_offset* start_offset, int* se
             for (char* p = value; *p; ++p)
                 *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
             if (!ParseLocation(value, start_offset)) {
-                std::printf("\nInvalid Offset: '%s'\n", value);
+                std::printf("\nInvalid Offset: '%s'\n", escaped_text(value).c_str());
                 return -1;
             }
             break;
@@ -130,7 +137,7 @@ int HexEdit::ParseArgs(int argc, char** argv, file_offset* start_offset, int* se
             break;
         }
         default:
-            std::printf("\nInvalid Option: '%s'\n", arg);
+            std::printf("\nInvalid Option: '%s'\n", escaped_text(arg).c_str());
             print_usage_line(argv[0]);
             return -1;
         }

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "util/shown_text.h"
 
 #ifndef NIBLA_VERSION
 #define NIBLA_VERSION "unknown"
@@ -15,19 +18,27 @@ const char* program_name(const char* program, int* length) {
     return name;
 }
 
-void print_usage_line(const char* program) {
+namespace {
+
+// The name as the usage line shows it, safe to print.
+std::string shown_program_name(const char* program) {
     int length = 0;
     const char* name = program_name(program, &length);
-    std::printf("usage: %.*s <filename> [-o<offset>] [-s<search string>] [-i(ignore case)]\n",
-                length, name);
+    return escaped_text(name, static_cast<size_t>(length), locale_wants_utf8());
+}
+
+} // namespace
+
+void print_usage_line(const char* program) {
+    std::printf("usage: %s <filename> [-o<offset>] [-s<search string>] [-i(ignore case)]\n",
+                shown_program_name(program).c_str());
 }
 
 void print_help(const char* program) {
-    int length = 0;
-    const char* name = program_name(program, &length);
+    const std::string name = shown_program_name(program);
     std::printf(
-        "usage: %.*s <filename> [-o<offset>] [-s<search string>] [-i(ignore case)]\n"
-        "       %.*s --help | --version\n"
+        "usage: %s <filename> [-o<offset>] [-s<search string>] [-i(ignore case)]\n"
+        "       %s --help | --version\n"
         "\n"
         "Nibla/32 %s, a full-screen hex editor for one file at a time. The file changes\n"
         "only when Alt+S saves it. A file named --help or --version opens as ./--help.\n"
@@ -53,7 +64,7 @@ void print_help(const char* program) {
         "  Nibla32.clp                           the default clipboard file (current directory)\n"
         "\n"
         "See nibla32(1).\n",
-        length, name, length, name, NIBLA_VERSION);
+        name.c_str(), name.c_str(), NIBLA_VERSION);
 }
 
 void print_version() {

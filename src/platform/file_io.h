@@ -21,7 +21,27 @@ bool same_file(const char* name, FILE* stream);
 // True when both names lead to one file.
 bool same_file(const char* name, const char* other);
 bool is_regular_file(const char* name);
+bool is_regular_file(FILE* stream);
 bool is_directory(FILE* stream);
+// A pipe or a socket, which has no bytes at fixed offsets.
+bool is_pipe(FILE* stream);
+
+// Opens a file the user named (to edit, as a clipboard file, as a print destination) like
+// std::fopen with "rb", "rb+" or "wb", but never waits: a FIFO with nobody at its other
+// end fails at once for writing (ENXIO) and opens at once for reading; what opens is then
+// read and written as usual.
+FILE* open_user_file(const char* name, const char* mode);
+
+// Between the two calls (they nest) a reader that went away fails a write with EPIPE
+// instead of ending the program; where there is no such signal they do nothing.
+void hold_broken_pipe();
+void release_broken_pipe();
+struct BrokenPipeHeld {
+    BrokenPipeHeld() { hold_broken_pipe(); }
+    ~BrokenPipeHeld() { release_broken_pipe(); }
+    BrokenPipeHeld(const BrokenPipeHeld&) = delete;
+    BrokenPipeHeld& operator=(const BrokenPipeHeld&) = delete;
+};
 // The size of the named file; false when it cannot be told.
 bool file_size(const char* name, uint64_t* size);
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -39,8 +40,25 @@ int write_all(int fd, const uint8_t* bytes, size_t count) {
     return 0;
 }
 
+// Opened without waiting (a FIFO nobody reads fails at once), then used blocking.
+int open_without_waiting(const char* path, int flags) {
+    const int fd = open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    const int status = fcntl(fd, F_GETFL);
+    if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+        const int reason = errno;
+        close(fd);
+        errno = reason;
+        return -1;
+    }
+    return fd;
+}
+
+int held_pipe_signal = 0;
+struct sigaction pipe_action_before;
+
 int write_in_place(const char* path, const uint8_t* bytes, size_t count) {
-    int fd = open(path, O_WRONLY | O_CREAT, 0666);
+    int fd = open_without_waiting(path, O_WRONLY | O_CREAT);
     if (fd < 0) return -1;
     int result = write_all(fd, bytes, count);
     struct stat st;
@@ -165,9 +183,55 @@ bool is_regular_file(const char* name) {
     return stat(name, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool is_regular_file(FILE* stream) {
+    struct stat st;
+    return fstat(fileno(stream), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool is_directory(FILE* stream) {
     struct stat st;
     return fstat(fileno(stream), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool is_pipe(FILE* stream) {
+    struct stat st;
+    return fstat(fileno(stream), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
+}
+
+FILE* open_user_file(const char* name, const char* mode) {
+    int flags;
+    if (std::strcmp(mode, "rb") == 0) {
+        flags = O_RDONLY;
+    } else if (std::strcmp(mode, "rb+") == 0) {
+        flags = O_RDWR;
+    } else if (std::strcmp(mode, "wb") == 0) {
+        flags = O_WRONLY | O_CREAT | O_TRUNC;
+    } else {
+        errno = EINVAL;
+        return nullptr;
+    }
+    const int fd = open_without_waiting(name, flags);
+    if (fd < 0) return nullptr;
+    FILE* stream = fdopen(fd, mode);
+    if (!stream) {
+        const int reason = errno;
+        close(fd);
+        errno = reason;
+    }
+    return stream;
+}
+
+void hold_broken_pipe() {
+    if (held_pipe_signal++ != 0) return;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &pipe_action_before);
+}
+
+void release_broken_pipe() {
+    if (held_pipe_signal == 0 || --held_pipe_signal != 0) return;
+    sigaction(SIGPIPE, &pipe_action_before, nullptr);
 }
 
 bool file_size(const char* name, uint64_t* size) {

@@ -192,6 +192,22 @@ bool is_regular_file(const char* name) {
     return regular;
 }
 
+bool is_regular_file(FILE* stream) {
+    return GetFileType(handle_of(stream)) == FILE_TYPE_DISK && !is_directory(stream);
+}
+
+bool is_pipe(FILE* stream) {
+    return GetFileType(handle_of(stream)) == FILE_TYPE_PIPE;
+}
+
+// Opening a named pipe here does not wait for its other end.
+FILE* open_user_file(const char* name, const char* mode) {
+    return std::fopen(name, mode);
+}
+
+void hold_broken_pipe() {}
+void release_broken_pipe() {}
+
 bool is_directory(FILE* stream) {
     Identity id;
     DWORD attributes = 0;

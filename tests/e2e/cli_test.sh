@@ -24,13 +24,13 @@ check "name cut at its first dot" "usage: prog <filename> [-o<offset>] [-s<searc
 
 : >empty.bin
 out=$("$bin" empty.bin </dev/null 2>&1); status=$?
-check "empty status" 0 "$status"
+check "empty status" 1 "$status"
 check "empty text" "empty.bin: File empty" "$(printf '%s' "$out" | tail -n 1)"
 
 usage="usage: nibla32 <filename> [-o<offset>] [-s<search string>] [-i(ignore case)]"
 printf 'abc' >f.bin
 out=$("$bin" f.bin -q </dev/null 2>&1); status=$?
-check "bad option status" 0 "$status"
+check "bad option status" 1 "$status"
 check "bad option text" "Invalid Option: '-q'
 $usage" "$(printf '%s' "$out" | tail -n 2)"
 out=$("$bin" f.bin extra </dev/null 2>&1)
@@ -70,5 +70,34 @@ check "bad offset text" "Invalid Offset: '1g'" "$(printf '%s' "$out" | tail -n 1
 truncate -s 4294967296 big.bin
 out=$("$bin" big.bin -o18446744073709551616 </dev/null 2>&1)
 check "offset past 64 bits" "Invalid Offset: '18446744073709551616'" "$(printf '%s' "$out" | tail -n 1)"
+
+# Exit statuses: every failure of the command line or of opening the file is 1, so a
+# script can tell it from an edit (0, checked in the terminal tests).
+run_plain() { timeout -s KILL 20 setsid -w "$@" </dev/null >/dev/null 2>&1; }
+mkdir folder
+printf 'x' >locked.bin
+chmod 000 locked.bin
+chmod 755 .
+while IFS='|' read -r name expected command; do
+  eval "run_plain $command"
+  check "status: $name" "$expected" "$?"
+done <<'TABLE'
+invalid argument|1|"$bin" f.bin extra
+invalid option|1|"$bin" f.bin -q
+invalid offset|1|"$bin" f.bin -o1G
+missing file, no terminal|1|"$bin" missing.bin
+directory|1|"$bin" folder
+unreadable file|1|setpriv --reuid=65534 --regid=65534 --clear-groups "$bin" locked.bin
+read-only file, no terminal|1|setpriv --reuid=65534 --regid=65534 --clear-groups "$bin" f.bin
+empty file|1|"$bin" empty.bin
+no terminal|1|"$bin" f.bin
+usage|255|"$bin"
+help|0|"$bin" --help
+TABLE
+out=$(timeout -s KILL 20 setsid -w "$bin" missing.bin </dev/null 2>&1)
+check "no terminal: refused before the Create File box" "missing.bin: No terminal to edit on" "$(printf '%s' "$out" | tail -n 1)"
+check "no terminal: nothing created" "" "$(ls missing.bin 2>/dev/null)"
+out=$(timeout -s KILL 20 setsid -w setpriv --reuid=65534 --regid=65534 --clear-groups "$bin" f.bin </dev/null 2>&1)
+check "no terminal: refused before the READ ONLY Alert" "f.bin: No terminal to edit on" "$(printf '%s' "$out" | tail -n 1)"
 
 exit $fail

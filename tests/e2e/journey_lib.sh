@@ -12,10 +12,11 @@ j_expect() { # name status detail
     fi
 }
 
-# Waits up to 5 seconds for a condition (shell code, evaluated each time) to hold.
+# Waits for a condition (shell code, evaluated each time) to hold: up to 5 seconds, or the
+# seconds given.
 j_until() {
     local i
-    for i in $(seq 1 100); do
+    for i in $(seq 1 $((${2:-5} * 20))); do
         eval "$1" && return 0
         sleep 0.05
     done
@@ -84,8 +85,9 @@ keys() {
 keys_journey() { # ctrl_enter
     local d=$J_DIR prev len
     J_RUN=1
-    j_until 'test -s "$d/pid1"'
-    j_expect "editor started" $? "no pid file: $(ls "$d")"
+    # A terminal starting on a busy machine may take a while.
+    j_until 'test -s "$d/pid1"' 30
+    j_expect "editor started" $? "no pid file: $(ls "$d"; cat "${X_TMP:-/dev/null}/terminal.log" 2>/dev/null)"
     j_idle
 
     keys 4 1

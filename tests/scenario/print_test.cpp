@@ -100,6 +100,38 @@ TEST_F(Print, FileOfTwentyBytesLaidOutExactly) {
                              "      10  10 11 12 13" + std::string(39, ' ') + "....\r\n");
 }
 
+TEST_F(Print, TheHeaderShowsControlBytesOfTheNameAsDots) {
+    struct Case {
+        const char* name;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"b\x1b]52;c;R0xPQg==\x07", "b.]52;c;R0xPQg==."},
+        {"\x1b[2J\x9b"
+         "31m\xc2\x9d"
+         "0;t\x07",
+         ".[2J.31m..0;t."},
+        {"caf\xc3\xa9.bin", "caf\xc3\xa9.bin"},
+    };
+    const char* locale = std::getenv("LC_ALL");
+    const std::string saved_locale = locale ? locale : "";
+    setenv("LC_ALL", "C.UTF-8", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        ASSERT_EQ(Open({0x41}, 80, 25, c.name), 0);
+        PrintTo("out.txt", key::f1);
+        const std::string printed = Printed();
+        EXPECT_NE(printed.find("\r\n\r\n          " + std::string(c.shown) + "\r\n\r\n"),
+                  std::string::npos)
+            << printed;
+        ed->RestoreConsole();
+    }
+    if (locale)
+        setenv("LC_ALL", saved_locale.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+}
+
 TEST_F(Print, BlockLinesCountFromTheBlocksStart) {
     ASSERT_EQ(Open(counting(300)), 0);
     ed->marking = 1;

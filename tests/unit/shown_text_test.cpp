@@ -1,0 +1,88 @@
+#include "util/shown_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+struct Case {
+    const char* name;
+    std::string text;
+    std::string escaped_utf8;
+    std::string dotted_utf8;
+    std::string escaped_latin; // a locale that is not UTF-8
+};
+
+const Case cases[] = {
+    {"plain", "data.bin", "data.bin", "data.bin", "data.bin"},
+    {"letters beyond ASCII", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
+     "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
+     "caf\xc3\xa9 \xe2\\x82\xac \xf0\\x9f\\x98\\x80"},
+    {"OSC 0 title", "\x1b]0;HACKED\x07", "\\x1b]0;HACKED\\x07", ".]0;HACKED.",
+     "\\x1b]0;HACKED\\x07"},
+    {"OSC 52 clipboard", "b\x1b]52;c;R0xPQg==\x07", "b\\x1b]52;c;R0xPQg==\\x07",
+     "b.]52;c;R0xPQg==.", "b\\x1b]52;c;R0xPQg==\\x07"},
+    {"CSI 2J", "\x1b[2J", "\\x1b[2J", ".[2J", "\\x1b[2J"},
+    {"DCS", "\x1bPq#0\x1b\\", "\\x1bPq#0\\x1b\\", ".Pq#0.\\", "\\x1bPq#0\\x1b\\"},
+    {"raw C1 CSI and OSC",
+     "\x9b"
+     "2J\x9d"
+     "0;x",
+     "\\x9b2J\\x9d0;x", ".2J.0;x", "\\x9b2J\\x9d0;x"},
+    {"C1 encoded in UTF-8",
+     "\xc2\x9b"
+     "2J",
+     "\\xc2\\x9b2J", "..2J",
+     "\xc2\\x9b"
+     "2J"},
+    {"DEL, tab and newline", "a\x7f\t\n", "a\\x7f\\x09\\x0a", "a...", "a\\x7f\\x09\\x0a"},
+    {"not UTF-8", "\xff\xc3(\xe2\x82 \xed\xa0\x80 \xc0\xaf",
+     "\\xff\\xc3(\\xe2\\x82 \\xed\\xa0\\x80 \\xc0\\xaf", "..(.. ... ..",
+     "\xff\xc3(\xe2\\x82 \xed\xa0\\x80 \xc0\xaf"},
+};
+
+TEST(ShownText, ControlBytesNeverPassRaw) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(escaped_text(c.text.c_str(), c.text.size(), true), c.escaped_utf8);
+        EXPECT_EQ(dotted_text(c.text.c_str(), true), c.dotted_utf8);
+        EXPECT_EQ(escaped_text(c.text.c_str(), c.text.size(), false), c.escaped_latin);
+    }
+}
+
+// Sets or (value null) removes an environment variable.
+void set_variable(const char* name, const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value ? value : "");
+#else
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
+#endif
+}
+
+TEST(ShownText, TheLocaleDecidesWhatIsUtf8) {
+    const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    std::string saved[3];
+    bool was_set[3];
+    for (int i = 0; i < 3; ++i) {
+        const char* value = std::getenv(names[i]);
+        was_set[i] = value != nullptr;
+        if (value) saved[i] = value;
+        set_variable(names[i], nullptr);
+    }
+    EXPECT_FALSE(locale_wants_utf8());
+    set_variable("LANG", "en_US.UTF-8");
+    EXPECT_TRUE(locale_wants_utf8());
+    set_variable("LC_CTYPE", "C");
+    EXPECT_FALSE(locale_wants_utf8()) << "LC_CTYPE comes before LANG";
+    set_variable("LC_ALL", "C.utf8");
+    EXPECT_TRUE(locale_wants_utf8());
+    EXPECT_EQ(escaped_text("\xc3\xa9\x1b"), "\xc3\xa9\\x1b");
+    for (int i = 0; i < 3; ++i) set_variable(names[i], was_set[i] ? saved[i].c_str() : nullptr);
+}
+
+} // namespace
