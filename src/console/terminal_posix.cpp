@@ -55,6 +55,7 @@ struct Device {
     bool sync_output = false;
     bool answers_pending = false; // the take-over queries are not all answered yet
     bool giving_back = false;
+    bool taken_before = false;
     int cols = 80;
     int rows = 25;
     render::State state;
@@ -415,7 +416,11 @@ bool take_over() {
         std::atexit(at_exit);
         d.exit_hook = true;
     }
+    // A window resized while the terminal was given back (a stop) is laid out anew too.
+    int cols = d.cols, rows = d.rows;
     read_size();
+    if (d.taken_before && (cols != d.cols || rows != d.rows)) layout_stale = true;
+    d.taken_before = true;
     d.state.forget();
     d.answers_pending = true;
     write_all(enter_text.data(), enter_text.size());

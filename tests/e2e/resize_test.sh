@@ -6,9 +6,10 @@ bin=$1
 . "$(dirname "$0")/lib.sh"
 e2e_start 80 25
 
-LC_ALL=C awk 'BEGIN { for (i = 0; i < 5000; i++) printf "%c", (i * 7 + 3) % 256 }' >data.bin
-cp data.bin orig.bin
-e2e_run "$bin data.bin"
+name="resize-$$.bin"
+LC_ALL=C awk 'BEGIN { for (i = 0; i < 5000; i++) printf "%c", (i * 7 + 3) % 256 }' >"$name"
+cp "$name" orig.bin
+e2e_run "$bin $name"
 e2e_expect_screen "opened" "F1=Help"
 for _ in $(seq 1 12); do e2e_keys Down; done
 e2e_keys Right Right Right Right Right
@@ -49,6 +50,18 @@ for size in 120x40 60x20 45x15 132x50 80x25; do
     e2e_expect "$size: the cursor's byte under the cursor" $? "[$(under_cursor)]:
 $(e2e_screen)"
 done
+# Resized while stopped: the page follows when the editor runs again.
+pid=$(pgrep -n -f -- "$bin $name")
+kill -TSTP "$pid"
+e2e_expect_screen "stopped" "Stopped"
+e2e_tmux resize-window -t main -x 100 -y 30
+e2e_run "fg"
+row_of_25() { e2e_screen | head -n 1 | grep -Eq '^([0-9a-f]{2} ){25}[^ ]'; }
+wait_until row_of_25
+e2e_expect "resized while stopped: 25 bytes a row" $? "$(e2e_screen | head -n 1)"
+[ "$(under_cursor)" = d2 ]
+e2e_expect "resized while stopped: the cursor's byte under the cursor" $? "[$(under_cursor)]"
+
 # 120 columns hold 30 bytes a row.
 row_of_30() { e2e_screen | head -n 1 | grep -Eq '^([0-9a-f]{2} ){30}[^ ]'; }
 e2e_tmux resize-window -t main -x 120 -y 40
@@ -66,11 +79,11 @@ e2e_keys Enter
 e2e_settle
 e2e_keys M-s
 cut_right() { cmp -s Nibla32.clp <(tail -c +247 orig.bin | head -c 4); }
-saved_right() { cmp -s data.bin <(head -c 245 orig.bin; printf '\xab'; tail -c +251 orig.bin); }
+saved_right() { cmp -s "$name" <(head -c 245 orig.bin; printf '\xab'; tail -c +251 orig.bin); }
 wait_until cut_right
 e2e_expect "the block cut is the one marked" $? "$(od -An -tx1 Nibla32.clp)"
 wait_until saved_right
-e2e_expect "the change and the cut saved" $? "$(cmp -l data.bin orig.bin | head -n 3)"
+e2e_expect "the change and the cut saved" $? "$(cmp -l "$name" orig.bin | head -n 3)"
 e2e_settle
 e2e_keys Escape
 e2e_expect_screen "confirm exit" "Would you like to exit?"
