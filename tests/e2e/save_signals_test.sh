@@ -72,10 +72,13 @@ e2e_wait_for "Creating Work File..." 60
 kill -HUP "$pid"
 wait_gone "$pid"
 e2e_expect "copy: SIGHUP ends the program" $? "still running"
-[ "$(work_files)" = "$kept" ] && [ -n "$kept" ]
-e2e_expect "copy: only the first work file is left" $? "kept [$kept], now [$(work_files)]"
-[ "$(stat -c %s "$kept")" = $((mb * 1048576 + 2)) ]
-e2e_expect "copy: the kept work file is whole" $? "$(ls -l ~Nb*.tmp)"
+left=$(work_files)
+# Caught during the copy, the first work file is the one left; a fast machine may have
+# finished the second copy first, which then replaced it.
+[ "$left" = "$kept" ] && [ -n "$kept" ] && [ "$(stat -c %s "$kept")" = $((mb * 1048576 + 2)) ] ||
+    { [ "$(echo "$left" | wc -w)" = 1 ] && [ "$(stat -c %s "$left")" = $((mb * 1048576 + 3)) ]; }
+e2e_expect "copy: one whole work file is left" $? "kept [$kept], now [$(ls -l ~Nb*.tmp 2>&1)]"
+kept=$left
 e2e_expect_screen "copy: the user is told where the work is" "Work can be recoverd in"
 e2e_expect_screen "copy: the work file is named" "$kept"
 e2e_run "clear; echo shell-back"
