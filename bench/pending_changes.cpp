@@ -62,39 +62,41 @@ file_offset change_offset(int i) {
     return static_cast<file_offset>(static_cast<uint64_t>(i) * stride + (i % 7));
 }
 
-// Changes number from up to to, in an order that interleaves them over the file; the time
-// of the edits from up to up + timed_edits.
-double record_changes(HexEdit& ed, int from, int to) {
-    std::vector<uint8_t> shown(static_cast<size_t>(to - from));
-    std::vector<file_offset> where(shown.size());
+// Changes number from up to to, in an order that interleaves them over the file.
+bool record_changes(HexEdit& ed, int from, int to) {
     const int fd = fileno(ed.file);
     for (int i = from; i < to; ++i) {
         // Every tenth of the offsets first, so that the first 10 000 lie over the whole file.
         const int k = (i % 10000) * 10 + i / 10000;
-        where[static_cast<size_t>(i - from)] = change_offset(k);
-        if (pread(fd, &shown[static_cast<size_t>(i - from)], 1,
-                  static_cast<off_t>(change_offset(k))) != 1)
-            return -1;
+        uint8_t b = 0;
+        if (pread(fd, &b, 1, static_cast<off_t>(change_offset(k))) != 1) return false;
+        ed.RecordChange(change_offset(k), b, static_cast<uint8_t>(b == 254 ? 0 : b + 1));
     }
-    double timed = 0;
-    for (size_t i = 0; i < shown.size(); ++i) {
-        const uint8_t b = shown[i];
-        const uint8_t changed = static_cast<uint8_t>(b == 254 ? 0 : b + 1);
-        if (i == 0 || i == shown.size() - timed_edits) {
-            auto t0 = std::chrono::steady_clock::now();
-            for (size_t j = i; j < i + timed_edits; ++j) {
-                const uint8_t c = shown[j];
-                ed.RecordChange(where[j], c, static_cast<uint8_t>(c == 254 ? 0 : c + 1));
-            }
-            const double t = seconds_of(t0);
-            if (i == 0) timed = t;
-            if (i != 0) last_edits = t;
-            i += timed_edits - 1;
-            continue;
-        }
-        ed.RecordChange(where[i], b, changed);
+    return true;
+}
+
+// Seconds for recording timed_edits more changes, best of five; each time they are taken
+// back afterwards, untimed. Their offsets lie between those of the spread changes.
+double time_new_changes(HexEdit& ed) {
+    std::vector<file_offset> where(timed_edits);
+    std::vector<uint8_t> shown(timed_edits);
+    const int fd = fileno(ed.file);
+    for (int j = 0; j < timed_edits; ++j) {
+        where[j] = change_offset(j * (most_changes / timed_edits)) +
+                   static_cast<file_offset>(data_size / most_changes / 2);
+        if (pread(fd, &shown[j], 1, static_cast<off_t>(where[j])) != 1) return -1;
     }
-    return timed;
+    double best = 0;
+    for (int round = 0; round < 5; ++round) {
+        auto t0 = std::chrono::steady_clock::now();
+        for (int j = 0; j < timed_edits; ++j)
+            ed.RecordChange(where[j], shown[j], static_cast<uint8_t>(shown[j] ^ 0x01));
+        const double t = seconds_of(t0);
+        if (round == 0 || t < best) best = t;
+        for (int j = 0; j < timed_edits; ++j)
+            ed.RecordChange(where[j], static_cast<uint8_t>(shown[j] ^ 0x01), shown[j]);
+    }
+    return best;
 }
 
 void BM_PendingChanges(benchmark::State& state) {
@@ -114,14 +116,18 @@ void BM_PendingChanges(benchmark::State& state) {
     for (auto _ : state) {
         for (int c = 0; c < 3; ++c) {
             const int want = change_counts[c];
+            if (held == 0) first_edits = time_new_changes(ed);
             if (held < want) {
-                const double t = record_changes(ed, held, want);
-                if (t < 0) {
+                if (!record_changes(ed, held, want)) {
                     state.SkipWithError("cannot read the data");
                     return;
                 }
-                if (held == 0) first_edits = t;
                 held = want;
+            }
+            if (held == most_changes) last_edits = time_new_changes(ed);
+            if (first_edits < 0 || last_edits < 0) {
+                state.SkipWithError("cannot read the data");
+                return;
             }
             for (int run = 0; run < 3; ++run) {
                 file_offset at = 0;
@@ -177,10 +183,10 @@ int main(int argc, char** argv) {
             s <= 1.2 && p <= 1.2 ? "met" : "MISSED");
     }
     const double ratio = last_edits / first_edits;
-    std::printf("  recording a change: the first %d %.3f us each, up to the %dth %.3f us each, "
+    std::printf("  recording a change: %.3f us with none pending, %.3f us with %d pending, "
                 "%.2fx (target 1x) %s\n",
-                timed_edits, first_edits / timed_edits * 1e6, most_changes,
-                last_edits / timed_edits * 1e6, ratio, ratio <= 1.0 ? "met" : "MISSED");
+                first_edits / timed_edits * 1e6, last_edits / timed_edits * 1e6, most_changes,
+                ratio, ratio <= 1.0 ? "met" : "MISSED");
     std::remove(data_path.c_str());
     rmdir(temp_dir.c_str());
     return 0;

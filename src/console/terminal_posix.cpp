@@ -190,8 +190,20 @@ void on_resize_signal(int) {
     wake_up();
 }
 
+// Every signal whose default ends the program gives the terminal back first.
+sigset_t ending_set() {
+    int signals[128];
+    const int n = platform::ending_signals(signals, 128);
+    sigset_t set;
+    sigemptyset(&set);
+    for (int i = 0; i < n && i < 128; ++i) sigaddset(&set, signals[i]);
+    return set;
+}
+
 void install_handlers() {
-    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
+    const sigset_t ending = ending_set();
+    for (int sig = 1; sig < NSIG; ++sig) {
+        if (sigismember(&ending, sig) != 1) continue;
         struct sigaction old;
         // A signal the caller chose to ignore (nohup) or handles itself is left alone.
         if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_DFL)
@@ -434,9 +446,7 @@ void give_back() {
     drain_answers();
     d.giving_back = false;
     // A fatal signal between the two halves of the restore would leave it half done.
-    sigset_t fatal, old;
-    sigemptyset(&fatal);
-    for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&fatal, sig);
+    sigset_t fatal = ending_set(), old;
     sigprocmask(SIG_BLOCK, &fatal, &old);
     if (taken.exchange(false)) restore_now();
     sigprocmask(SIG_SETMASK, &old, nullptr);

@@ -14,9 +14,11 @@ constexpr uint32_t rebuilt_fill = 96;
 ChangeIndex::~ChangeIndex() {
     Reset();
     std::free(chunks);
+    std::free(lasts);
 }
 
 void ChangeIndex::Reset() {
+    hint = false;
     for (size_t c = 0; c < used; ++c) std::free(chunks[c]);
     used = 0;
     size = 0;
@@ -61,6 +63,7 @@ bool ChangeIndex::Sync(const LinkList& list, RecordReader read_record) {
         Reset();
         return false;
     }
+    for (size_t c = 0; c < used; ++c) Touch(c);
     version = list.Version();
     return true;
 }
@@ -70,8 +73,7 @@ void ChangeIndex::Locate(uint64_t offset, size_t* c, uint32_t* p) const {
     size_t lo = 0, hi = used;
     while (lo < hi) {
         const size_t mid = lo + (hi - lo) / 2;
-        const Chunk* chunk = chunks[mid];
-        if (chunk->entries[chunk->count - 1].offset < offset)
+        if (lasts[mid] < offset)
             lo = mid + 1;
         else
             hi = mid;
@@ -92,10 +94,15 @@ bool ChangeIndex::InsertChunk(size_t at, Chunk* chunk) {
         Chunk** bigger = static_cast<Chunk**>(std::realloc(chunks, grown * sizeof(Chunk*)));
         if (!bigger) return false;
         chunks = bigger;
+        uint64_t* longer = static_cast<uint64_t*>(std::realloc(lasts, grown * sizeof(uint64_t)));
+        if (!longer) return false;
+        lasts = longer;
         capacity = grown;
     }
     std::memmove(chunks + at + 1, chunks + at, (used - at) * sizeof(Chunk*));
+    std::memmove(lasts + at + 1, lasts + at, (used - at) * sizeof(uint64_t));
     chunks[at] = chunk;
+    lasts[at] = 0;
     ++used;
     return true;
 }
@@ -103,13 +110,28 @@ bool ChangeIndex::InsertChunk(size_t at, Chunk* chunk) {
 void ChangeIndex::RemoveChunk(size_t at) {
     std::free(chunks[at]);
     std::memmove(chunks + at, chunks + at + 1, (used - at - 1) * sizeof(Chunk*));
+    std::memmove(lasts + at, lasts + at + 1, (used - at - 1) * sizeof(uint64_t));
     --used;
+}
+
+void ChangeIndex::LocateAgain(uint64_t offset, size_t* c, uint32_t* p) const {
+    if (hint && hint_offset == offset) {
+        *c = hint_chunk;
+        *p = hint_entry;
+    } else {
+        Locate(offset, c, p);
+    }
+    hint = false;
 }
 
 LinkList::Node* ChangeIndex::Find(uint64_t offset) const {
     size_t c;
     uint32_t p;
     Locate(offset, &c, &p);
+    hint = true;
+    hint_offset = offset;
+    hint_chunk = c;
+    hint_entry = p;
     if (c == used || chunks[c]->entries[p].offset != offset) return nullptr;
     return chunks[c]->entries[p].node;
 }
@@ -118,6 +140,7 @@ bool ChangeIndex::Insert(uint64_t offset, LinkList::Node* node, uint8_t new_byte
     // Stale until the caller adopts the list, also when this fails half way.
     version = UINT64_MAX;
     if (used == 0) {
+        hint = false;
         Chunk* chunk = static_cast<Chunk*>(std::malloc(sizeof(Chunk)));
         if (!chunk || !InsertChunk(0, chunk)) {
             std::free(chunk);
@@ -125,12 +148,13 @@ bool ChangeIndex::Insert(uint64_t offset, LinkList::Node* node, uint8_t new_byte
         }
         chunk->count = 1;
         chunk->entries[0] = Entry{offset, node, new_byte};
+        Touch(0);
         size = 1;
         return true;
     }
     size_t c;
     uint32_t p;
-    Locate(offset, &c, &p);
+    LocateAgain(offset, &c, &p);
     if (c == used) {
         // Past every entry: the end of the last chunk.
         c = used - 1;
@@ -147,14 +171,18 @@ bool ChangeIndex::Insert(uint64_t offset, LinkList::Node* node, uint8_t new_byte
         upper->count = chunk_entries - half;
         std::memcpy(upper->entries, chunk->entries + half, upper->count * sizeof(Entry));
         chunk->count = half;
+        Touch(c);
+        Touch(c + 1);
         if (p > half) {
             chunk = upper;
             p -= half;
+            ++c;
         }
     }
     std::memmove(chunk->entries + p + 1, chunk->entries + p, (chunk->count - p) * sizeof(Entry));
     chunk->entries[p] = Entry{offset, node, new_byte};
     ++chunk->count;
+    Touch(c);
     ++size;
     return true;
 }
@@ -163,20 +191,23 @@ void ChangeIndex::Erase(uint64_t offset) {
     version = UINT64_MAX;
     size_t c;
     uint32_t p;
-    Locate(offset, &c, &p);
+    LocateAgain(offset, &c, &p);
     if (c == used || chunks[c]->entries[p].offset != offset) return;
     Chunk* chunk = chunks[c];
     std::memmove(chunk->entries + p, chunk->entries + p + 1,
                  (chunk->count - p - 1) * sizeof(Entry));
     --size;
-    if (--chunk->count == 0) RemoveChunk(c);
+    if (--chunk->count == 0)
+        RemoveChunk(c);
+    else
+        Touch(c);
 }
 
 void ChangeIndex::SetNewByte(uint64_t offset, uint8_t new_byte) {
     version = UINT64_MAX;
     size_t c;
     uint32_t p;
-    Locate(offset, &c, &p);
+    LocateAgain(offset, &c, &p);
     if (c != used && chunks[c]->entries[p].offset == offset)
         chunks[c]->entries[p].new_byte = new_byte;
 }

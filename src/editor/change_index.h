@@ -68,11 +68,23 @@ class ChangeIndex {
     bool InsertChunk(size_t at, Chunk* chunk);
     void RemoveChunk(size_t at);
     void Reset();
+    // Locate, reusing the place the last Find found when it asked for this offset.
+    void LocateAgain(uint64_t offset, size_t* c, uint32_t* p) const;
+
+    // Keeps lasts[c], the offset of chunk c's last entry, after chunk c changed.
+    void Touch(size_t c) { lasts[c] = chunks[c]->entries[chunks[c]->count - 1].offset; }
 
     Chunk** chunks = nullptr;
+    // Beside the chunks, so that finding a chunk reads one small array.
+    uint64_t* lasts = nullptr;
     size_t used = 0;
     size_t capacity = 0;
     size_t size = 0;
+    // Where the last Find looked: the editor finds a record and then changes it.
+    mutable bool hint = false;
+    mutable uint64_t hint_offset = 0;
+    mutable size_t hint_chunk = 0;
+    mutable uint32_t hint_entry = 0;
     // The list version the index matches; none before the first Sync.
     uint64_t version = UINT64_MAX;
 };

@@ -73,10 +73,19 @@ struct MappedStep {
             size_t end = std::min(n, c + length);
             ChangeIndex::Position after = next;
             changes->Advance(&after);
+            // A candidate that holds a byte the string does not hold cannot match.
+            bool possible = matcher->Holds(new_byte);
             while (end < n && ChangeAt(after, &later, &new_byte) && later < end &&
                    later + length - pos <= chunk_size) {
                 end = std::min(n, later + length);
+                possible = possible || matcher->Holds(new_byte);
                 changes->Advance(&after);
+            }
+            if (!possible) {
+                if (end == n) return;
+                pos = end - length + 1;
+                next = after;
+                continue;
             }
             std::memcpy(patch, hay + pos, end - pos);
             // Every change inside the copy, also one the copy stopped short of taking whole.

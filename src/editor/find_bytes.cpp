@@ -223,6 +223,12 @@ Matcher::Matcher(const uint8_t* bytes, size_t n, bool fold_case) {
     // Without letters in the string, folding changes no comparison.
     fold = fold_case && letters;
     if (!fold) std::memcpy(needle, bytes, n);
+    for (size_t k = 0; k < n; ++k) {
+        const uint8_t b = needle[k];
+        held[b >> 6] |= uint64_t{1} << (b & 63);
+        // Folded, a lower-case letter in the data meets its capital in the string.
+        if (fold && b >= 'A' && b <= 'Z') held[(b + 32) >> 6] |= uint64_t{1} << ((b + 32) & 63);
+    }
     // The rarest byte, then the rarest other one, preferring another value and, among
     // equals, the position farthest away.
     for (size_t k = 1; k < n; ++k)

@@ -20,6 +20,10 @@ class Matcher {
     // The same without the processor-specific paths, so that both can be tested anywhere.
     ptrdiff_t FindGeneric(const uint8_t* hay, size_t hay_length);
 
+    // Whether the string holds the byte (after folding, where it folds): a candidate that
+    // holds a byte it does not hold cannot match.
+    bool Holds(uint8_t b) const { return (held[b >> 6] >> (b & 63)) & 1; }
+
     // The two filter positions (equal for a one-byte string).
     size_t FilterFirst() const { return p1; }
     size_t FilterSecond() const { return p2; }
@@ -29,6 +33,7 @@ class Matcher {
     void Repick();
 
     uint8_t needle[36] = {};
+    uint64_t held[4] = {};
     size_t length = 0;
     bool fold = false;
     size_t p1 = 0, p2 = 0;

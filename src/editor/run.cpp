@@ -13,6 +13,7 @@
 #include "editor/usage.h"
 #include "platform/file_io.h"
 #include "platform/process.h"
+#include "platform/signals.h"
 #include "util/shown_text.h"
 
 namespace {
@@ -61,6 +62,7 @@ uint16_t HexEdit::NextKey() {
 
 void HexEdit::Run(int argc, char** argv) {
     platform::catch_interrupt(on_ctrl_c);
+    platform::ignore_size_limit_signal();
 
     const size_t name_length = std::strlen(argv[1]);
     file_name = static_cast<char*>(Alloc(static_cast<int32_t>(name_length + 1)));

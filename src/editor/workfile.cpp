@@ -11,6 +11,7 @@
 #include "editor/hexedit.h"
 #include "platform/file_io.h"
 #include "platform/signals.h"
+#include "util/shown_text.h"
 
 namespace {
 
@@ -98,16 +99,9 @@ void HexEdit::DropNewWorkFile(const char* name) {
 
 const char* HexEdit::WorkFileNote() const {
     static char note[sizeof work_name * 4 + 32];
-    size_t n = static_cast<size_t>(std::snprintf(note, sizeof note, "Work can be recoverd in\n"));
     // The name came partly from the user or the environment: no control byte reaches the shell.
-    for (const char* p = work_name; *p && n + 5 < sizeof note; ++p) {
-        const unsigned char c = static_cast<unsigned char>(*p);
-        if (c < 0x20 || c == 0x7F)
-            n += static_cast<size_t>(std::snprintf(note + n, sizeof note - n, "\\x%02x", c));
-        else
-            note[n++] = static_cast<char>(c);
-    }
-    note[n] = 0;
+    std::snprintf(note, sizeof note, "Work can be recoverd in\n%s",
+                  escaped_text(work_name).c_str());
     return note;
 }
 

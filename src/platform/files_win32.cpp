@@ -56,13 +56,34 @@ Replaced replace(const char* work_name, const char* target) {
 }
 
 bool reserve_space(FILE* stream, uint64_t size) {
+    if (size == 0) return true;
+    HANDLE h = handle_of(stream);
     FILE_ALLOCATION_INFO allocation;
     allocation.AllocationSize.QuadPart = static_cast<LONGLONG>(size);
-    if (SetFileInformationByHandle(handle_of(stream), FileAllocationInfo, &allocation,
-                                   sizeof allocation))
+    if (SetFileInformationByHandle(h, FileAllocationInfo, &allocation, sizeof allocation))
         return true;
-    errno = GetLastError() == ERROR_DISK_FULL ? ENOSPC : EIO;
-    return false;
+    if (GetLastError() == ERROR_DISK_FULL) {
+        errno = ENOSPC;
+        return false;
+    }
+    // A file system that takes no reservation: the volume's free space must hold what the
+    // file grows by. Where that cannot be told, the writes themselves will say.
+    LARGE_INTEGER length;
+    if (!GetFileSizeEx(h, &length)) return true;
+    const uint64_t held = static_cast<uint64_t>(length.QuadPart);
+    if (size <= held) return true;
+    wchar_t path[MAX_PATH * 4];
+    wchar_t volume[MAX_PATH * 4];
+    const DWORD n = GetFinalPathNameByHandleW(h, path, MAX_PATH * 4, FILE_NAME_NORMALIZED);
+    ULARGE_INTEGER available;
+    if (n == 0 || n >= MAX_PATH * 4 || !GetVolumePathNameW(path, volume, MAX_PATH * 4) ||
+        !GetDiskFreeSpaceExW(volume, &available, nullptr, nullptr))
+        return true;
+    if (available.QuadPart < size - held) {
+        errno = ENOSPC;
+        return false;
+    }
+    return true;
 }
 
 void start_writeback(FILE*, uint64_t, uint64_t) {}

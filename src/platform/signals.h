@@ -13,7 +13,17 @@ void set_scratch_file(const char* name);
 // file and writes the note to fd (none when fd < 0). Async-signal-safe.
 void end_by_signal(int fd);
 
-// SIGTERM, SIGHUP and SIGQUIT wait while held: a copy over the user's file runs to its end.
+// Every signal whose default action ends the program, but SIGKILL, SIGSTOP and SIGXFSZ:
+// the asynchronous ones (SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, the real-time
+// signals, ...) and the faults (SIGSEGV, SIGFPE, SIGPIPE, ...). Stores up to capacity of
+// them in out; returns how many there are.
+int ending_signals(int* out, int capacity);
+// SIGXFSZ is ignored: a write past the file size limit fails with EFBIG, like a full disk,
+// instead of ending the program with the user's work.
+void ignore_size_limit_signal();
+
+// The asynchronous ending signals wait while held: a copy over the user's file runs to its
+// end.
 void hold_end_signals();
 void release_end_signals();
 bool end_signals_held();

@@ -19,10 +19,33 @@ bool has_scratch = false;
 std::atomic<bool> held{false};
 sigset_t mask_before_hold;
 
+// Sent from outside or by a timer; the faults come from the program's own work.
+constexpr int asynchronous_signals[] = {
+    SIGTERM,   SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+#ifdef SIGIO
+    SIGIO,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+constexpr int fault_signals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE,
+                                 SIGILL,  SIGTRAP, SIGSYS, SIGPIPE};
+
+template <typename F> void for_each_asynchronous(F f) {
+    for (int sig : asynchronous_signals) f(sig);
+#ifdef SIGRTMIN
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) f(sig);
+#endif
+}
+
 sigset_t end_signals() {
     sigset_t set;
     sigemptyset(&set);
-    for (int sig : {SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, sig);
+    for_each_asynchronous([&set](int sig) { sigaddset(&set, sig); });
     return set;
 }
 
@@ -66,6 +89,24 @@ void end_by_signal(int fd) {
     write_all(fd, "\n", 1);
     write_all(fd, note, note_length);
     write_all(fd, "\n", 1);
+}
+
+int ending_signals(int* out, int capacity) {
+    int n = 0;
+    auto add = [&](int sig) {
+        if (n < capacity) out[n] = sig;
+        ++n;
+    };
+    for_each_asynchronous(add);
+    for (int sig : fault_signals) add(sig);
+    return n;
+}
+
+void ignore_size_limit_signal() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 void hold_end_signals() {

@@ -45,6 +45,12 @@ void end_by_signal(int fd) {
     _write(fd, "\n", 1);
 }
 
+int ending_signals(int*, int) {
+    return 0;
+}
+
+void ignore_size_limit_signal() {}
+
 void hold_end_signals() {
     held.store(true);
 }

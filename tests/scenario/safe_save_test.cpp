@@ -102,6 +102,47 @@ TEST_F(SafeSave, AFullDiskDoesNotStopASaveThatReplacesTheFile) {
     }
 }
 
+TEST_F(SafeSave, AFullDiskStopsACopyWithNothingLeftOver) {
+    SmallDisk disk(dir->file("disk"), mib);
+    if (!disk.ok()) GTEST_SKIP() << "cannot mount a tmpfs here";
+    // The work file needs as much room again as the file: the disk has not got it.
+    const auto bytes = pattern_bytes(600 * kib);
+    write_file(disk.file("data.bin"), bytes);
+    write_file(dir->file("paste.bin"), {1, 2, 3, 4, 5});
+    ASSERT_EQ(chdir(disk.path().c_str()), 0);
+    for (const char* title : {"Insert Bytes", "Block Paste", "Block Cut"}) {
+        SCOPED_TRACE(title);
+        ASSERT_EQ(OpenExisting("data.bin"), 0);
+        ed->GotoOffset(1000);
+        const std::string which = title;
+        if (which == "Insert Bytes") {
+            Answer({'1', key::enter});
+            fileops::answer_after_copy(key::enter);
+            Press(key::ins);
+        } else if (which == "Block Paste") {
+            answer_name(dir->file("paste.bin"));
+            fileops::answer_after_copy(key::enter);
+            Press(key::ctrl_v);
+        } else {
+            mark(*ed, 2000, 2009);
+            answer_name(dir->file("cut.clp"));
+            fileops::answer_after_copy(key::enter);
+            Press(key::ctrl_x);
+        }
+        const memdev::Frame* box = memdev::find_frame("Unable to write this work file");
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->contains(title));
+        EXPECT_EQ(ed->work_name[0], 0);
+        EXPECT_EQ(ed->file_size, bytes.size());
+        EXPECT_EQ(Status()[27], ' ') << "nothing is pending";
+        EXPECT_TRUE(work_files_in(".").empty());
+        EXPECT_EQ(read_file("data.bin"), bytes);
+        ed->RestoreConsole();
+        ed.reset();
+    }
+    ASSERT_EQ(chdir(dir->path().c_str()), 0);
+}
+
 TEST_F(SafeSave, ASaveInPlaceThatFindsNoRoomChangesNothingAndCanBeTriedAgain) {
     SmallDisk disk(dir->file("disk"), 8 * mib);
     if (!disk.ok()) {
