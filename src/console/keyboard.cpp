@@ -97,11 +97,18 @@ void win32_keyboard::accept(const KeyEvent& event) {
 int win32_keyboard::poll() {
     // The frame goes out just before input is looked at, so one frame per wait.
     con_present();
-    for (int n = interrupts.exchange(0, std::memory_order_relaxed); n > 0; --n) put(key::ctrl_c);
+    // No key is ever dropped: Ctrl+C waits for room like the others, and only as many
+    // events as the ring has room for are taken; the device keeps the rest, in order.
+    int interrupted = interrupts.exchange(0, std::memory_order_relaxed);
+    while (interrupted > 0 && put(key::ctrl_c)) --interrupted;
+    if (interrupted > 0) interrupts.fetch_add(interrupted, std::memory_order_relaxed);
     KeyEvent events[64];
-    int n;
-    while ((n = term::read_events(events, 64)) > 0)
+    int room;
+    while ((room = Room()) > 0) {
+        const int n = term::read_events(events, room < 64 ? room : 64);
+        if (n <= 0) break;
         for (int i = 0; i < n; ++i) accept(events[i]);
+    }
     return read_index != write_index;
 }
 

@@ -82,6 +82,8 @@ class win32_keyboard {
         uint32_t control;
     };
     int put(uint16_t code, uint32_t state);
+    // Free slots: the ring holds at most 255 codes.
+    int Room() const { return 255 - (write_index - read_index + 256) % 256; }
 
     uint32_t control = 0;
     Entry ring[256] = {};

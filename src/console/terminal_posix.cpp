@@ -500,7 +500,9 @@ bool wants_frame() {
 int read_events(KeyEvent* out, int max) {
     handle_signals();
     Device& d = device();
-    if (taken.load() && !read_input()) terminal_lost();
+    // What the caller has no room for stays with the terminal until the next read.
+    if (taken.load() && d.decoder.queued() < static_cast<size_t>(max) && !read_input())
+        terminal_lost();
     int n = d.decoder.take(out, max);
     if (d.caps.linux_console && n > 0) {
         uint32_t held = console_modifiers();

@@ -231,8 +231,9 @@ int read_events(KeyEvent* out, int max) {
             continue;
         }
         if (item.interrupt) {
-            // Queued in order with the events around it.
+            // Queued in order with the events around it; it takes one of the places asked for.
             the_keyboard().put(0x9200);
+            --max;
             continue;
         }
         out[n++] = item.event;
