@@ -20,6 +20,7 @@
 #include "console/terminal_modes.h"
 #include "console/terminfo.h"
 #include "platform/signals.h"
+#include "util/shown_text.h"
 
 namespace {
 
@@ -68,25 +69,6 @@ Device& device() {
     // Never destroyed: the exit hook may run after static destructors would have.
     static Device* d = new Device;
     return *d;
-}
-
-bool contains_nocase(const char* text, const char* word) {
-    size_t n = std::strlen(word);
-    for (const char* p = text; *p; ++p) {
-        size_t i = 0;
-        while (i < n && p[i] && (p[i] | 0x20) == (word[i] | 0x20)) ++i;
-        if (i == n) return true;
-    }
-    return false;
-}
-
-bool locale_is_utf8() {
-    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* value = std::getenv(name);
-        if (value && *value)
-            return contains_nocase(value, "utf-8") || contains_nocase(value, "utf8");
-    }
-    return false;
 }
 
 bool env_is(const char* name, const char* a, const char* b) {
@@ -378,7 +360,7 @@ bool take_over() {
     make_wake_pipe();
     read_capabilities();
     if (!d.caps.cursor_addressing) return false;
-    d.utf8 = locale_is_utf8();
+    d.utf8 = locale_wants_utf8();
     d.truecolor = env_is("COLORTERM", "truecolor", "24bit");
     d.decoder.set_utf8(d.utf8);
     std::string enter_text = d.modes.take_over(d.caps);
@@ -547,7 +529,7 @@ void wake() {
 
 void write_text(const char* text, size_t length) {
     if (open_tty() < 0) return;
-    bool utf8 = locale_is_utf8();
+    bool utf8 = locale_wants_utf8();
     std::string out;
     out.reserve(length);
     for (size_t i = 0; i < length; ++i) {
