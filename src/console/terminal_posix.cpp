@@ -20,6 +20,7 @@
 #include "console/terminal_modes.h"
 #include "console/terminfo.h"
 #include "platform/signals.h"
+#include "util/shown_text.h"
 
 namespace {
 
@@ -68,25 +69,6 @@ Device& device() {
     // Never destroyed: the exit hook may run after static destructors would have.
     static Device* d = new Device;
     return *d;
-}
-
-bool contains_nocase(const char* text, const char* word) {
-    size_t n = std::strlen(word);
-    for (const char* p = text; *p; ++p) {
-        size_t i = 0;
-        while (i < n && p[i] && (p[i] | 0x20) == (word[i] | 0x20)) ++i;
-        if (i == n) return true;
-    }
-    return false;
-}
-
-bool locale_is_utf8() {
-    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* value = std::getenv(name);
-        if (value && *value)
-            return contains_nocase(value, "utf-8") || contains_nocase(value, "utf8");
-    }
-    return false;
 }
 
 bool env_is(const char* name, const char* a, const char* b) {
@@ -321,6 +303,24 @@ uint32_t console_modifiers() {
 #endif
 }
 
+// With modifyOtherKeys or the kitty protocol the interrupt key (Ctrl+C) comes as a
+// sequence, not as the byte the terminal driver turns into SIGINT: it is raised here, as
+// the driver would. Returns how many events are left.
+int interrupts_raised(KeyEvent* events, int n) {
+    const cc_t intr = raw_modes.c_cc[VINTR];
+    if (!(raw_modes.c_lflag & ISIG) || intr == _POSIX_VDISABLE) return n;
+    int kept = 0;
+    for (int i = 0; i < n; ++i) {
+        const KeyEvent& e = events[i];
+        bool alt = (e.control & (control_flag::left_alt | control_flag::right_alt)) != 0;
+        if (e.down && e.ch == intr && !alt)
+            raise(SIGINT);
+        else
+            events[kept++] = e;
+    }
+    return kept;
+}
+
 void at_exit() {
     term::give_back();
 }
@@ -378,7 +378,7 @@ bool take_over() {
     make_wake_pipe();
     read_capabilities();
     if (!d.caps.cursor_addressing) return false;
-    d.utf8 = locale_is_utf8();
+    d.utf8 = locale_wants_utf8();
     d.truecolor = env_is("COLORTERM", "truecolor", "24bit");
     d.decoder.set_utf8(d.utf8);
     std::string enter_text = d.modes.take_over(d.caps);
@@ -503,7 +503,7 @@ int read_events(KeyEvent* out, int max) {
     // What the caller has no room for stays with the terminal until the next read.
     if (taken.load() && d.decoder.queued() < static_cast<size_t>(max) && !read_input())
         terminal_lost();
-    int n = d.decoder.take(out, max);
+    int n = interrupts_raised(out, d.decoder.take(out, max));
     if (d.caps.linux_console && n > 0) {
         uint32_t held = console_modifiers();
         for (int i = 0; i < n; ++i) out[i].control |= held;
@@ -547,7 +547,7 @@ void wake() {
 
 void write_text(const char* text, size_t length) {
     if (open_tty() < 0) return;
-    bool utf8 = locale_is_utf8();
+    bool utf8 = locale_wants_utf8();
     std::string out;
     out.reserve(length);
     for (size_t i = 0; i < length; ++i) {

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Every key the editor needs, in mlterm, which sends Alt+letters as 8-bit characters unless
+# it is told to send Esc first.
+set -u
+bin=$1
+dir=$(dirname "$0")
+. "$dir/xlib.sh"
+. "$dir/journey_lib.sh"
+x_need mlterm
+x_start
+journey_driver "$bin"
+x_terminal mlterm --geometry=80x25+0+0 -e "$J_DIR/drive.sh"
+keys_journey 1
+exit $J_FAIL
