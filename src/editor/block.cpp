@@ -41,13 +41,13 @@ void HexEdit::BlockCopy() {
     bool stopped = false;
     if (const char* name = AskFileName("Select Copy File")) {
         const platform::BrokenPipeHeld reader_may_leave;
-        FILE* clip =
-            IsEditedFile(name) ? nullptr : unbuffered(platform::open_user_file(name, "wb"));
+        char staged[sizeof work_name];
+        FILE* clip = IsEditedFile(name) ? nullptr : OpenClipFile(name, staged);
         if (!clip) {
             Tell("Block Copy", "Unable to open this file", name);
         } else {
             const int result = CopyBlockTo(clip);
-            const bool closed = std::fclose(clip) == 0;
+            const bool closed = CloseClipFile(clip, staged, name, result != copy_write_failed);
             if (result == copy_write_failed || !closed)
                 Tell("Block Copy", "Unable to write this file", name);
             else if (result == copy_read_failed)
@@ -95,7 +95,8 @@ void HexEdit::BlockCut() {
     const platform::BrokenPipeHeld reader_may_leave;
     char work_file[sizeof work_name];
     FILE* work = IsEditedFile(name) ? nullptr : OpenNewWorkFile(work_file);
-    FILE* cut = work ? unbuffered(platform::open_user_file(name, "wb")) : nullptr;
+    char staged[sizeof work_name];
+    FILE* cut = work ? OpenClipFile(name, staged) : nullptr;
     if (!cut) {
         if (work) {
             std::fclose(work);
@@ -120,7 +121,10 @@ void HexEdit::BlockCut() {
                    size);
         // The block must be safe in the cut file before it may leave the edited file.
         cut_failed = copy.Result() == copy_write_failed && before_block == copy_done;
-        cut_failed = (std::fclose(cut) != 0 && copy.Result() == copy_done) || cut_failed;
+        // Only a write that failed keeps the old file: Esc leaves what was copied, as ever.
+        const bool written = copy.Result() != copy_write_failed;
+        cut_failed = (!CloseClipFile(cut, staged, name, written) && copy.Result() == copy_done) ||
+                     cut_failed;
         if (!cut_failed) copy.Phase(file, work, ChunkCopy::to_end, copy.Moved(), size);
         result = copy.Result();
     }

@@ -271,6 +271,12 @@ class HexEdit {
     // Creates a new work file and writes its name (sizeof work_name bytes) into name.
     FILE* OpenNewWorkFile(char* name);
     int FinishWorkFile(FILE* work);
+    // The named copy or cut file. An existing one is written under a new name beside it
+    // (written into staged, else "") and takes its place only when no write failed.
+    FILE* OpenClipFile(const char* name, char* staged);
+    // Closes it; written: no write to it failed. True when the named file holds what was
+    // written.
+    bool CloseClipFile(FILE* clip, const char* staged, const char* name, bool written);
     void AbandonWorkFile(const char* name, int result, const char* title,
                          const char* canceled_line);
     void Tell(const char* title, const char* line, const char* name = nullptr);

@@ -109,6 +109,38 @@ void HexEdit::NoteWorkFile() {
     platform::set_end_note(work_name[0] ? WorkFileNote() : nullptr);
 }
 
+FILE* HexEdit::OpenClipFile(const char* name, char* staged) {
+    staged[0] = 0;
+    // Only a file the user may write; one that takes its name by a rename has to be in the
+    // same folder.
+    FILE* fresh = nullptr;
+    if (platform::is_regular_file(name)) {
+        if (FILE* writable = platform::open_user_file(name, "rb+")) {
+            std::fclose(writable);
+            fresh = create_in(folder_of(name), candidate, sizeof candidate);
+        }
+    }
+    if (fresh) {
+        if (platform::prepare_replace(fresh, name)) {
+            std::memcpy(staged, candidate, sizeof candidate);
+            return unbuffered(fresh);
+        }
+        std::fclose(fresh);
+        std::remove(candidate);
+    }
+    // A new name, a device or a pipe, or a file with other links: written as it is.
+    return unbuffered(platform::open_user_file(name, "wb"));
+}
+
+bool HexEdit::CloseClipFile(FILE* clip, const char* staged, const char* name, bool written) {
+    if (!staged[0]) return std::fclose(clip) == 0;
+    bool ok = written && std::fflush(clip) == 0 && platform::sync(clip);
+    ok = ok && platform::replace(&clip, staged, name) == platform::Replaced::done;
+    if (clip) ok = std::fclose(clip) == 0 && ok;
+    if (!ok) std::remove(staged);
+    return ok;
+}
+
 int HexEdit::FinishWorkFile(FILE* work) {
     bool ok = std::fflush(work) == 0;
     ok = std::fclose(work) == 0 && ok;

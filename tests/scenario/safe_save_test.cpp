@@ -143,6 +143,34 @@ TEST_F(SafeSave, AFullDiskStopsACopyWithNothingLeftOver) {
     ASSERT_EQ(chdir(dir->path().c_str()), 0);
 }
 
+TEST_F(SafeSave, ABlockThatDoesNotFitLeavesTheNamedFileAsItWas) {
+    SmallDisk disk(dir->file("disk"), mib);
+    if (!disk.ok()) GTEST_SKIP() << "cannot mount a tmpfs here";
+    const auto bytes = pattern_bytes(600 * kib);
+    const std::vector<uint8_t> kept = {'K', 'E', 'E', 'P'};
+    write_file(disk.file("data.bin"), bytes);
+    ASSERT_EQ(chdir(disk.path().c_str()), 0);
+    for (const char* title : {"Block Copy", "Block Cut"}) {
+        SCOPED_TRACE(title);
+        write_file("keep.clp", kept);
+        ASSERT_EQ(OpenExisting("data.bin"), 0);
+        // The block alone is larger than what is left on the disk.
+        mark(*ed, 2000, 2000 + 500 * kib);
+        answer_name("keep.clp");
+        fileops::answer_after_copy(key::enter, 64);
+        Press(std::string(title) == "Block Copy" ? key::ctrl_c : key::ctrl_x);
+        const memdev::Frame* box = memdev::find_frame("Unable to write this file");
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->contains(title));
+        EXPECT_EQ(read_file("keep.clp"), kept);
+        EXPECT_TRUE(work_files_in(".").empty());
+        EXPECT_EQ(read_file("data.bin"), bytes);
+        ed->RestoreConsole();
+        ed.reset();
+    }
+    ASSERT_EQ(chdir(dir->path().c_str()), 0);
+}
+
 TEST_F(SafeSave, ASaveInPlaceThatFindsNoRoomChangesNothingAndCanBeTriedAgain) {
     SmallDisk disk(dir->file("disk"), 8 * mib);
     if (!disk.ok()) {
