@@ -1,11 +1,10 @@
 #include "support/editor_fixture.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstring>
+#include <filesystem>
 
 #include "config/attributes.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -22,7 +21,7 @@ ParseResult parse(const std::vector<std::string>& args, uint64_t size) {
     ScopedEnv settings("XDG_CONFIG_HOME", dir.path().c_str());
     write_file(dir.file("f.bin"), {});
     // Zeros as a hole: sizes past 4 GiB cost nothing.
-    EXPECT_EQ(truncate(dir.file("f.bin").c_str(), static_cast<off_t>(size)), 0);
+    std::filesystem::resize_file(dir.file("f.bin"), size);
     std::vector<std::string> words = {"/opt/nibla32", "f.bin"};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -138,14 +137,13 @@ TEST(CommandLine, ColoursFromTheUsersFileElseBesideTheProgram) {
         ScopedEnv settings("XDG_CONFIG_HOME", dir.file("xdg").c_str());
         std::vector<uint8_t> block = {'A',  'T',  'T',  'R',  'S',  ':',  0x17, 0x97,
                                       0x9E, 0x1E, 0x4F, 0xCF, 0x71, 0x79, 0x70};
-        ASSERT_EQ(mkdir(dir.file("bin").c_str(), 0755), 0);
+        ASSERT_TRUE(std::filesystem::create_directory(dir.file("bin")));
         if (c.beside) {
             block[14] = 0x2E;
             write_file(dir.file("bin/nibla32.cfg"), block);
         }
         if (c.own) {
-            ASSERT_EQ(mkdir(dir.file("xdg").c_str(), 0700), 0);
-            ASSERT_EQ(mkdir(dir.file("xdg/nibla32").c_str(), 0700), 0);
+            ASSERT_TRUE(std::filesystem::create_directories(dir.file("xdg/nibla32")));
             block[14] = c.own_status;
             if (c.own_status == 0xFF) block[0] = 'X';
             write_file(dir.file("xdg/nibla32/nibla32.cfg"), block);
@@ -160,8 +158,14 @@ TEST(CommandLine, ColoursFromTheUsersFileElseBesideTheProgram) {
         testing::internal::CaptureStdout();
         EXPECT_EQ(ed.ParseArgs(2, argv, &offset, &search), 0);
         testing::internal::GetCapturedStdout();
-        EXPECT_EQ(ed.attrs[attr::status_bar], c.expected);
-        EXPECT_EQ(std::string(ed.config_path), dir.file("xdg/nibla32/nibla32.cfg"));
+        if (platform::settings_beside_program()) {
+            // There the user has no file of their own: the one beside the program is theirs.
+            EXPECT_EQ(ed.attrs[attr::status_bar], c.beside ? 0x2E : 0x70);
+            EXPECT_EQ(std::string(ed.config_path), dir.file("bin/nibla32.cfg"));
+        } else {
+            EXPECT_EQ(ed.attrs[attr::status_bar], c.expected);
+            EXPECT_EQ(std::string(ed.config_path), dir.file("xdg/nibla32/nibla32.cfg"));
+        }
         reset_attribute_block();
     }
 }

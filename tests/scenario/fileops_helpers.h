@@ -1,6 +1,13 @@
 #pragma once
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "console/keyboard.h"
@@ -48,6 +55,22 @@ inline std::vector<uint8_t> spliced(std::vector<uint8_t> bytes, size_t at,
                                     const std::vector<uint8_t>& piece) {
     bytes.insert(bytes.begin() + static_cast<long>(at), piece.begin(), piece.end());
     return bytes;
+}
+
+// Shortens the file as another program would, while the editor holds it open: a child
+// process where there is fork, else a second handle of this one.
+inline bool shrink_elsewhere(const std::string& path, uint64_t size) {
+#ifdef _WIN32
+    std::error_code error;
+    std::filesystem::resize_file(path, size, error);
+    return !error;
+#else
+    const pid_t pid = fork();
+    if (pid == 0) _exit(truncate(path.c_str(), static_cast<off_t>(size)) == 0 ? 0 : 1);
+    int status = -1;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+#endif
 }
 
 } // namespace fileops

@@ -1,12 +1,10 @@
 #include "support/editor_fixture.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <string>
 
 #include "console/keyboard.h"
+#include "scenario/fileops_helpers.h"
 
 namespace {
 
@@ -119,23 +117,19 @@ TEST_F(SearchBack, EscStopsALongSearch) {
 
 struct Shortening {
     std::string path;
-    off_t to;
+    uint64_t to;
     int checks = 0;
     int at_check;
 };
 
 // Another process shortens the file while the editor is between two blocks of its search;
 // at the next look for keys (the box that follows) Enter is typed.
-void shorten_from_a_child(void* context) {
+void shorten_elsewhere(void* context) {
     Shortening* s = static_cast<Shortening*>(context);
     ++s->checks;
     if (s->checks == s->at_check + 1) memdev::queue_key(key::enter);
     if (s->checks != s->at_check) return;
-    const pid_t child = fork();
-    if (child == 0) _exit(truncate(s->path.c_str(), s->to) == 0 ? 0 : 1);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(fileops::shrink_elsewhere(s->path, s->to));
 }
 
 TEST_F(SearchBack, AFileShortenedUnderTheSearchEndsItAndIsMeasuredAgain) {
@@ -145,7 +139,7 @@ TEST_F(SearchBack, AFileShortenedUnderTheSearchEndsItAndIsMeasuredAgain) {
     ed->search_len = 4;
     ed->FileEnd();
     Shortening s{path, 100000, 0, 3};
-    memdev::on_input_check(shorten_from_a_child, &s);
+    memdev::on_input_check(shorten_elsewhere, &s);
     Press(key::shift_f4);
     memdev::on_input_check(nullptr, nullptr);
     ASSERT_GT(s.checks, s.at_check);
