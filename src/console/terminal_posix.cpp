@@ -303,6 +303,24 @@ uint32_t console_modifiers() {
 #endif
 }
 
+// With modifyOtherKeys or the kitty protocol the interrupt key (Ctrl+C) comes as a
+// sequence, not as the byte the terminal driver turns into SIGINT: it is raised here, as
+// the driver would. Returns how many events are left.
+int interrupts_raised(KeyEvent* events, int n) {
+    const cc_t intr = raw_modes.c_cc[VINTR];
+    if (!(raw_modes.c_lflag & ISIG) || intr == _POSIX_VDISABLE) return n;
+    int kept = 0;
+    for (int i = 0; i < n; ++i) {
+        const KeyEvent& e = events[i];
+        bool alt = (e.control & (control_flag::left_alt | control_flag::right_alt)) != 0;
+        if (e.down && e.ch == intr && !alt)
+            raise(SIGINT);
+        else
+            events[kept++] = e;
+    }
+    return kept;
+}
+
 void at_exit() {
     term::give_back();
 }
@@ -485,7 +503,7 @@ int read_events(KeyEvent* out, int max) {
     // What the caller has no room for stays with the terminal until the next read.
     if (taken.load() && d.decoder.queued() < static_cast<size_t>(max) && !read_input())
         terminal_lost();
-    int n = d.decoder.take(out, max);
+    int n = interrupts_raised(out, d.decoder.take(out, max));
     if (d.caps.linux_console && n > 0) {
         uint32_t held = console_modifiers();
         for (int i = 0; i < n; ++i) out[i].control |= held;

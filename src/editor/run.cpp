@@ -75,7 +75,8 @@ void HexEdit::Run(int argc, char** argv) {
     if (ParseArgs(argc, argv, &start_offset, &search_at_start) == 0) {
         int opened = 0;
         if (const char* why = term::refusal()) {
-            std::printf("\n%s\n", why);
+            // It names $TERM, which comes from outside.
+            std::printf("\n%s\n", escaped_text(why).c_str());
         } else if ((opened = OpenFile()) == 0) {
             // As perror writes it, with the name made safe for the terminal.
             const int reason = errno;

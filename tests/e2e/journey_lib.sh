@@ -121,6 +121,14 @@ keys_journey() { # ctrl_enter
         cmp -s "$d/data.bin" <(tail -c +$((1 + len)) "$d/prev.bin") && [ "$len" -gt 1 ]
     j_expect "Shift+Home marks to the row start" $? "clip $len bytes, file $(j_size "$d/data.bin")"
 
+    # Ctrl+C copies the block: the interrupt key, also where it comes as a sequence.
+    rm -f "$d/Nibla32.clp"
+    keys shift+Right shift+Right
+    keys ctrl+c
+    keys Return
+    j_until 'test "$(j_size "$d/Nibla32.clp")" = 3'
+    j_expect "Ctrl+C copies a marked block" $? "clip $(j_size "$d/Nibla32.clp") bytes"
+
     prev=$(j_size "$d/data.bin")
     keys Insert
     keys 3 Return
