@@ -33,13 +33,19 @@ TEST_F(Save, AltSWritesExactlyTheChangedBytes) {
 }
 
 TEST_F(Save, ASaveThroughAWorkFileLeavesTheWholeFileAndGoesOnWithIt) {
+    enum class Path { replaced, in_place, either };
     struct Case {
         const char* name;
         bool second_link;
+        bool held_open; // by a reader that shares no deletion
+        Path path;
     };
     // One link: the work file takes the name in one step. Two: the file is rewritten in
-    // place, so that the other name sees the new content too.
-    const Case cases[] = {{"replaced", false}, {"two links", true}};
+    // place, so that the other name sees the new content too. A file that another program
+    // holds open may refuse the rename (Windows): then it is rewritten in place.
+    const Case cases[] = {{"replaced", false, false, Path::replaced},
+                          {"two links", true, false, Path::in_place},
+                          {"held open", false, true, Path::either}};
     const auto bytes = pattern_bytes(150000);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -48,6 +54,7 @@ TEST_F(Save, ASaveThroughAWorkFileLeavesTheWholeFileAndGoesOnWithIt) {
         if (c.second_link) {
             std::filesystem::create_hard_link(path, other);
         }
+        FILE* reader = c.held_open ? std::fopen(path.c_str(), "rb") : nullptr;
         const platform::FileId before = platform::identify_path(path.c_str());
         mark(*ed, 10, 19);
         Answer({key::enter});
@@ -58,6 +65,7 @@ TEST_F(Save, ASaveThroughAWorkFileLeavesTheWholeFileAndGoesOnWithIt) {
         ed->GotoOffset(140000);
         Keys({'2', '2'});
         Press(key::alt_s);
+        if (reader) std::fclose(reader);
         EXPECT_EQ(memdev::find_frame("Unable"), nullptr);
         auto expected = fileops::cut(bytes, 10, 19);
         expected[0] = 0x11;
@@ -67,7 +75,9 @@ TEST_F(Save, ASaveThroughAWorkFileLeavesTheWholeFileAndGoesOnWithIt) {
         EXPECT_TRUE(work_files_in(dir->path()).empty());
         EXPECT_NE(memdev::find_frame("Saving Work File..."), nullptr);
         const platform::FileId after = platform::identify_path(path.c_str());
-        EXPECT_EQ(platform::same_file(after, before), c.second_link);
+        if (c.path != Path::either) {
+            EXPECT_EQ(platform::same_file(after, before), c.path == Path::in_place);
+        }
         if (c.second_link) {
             EXPECT_EQ(read_file(other), expected);
         }
