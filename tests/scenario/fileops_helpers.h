@@ -73,4 +73,21 @@ inline bool shrink_elsewhere(const std::string& path, uint64_t size) {
 #endif
 }
 
+// Another process shortens the file at path to to bytes at the editor's at_check-th look for
+// keys (between two blocks of a long job); at the next look (the box that follows) Enter is
+// typed. For memdev::on_input_check.
+struct Shortening {
+    std::string path;
+    uint64_t to;
+    int checks = 0;
+    int at_check;
+};
+inline void shorten_elsewhere(void* context) {
+    Shortening* s = static_cast<Shortening*>(context);
+    ++s->checks;
+    if (s->checks == s->at_check + 1) memdev::queue_key(key::enter);
+    if (s->checks != s->at_check) return;
+    ASSERT_TRUE(shrink_elsewhere(s->path, s->to));
+}
+
 } // namespace fileops

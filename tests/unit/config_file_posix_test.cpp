@@ -89,19 +89,22 @@ TEST(WriteAttributeFile, AShortWriteKeepsTheEarlierFile) {
 }
 
 // Without a usable HOME the password file's home is taken.
-TEST(UserConfigPathWithoutHome, FallsBackToThePasswordFile) {
+class UserConfigPathWithoutHome : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(UserConfigPathWithoutHome, FallsBackToThePasswordFile) {
     const passwd* user = getpwuid(getuid());
     if (!user || user->pw_dir[0] != '/') GTEST_SKIP() << "no home in the password file";
     const std::string expected = std::string(user->pw_dir) + "/.config/nibla32/nibla32.cfg";
-    const char* homes[] = {nullptr, "home"};
-    for (const char* value : homes) {
-        SCOPED_TRACE(value ? value : "no HOME");
-        ScopedEnv config_home("XDG_CONFIG_HOME", nullptr);
-        ScopedEnv home("HOME", value);
-        EXPECT_EQ(free_string(user_config_path()), expected);
-        EXPECT_EQ(free_string(settings_path_for("/usr/bin/nibla32")), expected);
-    }
+    ScopedEnv config_home("XDG_CONFIG_HOME", nullptr);
+    ScopedEnv home("HOME", GetParam());
+    EXPECT_EQ(free_string(user_config_path()), expected);
+    EXPECT_EQ(free_string(settings_path_for("/usr/bin/nibla32")), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, UserConfigPathWithoutHome, ::testing::Values(nullptr, "home"),
+                         [](const auto& info) {
+                             return std::string(info.param ? "relative_home" : "no_home");
+                         });
 
 constexpr uid_t nobody = 65534;
 
