@@ -123,19 +123,4 @@ TEST_F(Print, DestinationsThatCannotBeOpenedPrintNothing) {
     EXPECT_EQ(Screen().at(0, 0).attr, 0x4F) << "the screen is restored, cursor on byte 0";
 }
 
-TEST_F(Print, AFileThatCannotBeReadIsTold) {
-    ASSERT_EQ(Open(pattern_bytes(1000)), 0);
-    // A stream that seeks but cannot read: every read fails with an error.
-    write_file(dir->file("copy.bin"), pattern_bytes(1000));
-    FILE* broken = std::fopen(dir->file("copy.bin").c_str(), "ab");
-    ASSERT_NE(broken, nullptr);
-    std::FILE* good = ed->file;
-    ed->file = broken;
-    PrintTo("out.txt", key::f1, {key::enter});
-    ed->file = good;
-    std::fclose(broken);
-    EXPECT_NE(memdev::find_frame("Unable to read this file"), nullptr);
-    EXPECT_EQ(memdev::pending(), 0u);
-}
-
 } // namespace

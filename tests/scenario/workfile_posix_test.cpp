@@ -1,8 +1,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "scenario/fileops_helpers.h"
 #include "scenario/posix_faults.h"
@@ -10,6 +12,44 @@
 namespace {
 
 using WorkFile = EditorTest;
+
+// 32768 files in one folder take minutes under wine: run where they cost a second.
+TEST_F(WorkFile, ANameInUseIsNeverTakenAndEveryFreeNameIsTried) {
+    struct Case {
+        unsigned every; // names n with n % every == 5 are free
+        int makes;
+    };
+    const Case cases[] = {{16, 10}, {32768, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.every);
+        // Every other name exists and holds a byte that must survive.
+        std::set<std::string> free_names;
+        for (unsigned n = 0; n < 32768; ++n) {
+            char name[16];
+            std::snprintf(name, sizeof name, "~Nb%04x.tmp", n);
+            if (n % c.every == 5) {
+                free_names.insert(name);
+                continue;
+            }
+            FILE* f = std::fopen(name, "wb");
+            ASSERT_NE(f, nullptr);
+            std::fputc('k', f);
+            std::fclose(f);
+        }
+        HexEdit editor;
+        for (int i = 0; i < c.makes; ++i) {
+            const char* made = editor.MakeWorkFile();
+            ASSERT_NE(made, nullptr);
+            EXPECT_EQ(free_names.erase(made), 1u) << made;
+        }
+        size_t intact = 0;
+        for (const std::string& name : work_files_in(dir->path())) {
+            if (read_file(name) == std::vector<uint8_t>{'k'}) ++intact;
+            std::remove(name.c_str());
+        }
+        EXPECT_EQ(intact, 32768u - 32768u / c.every);
+    }
+}
 
 TEST_F(WorkFile, WithoutAnyHomeNothingIsMadeAndACutEmptiesNoFile) {
     const auto bytes = pattern_bytes(100);

@@ -112,6 +112,9 @@ void PrintTo(const NameCase& c, std::ostream* os) {
 class ConfigPathFor : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(ConfigPathFor, StandsBesideTheProgram) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows tells the program's path itself, whatever it was started as";
+#endif
     EXPECT_EQ(free_string(config_path_for(GetParam().program)), GetParam().config);
 }
 
@@ -126,6 +129,15 @@ INSTANTIATE_TEST_SUITE_P(
                       // Replacing would name the program itself.
                       NameCase{"/opt/nibla.cfg", "/opt/nibla.cfg.cfg"},
                       NameCase{"/opt/.x", "/opt/.x.cfg"}));
+
+#ifdef _WIN32
+// The program's own path, whatever it was started as: nibla32.exe gives nibla32.cfg.
+TEST(ConfigPathForTheModule, ReplacesItsExe) {
+    const std::string path = free_string(config_path_for("nibla32"));
+    EXPECT_TRUE(path.ends_with("\\unit_tests.cfg")) << path;
+    EXPECT_EQ(free_string(config_path_for("C:/elsewhere/other.exe")), path);
+}
+#endif
 
 TEST(WriteAttributeFile, WritesExactlyTheBlockOverALongerFile) {
     TempDir dir;
