@@ -21,6 +21,14 @@ void build_failure(Dialog& box, const char* first_line, const char* file_name,
     box.AddButton(key::enter, "Enter", "Exit Nibla/32");
 }
 
+// The box that ends the editor when the saved file cannot be opened again as its stream.
+void build_reopen_failure(Dialog& box, const char* file_name) {
+    box.SetTitle("Save");
+    box.AddLine("Unable to open this file");
+    box.AddLine(file_name);
+    box.AddButton(key::enter, "Enter", "Exit Nibla/32");
+}
+
 } // namespace
 
 int HexEdit::WriteChanges(const char* name) {
@@ -89,14 +97,26 @@ int HexEdit::SaveWorkFile() {
     }
     // Only the moment of the rename is kept from a signal, so that what it says is true.
     platform::hold_end_signals();
-    const bool replaced = platform::replace(work_name, file_name) == platform::Replaced::done;
+    const bool replaced =
+        platform::replace(&file, work_name, file_name) == platform::Replaced::done;
     if (replaced) {
         // The stream is the user's file now.
         work_name[0] = 0;
         NoteWorkFile();
-        disk_file = platform::identify_open(work);
+        disk_file = platform::identify_open(file);
     }
     platform::release_end_signals();
+    if (!file) {
+        // The stream had to be closed for the rename and could not be opened again.
+        CloseProgress();
+        Dialog failure;
+        if (replaced) {
+            build_reopen_failure(failure, file_name);
+            Abort(&failure, nullptr);
+        }
+        build_failure(failure, "Unable to write this file", file_name, work_name);
+        Abort(&failure, WorkFileNote());
+    }
     if (!replaced) return SaveInPlace();
     UpdateProgress(100);
     CloseProgress();
@@ -207,10 +227,7 @@ int HexEdit::ConfirmSave() {
             file = open_stream(file_name, "rb+");
             if (!file) {
                 Dialog failure;
-                failure.SetTitle("Save");
-                failure.AddLine("Unable to open this file");
-                failure.AddLine(file_name);
-                failure.AddButton(key::enter, "Enter", "Exit Nibla/32");
+                build_reopen_failure(failure, file_name);
                 Abort(&failure, nullptr);
             }
             std::remove(work_name);

@@ -34,8 +34,11 @@ enum class Replaced {
 };
 // Renames the work file, already synced to the disk, over target's real path (a symbolic
 // link's target, not the link) and syncs that directory, so that the file is its old or its
-// new content at every moment.
-Replaced replace(const char* work_name, const char* target);
+// new content at every moment. *work is the open work file and goes on as the stream on
+// the file that holds the content afterwards: where an open file cannot be renamed it is
+// closed for the rename and that file (target when done, the work file when not) opened
+// again for update, unbuffered; null when that opening failed.
+Replaced replace(FILE** work, const char* work_name, const char* target);
 
 // Makes room for size bytes in the file before any of them is written: reserved where the
 // file system can, else checked against the free space; and within the file-size limit.

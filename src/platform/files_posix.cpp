@@ -87,7 +87,8 @@ bool prepare_replace(FILE* work, const char* target) {
     return copy_attributes(target, work_fd);
 }
 
-Replaced replace(const char* work_name, const char* target) {
+// An open file is renamed as it is: the stream goes on unchanged.
+Replaced replace(FILE**, const char* work_name, const char* target) {
     char* real = realpath(target, nullptr);
     if (!real) return Replaced::not_here;
     if (rename(work_name, real) != 0) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+#include <string>
 
 #include "platform/files.h"
 
@@ -28,6 +29,27 @@ FileId identify(HANDLE h) {
     return id;
 }
 
+HANDLE open_to_query(const char* name) {
+    return CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// The full path of a name as the C runtime's narrow calls take it; empty when it does not
+// convert. Full, because wine's ReplaceFileW refuses a name relative to the current folder.
+std::wstring full_path(const char* name) {
+    const int n = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name, -1, nullptr, 0);
+    if (n <= 1) return {};
+    std::wstring text(static_cast<size_t>(n), L'\0');
+    if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name, -1, text.data(), n) != n) return {};
+    const DWORD size = GetFullPathNameW(text.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return {};
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(text.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size) return {};
+    full.resize(length);
+    return full;
+}
+
 } // namespace
 
 FileId identify_open(FILE* stream) {
@@ -36,23 +58,48 @@ FileId identify_open(FILE* stream) {
 
 FileId identify_path(const char* name) {
     if (!name) return FileId{};
-    HANDLE h = CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE h = open_to_query(name);
     const FileId id = identify(h);
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
     return id;
 }
 
-bool prepare_replace(FILE*, const char*) {
-    // The work file stays open while it is the stream, and an open file is not renamed here
-    // (its handle does not share deletion): the user's file is rewritten in place.
-    return false;
+bool prepare_replace(FILE* work, const char* target) {
+    // A link or junction is left to the in-place path: its target is not renamed over here.
+    const DWORD named = GetFileAttributesA(target);
+    if (named == INVALID_FILE_ATTRIBUTES ||
+        (named &
+         (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
+        return false;
+    BY_HANDLE_FILE_INFORMATION mine;
+    if (!GetFileInformationByHandle(handle_of(work), &mine)) return false;
+    HANDLE h = open_to_query(target);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION theirs;
+    const bool ok = GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &theirs) &&
+                    theirs.nNumberOfLinks == 1 &&
+                    theirs.dwVolumeSerialNumber == mine.dwVolumeSerialNumber;
+    CloseHandle(h);
+    // The replace itself gives the work file target's attributes, ACL and streams, or fails.
+    return ok;
 }
 
-Replaced replace(const char* work_name, const char* target) {
-    return MoveFileExA(work_name, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-               ? Replaced::done
-               : Replaced::not_here;
+Replaced replace(FILE** work, const char* work_name, const char* target) {
+    const std::wstring from = full_path(work_name);
+    const std::wstring to = full_path(target);
+    if (from.empty() || to.empty()) return Replaced::not_here;
+    // The work file was opened without delete sharing: it is renamed only once closed.
+    std::fclose(*work);
+    bool done = ReplaceFileW(to.c_str(), from.c_str(), nullptr, 0, nullptr, nullptr) != 0;
+    // Refused before the old file went: both names are as they were. Once it went, the work
+    // file only has to take the free name.
+    if (!done && GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
+        GetFileAttributesW(to.c_str()) == INVALID_FILE_ATTRIBUTES)
+        done = MoveFileExW(from.c_str(), to.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    *work = std::fopen(done ? target : work_name, "rb+");
+    if (*work) std::setvbuf(*work, nullptr, _IONBF, 0);
+    return done ? Replaced::done : Replaced::not_here;
 }
 
 bool reserve_space(FILE* stream, uint64_t size) {

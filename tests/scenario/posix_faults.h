@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <grp.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -11,6 +13,9 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+
+#include "console/keyboard.h"
+#include "support/memory_device.h"
 
 // Faults that only a POSIX process can inject on itself.
 namespace fileops {
@@ -44,6 +49,38 @@ inline int in_child(const std::function<int()>& body) {
 inline bool become_nobody() {
     return setgroups(0, nullptr) == 0 && setresgid(65534, 65534, 65534) == 0 &&
            setresuid(65534, 65534, 65534) == 0;
+}
+
+// Each check that fails in a child gives its own exit status: the first failing one's
+// number, counted from 11.
+struct ChildChecks {
+    int code = 0;
+    int number = 10;
+    void operator()(bool ok) {
+        ++number;
+        if (!ok && code == 0) code = number;
+    }
+};
+
+// Another process shortens the file at path to to bytes at the editor's at_check-th look for
+// keys (between two blocks of a long job); at the next look (the box that follows) Enter is
+// typed. For memdev::on_input_check.
+struct Shortening {
+    std::string path;
+    off_t to;
+    int checks = 0;
+    int at_check;
+};
+inline void shorten_from_a_child(void* context) {
+    Shortening* s = static_cast<Shortening*>(context);
+    ++s->checks;
+    if (s->checks == s->at_check + 1) memdev::queue_key(key::enter);
+    if (s->checks != s->at_check) return;
+    const pid_t child = fork();
+    if (child == 0) _exit(truncate(s->path.c_str(), s->to) == 0 ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // A tmpfs of the given size on a new directory, so that a disk really runs full; unmounted

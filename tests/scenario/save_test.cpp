@@ -1,3 +1,7 @@
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/files.h"
 #include "scenario/fileops_helpers.h"
 
 namespace {
@@ -28,29 +32,67 @@ TEST_F(Save, AltSWritesExactlyTheChangedBytes) {
     EXPECT_EQ(Screen().at(0, 0).attr, 0x17) << "shown in the normal colours again";
 }
 
-TEST_F(Save, ChangesTypedAfterACutLandWhereTheScreenShowedThem) {
+TEST_F(Save, ASaveThroughAWorkFileLeavesTheWholeFileAndGoesOnWithIt) {
+    enum class Path { replaced, in_place, either };
+    struct Case {
+        const char* name;
+        bool second_link;
+        bool held_open; // by a reader that shares no deletion
+        Path path;
+    };
+    // One link: the work file takes the name in one step. Two: the file is rewritten in
+    // place, so that the other name sees the new content too. A file that another program
+    // holds open may refuse the rename (Windows): then it is rewritten in place.
+    const Case cases[] = {{"replaced", false, false, Path::replaced},
+                          {"two links", true, false, Path::in_place},
+                          {"held open", false, true, Path::either}};
     const auto bytes = pattern_bytes(150000);
-    ASSERT_EQ(Open(bytes), 0);
-    mark(*ed, 10, 19);
-    Answer({key::enter});
-    Press(key::ctrl_x);
-    ed->GotoOffset(0);
-    Keys({'1', '1'});
-    ed->GotoOffset(140000);
-    Keys({'2', '2'});
-    Press(key::alt_s);
-    auto expected = fileops::cut(bytes, 10, 19);
-    expected[0] = 0x11;
-    expected[140000] = 0x22;
-    EXPECT_EQ(Disk(), expected);
-    EXPECT_EQ(ed->work_name[0], 0);
-    EXPECT_TRUE(work_files_in(dir->path()).empty());
-    EXPECT_NE(memdev::find_frame("Saving Work File..."), nullptr);
-    // The stream is the user's file again, open for update.
-    Keys({'3', '3'});
-    Press(key::alt_s);
-    expected[140001] = 0x33;
-    EXPECT_EQ(Disk(), expected);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Open(bytes), 0);
+        const std::string other = dir->file("other.bin");
+        if (c.second_link) {
+            std::filesystem::create_hard_link(path, other);
+        }
+        FILE* reader = c.held_open ? std::fopen(path.c_str(), "rb") : nullptr;
+        const platform::FileId before = platform::identify_path(path.c_str());
+        mark(*ed, 10, 19);
+        Answer({key::enter});
+        Press(key::ctrl_x);
+        // Changes typed after the cut land where the screen showed them.
+        ed->GotoOffset(0);
+        Keys({'1', '1'});
+        ed->GotoOffset(140000);
+        Keys({'2', '2'});
+        Press(key::alt_s);
+        if (reader) std::fclose(reader);
+        EXPECT_EQ(memdev::find_frame("Unable"), nullptr);
+        auto expected = fileops::cut(bytes, 10, 19);
+        expected[0] = 0x11;
+        expected[140000] = 0x22;
+        EXPECT_EQ(Disk(), expected);
+        EXPECT_EQ(ed->work_name[0], 0);
+        EXPECT_TRUE(work_files_in(dir->path()).empty());
+        EXPECT_NE(memdev::find_frame("Saving Work File..."), nullptr);
+        const platform::FileId after = platform::identify_path(path.c_str());
+        if (c.path != Path::either) {
+            EXPECT_EQ(platform::same_file(after, before), c.path == Path::in_place);
+        }
+        if (c.second_link) {
+            EXPECT_EQ(read_file(other), expected);
+        }
+        // The stream is the user's file again, open for update.
+        Keys({'3', '3'});
+        Press(key::alt_s);
+        expected[140001] = 0x33;
+        EXPECT_EQ(Disk(), expected);
+        if (c.second_link) {
+            EXPECT_EQ(read_file(other), expected);
+        }
+        ed->RestoreConsole();
+        ed.reset();
+        std::remove(other.c_str());
+    }
 }
 
 TEST_F(Save, ConfirmSaveAnswers) {
