@@ -23,19 +23,14 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "console/keyboard.h"
-#include "editor/hexedit.h"
-#include "support/memory_device.h"
 
 namespace {
 
 std::string temp_dir;
 uint64_t file_bytes = 0;
 HexEdit* editor = nullptr;
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // How long deleting the baseline's copy took: a save deletes its work file, a same-sized file.
 double last_unlink = 0;
@@ -73,10 +68,10 @@ double plain_copy(const char* from, const char* to, uint64_t bytes, bool with_fs
     if (with_fsync && fsync(out) != 0) std::abort();
     close(in);
     close(out);
-    const double s = seconds_since(start);
+    const double s = bench::seconds_since(start);
     const auto unlink_start = std::chrono::steady_clock::now();
     unlink(to);
-    last_unlink = seconds_since(unlink_start);
+    last_unlink = bench::seconds_since(unlink_start);
     return s;
 }
 
@@ -128,7 +123,7 @@ void BM_Insert(benchmark::State& state) {
         editor->GotoOffset(static_cast<file_offset>(file_bytes / 2));
         const auto start = std::chrono::steady_clock::now();
         if (!editor->InsertBytes(static_cast<file_offset>(file_bytes / 2), 1)) std::abort();
-        const double s = seconds_since(start);
+        const double s = bench::seconds_since(start);
         discard();
         return s;
     });
@@ -142,7 +137,7 @@ void BM_Cut(benchmark::State& state) {
         memdev::queue_key(key::enter);
         const auto start = std::chrono::steady_clock::now();
         editor->BlockCut();
-        const double s = seconds_since(start);
+        const double s = bench::seconds_since(start);
         if (!editor->work_name[0]) std::abort();
         discard();
         return s;
@@ -155,7 +150,7 @@ void BM_Paste(benchmark::State& state) {
         memdev::queue_key(key::enter);
         const auto start = std::chrono::steady_clock::now();
         editor->BlockPaste();
-        const double s = seconds_since(start);
+        const double s = bench::seconds_since(start);
         if (!editor->work_name[0]) std::abort();
         discard();
         return s;
@@ -169,7 +164,7 @@ void BM_SaveWorkFile(benchmark::State& state) {
         settle();
         const auto start = std::chrono::steady_clock::now();
         if (!editor->Save()) std::abort();
-        const double s = seconds_since(start);
+        const double s = bench::seconds_since(start);
         if (editor->work_name[0]) std::abort();
         return s;
     });
@@ -192,19 +187,7 @@ int main(int argc, char** argv) {
     if (!make_file("big.bin", file_bytes) || !make_file("Nibla32.clp", 1000)) return 1;
     if (truncate("Nibla32.clp", 1000) != 0) return 1;
 
-    memdev::reset(80, 25);
-    HexEdit ed;
-    ed.file_name = strdup("big.bin");
-    if (!ed.OpenFile() || ed.Start() != 0) return 1;
-    editor = &ed;
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    ed.RestoreConsole();
-    std::fclose(ed.file);
-    ed.file = nullptr;
+    if (!bench::run_on_file("big.bin", &editor, &argc, argv)) return 1;
     for (const char* name : {"big.bin", "Nibla32.clp"}) unlink(name);
     if (chdir("/") == 0) rmdir(temp_dir.c_str());
     return 0;

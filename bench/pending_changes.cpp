@@ -16,8 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/hexedit.h"
-#include "support/memory_device.h"
+#include "bench_support.h"
 
 namespace {
 
@@ -30,30 +29,10 @@ size_t data_size = 0;
 double best_search[3] = {}, best_print[3] = {};
 double first_edits = 0, last_edits = 0;
 
-double seconds_of(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 // Random bytes without 0xFF, so that a string ending in 0xFF is never found.
 bool make_data(size_t size) {
-    FILE* f = std::fopen(data_path.c_str(), "wb");
-    if (!f) return false;
-    std::vector<uint8_t> block(1 << 20);
-    uint64_t s = 0x2545F4914F6CDD1Dull;
-    for (size_t done = 0; done < size; done += block.size()) {
-        for (uint8_t& b : block) {
-            s ^= s << 13;
-            s ^= s >> 7;
-            s ^= s << 17;
-            b = static_cast<uint8_t>(s % 255);
-        }
-        if (std::fwrite(block.data(), 1, block.size(), f) != block.size()) {
-            std::fclose(f);
-            return false;
-        }
-    }
     data_size = size;
-    return std::fclose(f) == 0;
+    return bench::write_random_file(data_path, size, 255);
 }
 
 // The offset of change i of most_changes, spread evenly over the file.
@@ -91,7 +70,7 @@ double time_new_changes(HexEdit& ed) {
         auto t0 = std::chrono::steady_clock::now();
         for (int j = 0; j < timed_edits; ++j)
             ed.RecordChange(where[j], shown[j], static_cast<uint8_t>(shown[j] ^ 0x01));
-        const double t = seconds_of(t0);
+        const double t = bench::seconds_since(t0);
         if (round == 0 || t < best) best = t;
         for (int j = 0; j < timed_edits; ++j)
             ed.RecordChange(where[j], static_cast<uint8_t>(shown[j] ^ 0x01), shown[j]);
@@ -100,11 +79,8 @@ double time_new_changes(HexEdit& ed) {
 }
 
 void BM_PendingChanges(benchmark::State& state) {
-    memdev::reset(80, 25);
     HexEdit ed;
-    ed.file_name = strdup(data_path.c_str());
-    ed.file = std::fopen(data_path.c_str(), "rb");
-    if (!ed.file || ed.Start() != 0) {
+    if (!bench::open_for_reading(&ed, data_path.c_str(), data_path)) {
         state.SkipWithError("cannot open the data");
         return;
     }
@@ -133,12 +109,12 @@ void BM_PendingChanges(benchmark::State& state) {
                 file_offset at = 0;
                 auto t0 = std::chrono::steady_clock::now();
                 const int found = ed.FindString(&at, ed.file);
-                double t = seconds_of(t0);
+                double t = bench::seconds_since(t0);
                 if (found == 0) state.SkipWithError("the string should not occur");
                 if (best_search[c] == 0 || t < best_search[c]) best_search[c] = t;
                 t0 = std::chrono::steady_clock::now();
                 const int printed = ed.PrintRange("/dev/null", 0, ed.file_size);
-                t = seconds_of(t0);
+                t = bench::seconds_since(t0);
                 if (printed != 0) state.SkipWithError("the printout failed");
                 if (best_print[c] == 0 || t < best_print[c]) best_print[c] = t;
             }
@@ -146,9 +122,7 @@ void BM_PendingChanges(benchmark::State& state) {
     }
     if (ed.changes.Count() != most_changes) state.SkipWithError("changes went missing");
     ed.changes.Clear();
-    ed.RestoreConsole();
-    std::fclose(ed.file);
-    ed.file = nullptr;
+    bench::close_editor(&ed);
 }
 
 } // namespace

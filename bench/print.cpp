@@ -17,8 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/hexedit.h"
-#include "support/memory_device.h"
+#include "bench_support.h"
 
 extern char** environ;
 
@@ -29,29 +28,9 @@ size_t data_size = 0;
 double best_print = 0, best_xxd = 0;
 bool have_xxd = true;
 
-double seconds_of(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
 bool make_data(size_t size) {
-    FILE* f = std::fopen(data_path.c_str(), "wb");
-    if (!f) return false;
-    std::vector<uint8_t> block(1 << 20);
-    uint64_t s = 0x2545F4914F6CDD1Dull;
-    for (size_t done = 0; done < size; done += block.size()) {
-        for (uint8_t& b : block) {
-            s ^= s << 13;
-            s ^= s >> 7;
-            s ^= s << 17;
-            b = static_cast<uint8_t>(s);
-        }
-        if (std::fwrite(block.data(), 1, block.size(), f) != block.size()) {
-            std::fclose(f);
-            return false;
-        }
-    }
     data_size = size;
-    return std::fclose(f) == 0;
+    return bench::write_random_file(data_path, size, 256);
 }
 
 // xxd on the data with its output to /dev/null; the seconds it took, or -1.
@@ -71,23 +50,20 @@ double run_xxd() {
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1;
-    return seconds_of(t0);
+    return bench::seconds_since(t0);
 }
 
 // Alternates the editor's printout and xxd, so that the machine's load affects both alike.
 void BM_Print(benchmark::State& state) {
-    memdev::reset(80, 25);
     HexEdit ed;
-    ed.file_name = strdup("data.bin");
-    ed.file = std::fopen(data_path.c_str(), "rb");
-    if (!ed.file || ed.Start() != 0) {
+    if (!bench::open_for_reading(&ed, "data.bin", data_path)) {
         state.SkipWithError("cannot open the data");
         return;
     }
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
         const int result = ed.PrintRange(dump_path.c_str(), 0, ed.file_size);
-        const double t = seconds_of(t0);
+        const double t = bench::seconds_since(t0);
         std::remove(dump_path.c_str());
         if (result != 0) {
             state.SkipWithError("the printout failed");
@@ -107,9 +83,7 @@ void BM_Print(benchmark::State& state) {
         state.counters["xxd_MBps"] = static_cast<double>(data_size) / best_xxd / 1e6;
         state.counters["speedup"] = best_xxd / best_print;
     }
-    ed.RestoreConsole();
-    std::fclose(ed.file);
-    ed.file = nullptr;
+    bench::close_editor(&ed);
 }
 
 } // namespace

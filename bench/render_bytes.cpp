@@ -46,7 +46,8 @@ Screen page(unsigned top, unsigned cursor, unsigned file_size) {
             s.at(r, char_col + b) = Cell{v, uint8_t(here ? 0xCF : 0x97)};
         }
     }
-    char status[cols + 1];
+    // Blank past the text's end: the cells after it must be the same in every frame.
+    char status[cols + 1] = {};
     std::snprintf(status, sizeof status, " %3u%%  %10u  %-40s F1=Help  H ",
                   cursor * 100 / file_size, cursor, "somefile.bin");
     for (int c = 0; c < cols; ++c)

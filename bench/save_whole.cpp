@@ -20,17 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "editor/hexedit.h"
-#include "support/memory_device.h"
+#include "bench_support.h"
 
 namespace {
 
 uint64_t file_bytes = 0;
 HexEdit* editor = nullptr;
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 bool make_file(const char* name, uint64_t size) {
     FILE* f = std::fopen(name, "wb");
@@ -66,7 +61,7 @@ double cp_and_fsync() {
     const int fd = open("cp.out", O_RDONLY);
     if (fd < 0 || fsync(fd) != 0) std::abort();
     close(fd);
-    const double s = seconds_since(start);
+    const double s = bench::seconds_since(start);
     unlink("cp.out");
     return s;
 }
@@ -76,7 +71,7 @@ double insert_and_save() {
     if (!editor->InsertBytes(0, 1)) std::abort();
     editor->RecordChange(0, 0, 0xAB);
     if (!editor->Save() || editor->work_name[0]) std::abort();
-    const double s = seconds_since(start);
+    const double s = bench::seconds_since(start);
     memdev::clear_frames();
     return s;
 }
@@ -111,19 +106,7 @@ int main(int argc, char** argv) {
     if (chdir(dir.c_str()) != 0) return 1;
     if (!make_file("big.bin", file_bytes)) return 1;
 
-    memdev::reset(80, 25);
-    HexEdit ed;
-    ed.file_name = strdup("big.bin");
-    if (!ed.OpenFile() || ed.Start() != 0) return 1;
-    editor = &ed;
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    ed.RestoreConsole();
-    std::fclose(ed.file);
-    ed.file = nullptr;
+    if (!bench::run_on_file("big.bin", &editor, &argc, argv)) return 1;
     unlink("big.bin");
     if (chdir("/") == 0) rmdir(dir.c_str());
     return 0;

@@ -22,8 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/hexedit.h"
-#include "support/memory_device.h"
+#include "bench_support.h"
 
 namespace {
 
@@ -62,20 +61,13 @@ const uint8_t* needle_of(int shape, int length) {
     return length == 4 ? strings[shape].four : strings[shape].sixteen;
 }
 
-uint64_t next_random(uint64_t* s) {
-    *s ^= *s << 13;
-    *s ^= *s >> 7;
-    *s ^= *s << 17;
-    return *s;
-}
-
 // Lower-case words with English letter frequencies, blanks, full stops and line ends.
 void fill_text(uint8_t* out, size_t n, uint64_t* seed) {
     static const char weighted[] = "eeeeeeeeeeeetttttttttaaaaaaaaoooooooiiiiiiinnnnnnnssssss"
                                    "hhhhhhrrrrrrddddllllcccuuummwwffggyyppbbvkjxqz";
     size_t word = 0;
     for (size_t i = 0; i < n; ++i) {
-        const uint64_t r = next_random(seed);
+        const uint64_t r = bench::next_random(seed);
         if (word > 1 && (r & 7) == 0) {
             out[i] = (r >> 8) % 16 == 0 ? '.' : (r >> 8) % 41 == 0 ? '\n' : ' ';
             word = 0;
@@ -92,10 +84,10 @@ bool make_file(Data* d, int shape, size_t size) {
     FILE* f = std::fopen(d->path.c_str(), "wb");
     if (!f) return false;
     std::vector<uint8_t> block(1 << 20);
-    uint64_t seed = 0x2545F4914F6CDD1Dull;
+    uint64_t seed = bench::random_seed;
     for (size_t done = 0; done < size; done += block.size()) {
         if (shape == random_bytes)
-            for (uint8_t& b : block) b = static_cast<uint8_t>(next_random(&seed) % 255);
+            bench::fill_random(block.data(), block.size(), &seed, 255);
         else if (shape == text)
             fill_text(block.data(), block.size(), &seed);
         else if (shape == zeros)
@@ -131,92 +123,85 @@ std::string key_of(int shape, int length, const char* what) {
     return std::string(shape_names[shape]) + "/" + std::to_string(length) + "/" + what;
 }
 
-double seconds_of(std::chrono::steady_clock::time_point t0) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+// A benchmark's arguments: the shape of the data, the string's length, whether case folds.
+struct SearchArgs {
+    explicit SearchArgs(const benchmark::State& state)
+        : shape(static_cast<int>(state.range(0))), length(static_cast<int>(state.range(1))),
+          fold(static_cast<int>(state.range(2))), d(data_sets[shape]),
+          needle(needle_of(shape, length)), name(key_of(shape, length, fold ? "nocase" : "case")) {}
+    int shape;
+    int length;
+    int fold;
+    const Data& d;
+    const uint8_t* needle;
+    std::string name;
+};
+
+// The editor on the data, set to search for the string; false, and the benchmark skipped,
+// when the data cannot be opened.
+bool open_search(benchmark::State& state, const SearchArgs& a, HexEdit* ed) {
+    if (!bench::open_for_reading(ed, a.d.path.c_str(), a.d.path)) {
+        state.SkipWithError("cannot open the data");
+        return false;
+    }
+    std::memcpy(ed->search_text, a.needle, static_cast<size_t>(a.length));
+    ed->search_len = static_cast<uint8_t>(a.length);
+    ed->ignore_case = a.fold;
+    return true;
 }
 
 // Each iteration times memmem and the editor's search back to back, so that the machine's
 // load affects both alike; the best of the iterations counts.
 void BM_Search(benchmark::State& state) {
-    const int shape = static_cast<int>(state.range(0));
-    const Data& d = data_sets[shape];
-    const int length = static_cast<int>(state.range(1));
-    const int fold = static_cast<int>(state.range(2));
-    const uint8_t* needle = needle_of(shape, length);
-    memdev::reset(80, 25);
+    const SearchArgs a(state);
     HexEdit ed;
-    ed.file_name = strdup(d.path.c_str());
-    ed.file = std::fopen(d.path.c_str(), "rb");
-    if (!ed.file || ed.Start() != 0) {
-        state.SkipWithError("cannot open the data");
-        return;
-    }
-    std::memcpy(ed.search_text, needle, static_cast<size_t>(length));
-    ed.search_len = static_cast<uint8_t>(length);
-    ed.ignore_case = fold;
-    const std::string name = key_of(shape, length, fold ? "nocase" : "case");
+    if (!open_search(state, a, &ed)) return;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        const void* hit = memmem(d.mapped + 1, d.size - 1, needle, static_cast<size_t>(length));
+        const void* hit =
+            memmem(a.d.mapped + 1, a.d.size - 1, a.needle, static_cast<size_t>(a.length));
         benchmark::DoNotOptimize(hit);
-        record(name + "/memmem", seconds_of(t0));
+        record(a.name + "/memmem", bench::seconds_since(t0));
         file_offset at = 0;
         t0 = std::chrono::steady_clock::now();
         const int result = ed.FindString(&at, ed.file);
-        record(name + "/find", seconds_of(t0));
-        const size_t expected = hit ? static_cast<const uint8_t*>(hit) - d.mapped : 0;
-        if (!hit || expected + 64 < d.size || result != 0 || at != expected)
+        record(a.name + "/find", bench::seconds_since(t0));
+        const size_t expected = hit ? static_cast<const uint8_t*>(hit) - a.d.mapped : 0;
+        if (!hit || expected + 64 < a.d.size || result != 0 || at != expected)
             state.SkipWithError("the string should be found once, at the end");
     }
-    const double base = best_seconds[name + "/memmem"];
-    const double find = best_seconds[name + "/find"];
-    state.counters["memmem_MBps"] = static_cast<double>(d.size) / base / 1e6;
-    state.counters["find_MBps"] = static_cast<double>(d.size) / find / 1e6;
+    const double base = best_seconds[a.name + "/memmem"];
+    const double find = best_seconds[a.name + "/find"];
+    state.counters["memmem_MBps"] = static_cast<double>(a.d.size) / base / 1e6;
+    state.counters["find_MBps"] = static_cast<double>(a.d.size) / find / 1e6;
     state.counters["ratio"] = base / find;
-    ed.RestoreConsole();
-    std::fclose(ed.file);
-    ed.file = nullptr;
+    bench::close_editor(&ed);
 }
 
 // The string is laid over the file's first bytes as pending changes. The backward search
 // starts just before the string's own occurrence at the end and reads everything to find it
 // at the start; the forward search from offset 0 reads everything to find it at the end.
 void BM_Backward(benchmark::State& state) {
-    const int shape = static_cast<int>(state.range(0));
-    const Data& d = data_sets[shape];
-    const int length = static_cast<int>(state.range(1));
-    const int fold = static_cast<int>(state.range(2));
-    const uint8_t* needle = needle_of(shape, length);
-    memdev::reset(80, 25);
+    const SearchArgs a(state);
     HexEdit ed;
-    ed.file_name = strdup(d.path.c_str());
-    ed.file = std::fopen(d.path.c_str(), "rb");
-    if (!ed.file || ed.Start() != 0) {
-        state.SkipWithError("cannot open the data");
-        return;
-    }
-    for (int i = 0; i < length; ++i)
-        ed.RecordChange(static_cast<file_offset>(i), d.mapped[i], needle[i]);
-    std::memcpy(ed.search_text, needle, static_cast<size_t>(length));
-    ed.search_len = static_cast<uint8_t>(length);
-    ed.ignore_case = fold;
-    const std::string name = key_of(shape, length, fold ? "nocase" : "case");
+    if (!open_search(state, a, &ed)) return;
+    for (int i = 0; i < a.length; ++i)
+        ed.RecordChange(static_cast<file_offset>(i), a.d.mapped[i], a.needle[i]);
     for (auto _ : state) {
         file_offset at = 0;
         auto t0 = std::chrono::steady_clock::now();
         const int forward = ed.FindString(&at, ed.file);
-        record(name + "/forward", seconds_of(t0));
-        const bool forward_ok = forward == 0 && at + 64 >= d.size;
-        at = d.size - 64;
+        record(a.name + "/forward", bench::seconds_since(t0));
+        const bool forward_ok = forward == 0 && at + 64 >= a.d.size;
+        at = a.d.size - 64;
         t0 = std::chrono::steady_clock::now();
         const int backward = ed.FindStringBackward(&at, ed.file);
-        record(name + "/backward", seconds_of(t0));
+        record(a.name + "/backward", bench::seconds_since(t0));
         if (!forward_ok || backward != 0 || at != 0) state.SkipWithError("wrong search result");
     }
-    state.counters["ratio"] = best_seconds[name + "/forward"] / best_seconds[name + "/backward"];
-    ed.RestoreConsole();
-    std::fclose(ed.file);
-    ed.file = nullptr;
+    state.counters["ratio"] =
+        best_seconds[a.name + "/forward"] / best_seconds[a.name + "/backward"];
+    bench::close_editor(&ed);
 }
 
 void register_all() {

@@ -23,9 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "console/keyboard.h"
-#include "editor/hexedit.h"
-#include "support/memory_device.h"
 
 namespace {
 
@@ -33,10 +32,6 @@ std::string temp_dir;
 uint64_t file_bytes = 0;
 uint64_t data_bytes = 0;
 HexEdit* editor = nullptr;
-
-double seconds_since(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 uint64_t blocks_of(const char* name) {
     struct stat st {};
@@ -64,9 +59,9 @@ bool make_sparse(const char* name) {
 double copy_with_cp(double* durable) {
     const auto start = std::chrono::steady_clock::now();
     if (std::system("cp --sparse=always big.bin cp.out") != 0) std::abort();
-    const double s = seconds_since(start);
+    const double s = bench::seconds_since(start);
     if (std::system("sync cp.out") != 0) std::abort();
-    *durable = seconds_since(start);
+    *durable = bench::seconds_since(start);
     unlink("cp.out");
     return s;
 }
@@ -84,10 +79,10 @@ void BM_InsertOneByteAtZeroThenSave(benchmark::State& state) {
         editor->GotoOffset(0);
         const auto start = std::chrono::steady_clock::now();
         if (!editor->InsertBytes(0, 1)) std::abort();
-        const double insert = seconds_since(start);
+        const double insert = bench::seconds_since(start);
         work_blocks = blocks_of(editor->work_name);
         if (!editor->Save()) std::abort();
-        const double both = seconds_since(start);
+        const double both = bench::seconds_since(start);
         state.SetIterationTime(both);
         insert_best = std::min(insert_best, insert);
         save_best = std::min(save_best, both);
@@ -129,19 +124,7 @@ int main(int argc, char** argv) {
     if (chdir(temp_dir.c_str()) != 0) return 1;
     if (!make_sparse("big.bin")) return 1;
 
-    memdev::reset(80, 25);
-    HexEdit ed;
-    ed.file_name = strdup("big.bin");
-    if (!ed.OpenFile() || ed.Start() != 0) return 1;
-    editor = &ed;
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    ed.RestoreConsole();
-    std::fclose(ed.file);
-    ed.file = nullptr;
+    if (!bench::run_on_file("big.bin", &editor, &argc, argv)) return 1;
     for (const char* name : {"big.bin", "Nibla32.clp", "cp.out"}) unlink(name);
     if (chdir("/") == 0) rmdir(temp_dir.c_str());
     return 0;

@@ -4,16 +4,9 @@
 #include "config/config_file.h"
 #include "platform/file_io.h"
 #include "platform/process.h"
+#include "util/heap_text.h"
 
 namespace {
-
-char* copy_of(const char* text, size_t length, size_t extra) {
-    char* copy = static_cast<char*>(std::malloc(length + extra + 1));
-    if (!copy) return nullptr;
-    std::memcpy(copy, text, length);
-    copy[length] = 0;
-    return copy;
-}
 
 // The program's own path with its last three characters replaced by "cfg". A POSIX
 // program has no ".exe", so a name without a '.' gets ".cfg" appended instead, and so
@@ -24,7 +17,7 @@ char* config_name_for(const char* program) {
     const char* base = last ? last + 1 : program;
     size_t base_length = std::strlen(base);
     if (base_length == 0) return nullptr;
-    char* name = copy_of(program, n, 4);
+    char* name = heap_copy(program, n, 4);
     if (!name) return nullptr;
     bool replace =
         std::strchr(base, '.') && base_length >= 3 && std::strcmp(program + n - 3, "cfg") != 0;
@@ -90,7 +83,7 @@ void read_settings(const char* store_path, const char* program_path, uint8_t* bl
 }
 
 int make_parent_folders(const char* path) {
-    char* folder = copy_of(path, std::strlen(path), 0);
+    char* folder = heap_copy(path, std::strlen(path), 0);
     if (!folder) return -1;
     int result = 0;
     // Each missing folder from the top down; the base directory rules ask for 0700.

@@ -53,6 +53,14 @@ constexpr uint16_t ctrl_page_down = 0x7600;
 constexpr uint16_t ctrl_home = 0x7700;
 constexpr uint16_t ctrl_page_up = 0x8400;
 constexpr uint16_t ctrl_c = 0x9200; // only from the interrupt handler
+
+// The value of a key that types a hex digit (either case), or -1.
+constexpr int hex_digit(uint16_t code) {
+    if (code >= '0' && code <= '9') return code - '0';
+    if (code >= 'a' && code <= 'f') return code - 'a' + 10;
+    if (code >= 'A' && code <= 'F') return code - 'A' + 10;
+    return -1;
+}
 } // namespace key
 
 // The one keyboard of the program: the ring of key codes and the translation of

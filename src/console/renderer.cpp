@@ -3,179 +3,19 @@
 #include <algorithm>
 #include <cstring>
 
-#include "console/cp437.h"
+#include "console/render_encode.h"
 
 namespace render {
 namespace {
-
-constexpr int ansi_index[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-constexpr uint32_t vga_palette[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                      0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                      0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
 // DECSCUSR styles: blinking block and blinking underline, as a PC cursor blinks.
 constexpr int block_shape = 1;
 constexpr int underline_shape = 3;
 
-void put_number(std::string& out, int n) {
-    char digits[12];
-    int len = 0;
-    do {
-        digits[len++] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n > 0);
-    while (len > 0) out += digits[--len];
-}
-
-void put_colour(std::string& out, int colour, bool background, bool truecolor) {
-    if (truecolor) {
-        uint32_t rgb = vga_palette[colour];
-        // Black and white are exact in the 256-colour cube too, and shorter there.
-        if (rgb == 0x000000 || rgb == 0xFFFFFF) {
-            out += background ? "48;5;" : "38;5;";
-            out += rgb == 0 ? "16" : "231";
-            return;
-        }
-        out += background ? "48;2;" : "38;2;";
-        put_number(out, static_cast<int>(rgb >> 16));
-        out += ';';
-        put_number(out, static_cast<int>((rgb >> 8) & 0xFF));
-        out += ';';
-        put_number(out, static_cast<int>(rgb & 0xFF));
-        return;
-    }
-    int base = background ? (colour < 8 ? 40 : 100) : (colour < 8 ? 30 : 90);
-    put_number(out, base + ansi_index[colour & 7]);
-}
-
-// Eight colours: a bright foreground is its normal colour in bold, a bright background
-// its normal colour, so no SGR 90-107 reaches the terminal.
-void set_attr_8(std::string& out, State& st, int fg, int bg) {
-    bool bold = fg >= 8;
-    // Bold is turned off by a reset, which every terminal knows.
-    bool reset = st.fg < 0 || st.bg < 0 || (st.fg >= 8 && !bold);
-    bool fg_changes = reset || (fg & 7) != (st.fg & 7);
-    bool bg_changes = reset || (bg & 7) != (st.bg & 7);
-    bool bold_changes = bold && (reset || st.fg < 8);
-    st.fg = fg;
-    st.bg = bg;
-    if (!fg_changes && !bg_changes && !bold_changes) return;
-    out += "\x1b[";
-    if (reset) out += "0;";
-    if (bold_changes) out += fg_changes || bg_changes ? "1;" : "1";
-    if (fg_changes) {
-        put_number(out, 30 + ansi_index[fg & 7]);
-        if (bg_changes) out += ';';
-    }
-    if (bg_changes) put_number(out, 40 + ansi_index[bg & 7]);
-    out += 'm';
-}
-
-void set_attr(std::string& out, State& st, uint8_t attr, const Caps& caps) {
-    int fg = attr & 0x0F;
-    int bg = attr >> 4;
-    if (fg == st.fg && bg == st.bg) return;
-    bool truecolor = caps.truecolor;
-    if (!truecolor && caps.colours < 16) {
-        set_attr_8(out, st, fg, bg);
-        return;
-    }
-    // Unknown colours start from a reset, so no bold or reverse of the shell's stays on.
-    bool reset = st.fg < 0 || st.bg < 0;
-    out += "\x1b[";
-    if (reset) out += "0;";
-    if (reset || fg != st.fg) {
-        put_colour(out, fg, false, truecolor);
-        if (reset || bg != st.bg) out += ';';
-    }
-    if (reset || bg != st.bg) put_colour(out, bg, true, truecolor);
-    out += 'm';
-    st.fg = fg;
-    st.bg = bg;
-}
-
-void put_glyph(std::string& out, uint8_t ch, bool utf8) {
-    if (utf8)
-        out += cp437::utf8(ch);
-    else
-        out += cp437::ascii(ch);
-}
-
-size_t glyph_length(uint8_t ch, bool utf8) {
-    if (!utf8) return 1;
-    size_t n = 0;
-    for (const char* p = cp437::utf8(ch); *p; ++p) ++n;
-    return n;
-}
-
-void move_to(std::string& out, State& st, int row, int col) {
-    if (st.row == row && st.col == col) return;
-    out += "\x1b[";
-    if (st.row == row && st.col >= 0 && col > st.col) {
-        if (col - st.col > 1) put_number(out, col - st.col);
-        out += 'C';
-    } else {
-        if (row > 0 || col > 0) put_number(out, row + 1);
-        if (col > 0) {
-            out += ';';
-            put_number(out, col + 1);
-        }
-        out += 'H';
-    }
-    st.row = row;
-    st.col = col;
-}
-
-// Reaches (row, col) from the left on the same row by writing the unchanged cells in
-// between again, when that costs no more than a cursor move.
-bool rewrite_gap(std::string& out, State& st, const Cell* line, int col, const Caps& caps) {
-    if (st.col < 0 || col <= st.col || col - st.col > 4) return false;
-    size_t cost = 0;
-    for (int c = st.col; c < col; ++c) {
-        if ((line[c].attr & 0x0F) != st.fg || (line[c].attr >> 4) != st.bg) return false;
-        cost += glyph_length(line[c].ch, caps.utf8);
-    }
-    size_t move_cost = col - st.col > 1 ? 4 : 3;
-    if (cost > move_cost) return false;
-    for (int c = st.col; c < col; ++c) put_glyph(out, line[c].ch, caps.utf8);
-    st.col = col;
-    return true;
-}
-
 bool same_caps(const Caps& a, const Caps& b) {
     return a.utf8 == b.utf8 && a.truecolor == b.truecolor && a.cursor_shape == b.cursor_shape &&
            a.colours == b.colours && a.scroll == b.scroll && a.term_cols == b.term_cols &&
            a.term_rows == b.term_rows;
-}
-
-int digits(int n) {
-    int d = 1;
-    while (n >= 10) {
-        n /= 10;
-        ++d;
-    }
-    return d;
-}
-
-// Bytes of the cursor move that move_to would write.
-size_t move_cost(const State& st, int row, int col) {
-    if (st.row == row && st.col == col) return 0;
-    if (st.row == row && st.col >= 0 && col > st.col)
-        return col - st.col > 1 ? 3 + static_cast<size_t>(digits(col - st.col)) : 3;
-    if (row == 0 && col == 0) return 3;
-    return 3 + static_cast<size_t>(digits(row + 1)) +
-           (col > 0 ? 1 + static_cast<size_t>(digits(col + 1)) : 0);
-}
-
-// Bytes of the SGR that set_attr would write.
-size_t attr_cost(const State& st, uint8_t attr, const Caps& caps) {
-    State colours;
-    colours.fg = st.fg;
-    colours.bg = st.bg;
-    std::string scratch;
-    set_attr(scratch, colours, attr, caps);
-    return scratch.size();
 }
 
 // Changed cells of one row that share an attribute, [col, end).
@@ -186,27 +26,172 @@ struct Run {
     uint8_t attr;
 };
 
-// More runs than this are written in screen order only.
-constexpr size_t ordered_runs = 512;
+// Where the cursor goes once the cells are written; row -1 when it is hidden.
+struct Target {
+    int row = -1;
+    int col = -1;
+    const Cell* line = nullptr;
+};
 
-void write_run(std::string& body, State& st, const Run& run, const Cell* line, const Caps& caps) {
+// More runs than this are written in screen order only; up to exact_runs the best order
+// of all is found.
+constexpr size_t ordered_runs = 512;
+constexpr size_t exact_runs = 10;
+
+// reversed: -1 takes the shorter colour form, else that form.
+void write_run(std::string& body, Pen& pen, const Run& run, const Cell* line, const Caps& caps,
+               int reversed = -1, Moves moves = Moves::any) {
     for (int c = run.col; c < run.end; ++c) {
-        if (st.row != run.row || !rewrite_gap(body, st, line, c, caps))
-            move_to(body, st, run.row, c);
-        set_attr(body, st, line[c].attr, caps);
+        move_to(body, pen, run.row, c, line, caps, moves);
+        if (reversed < 0) {
+            set_attr(body, pen, line[c].attr, caps);
+        } else {
+            Bytes b{&body};
+            colours(b, pen, line[c].attr, reversed == 1, caps);
+        }
         put_glyph(body, line[c].ch, caps.utf8);
         // After the last column the terminal waits to wrap: the position is not known.
-        if (++st.col >= caps.term_cols) st.row = st.col = -1;
+        if (++pen.col >= caps.term_cols) pen.row = pen.col = -1;
+    }
+}
+
+// The pen after a run written with the colours reversed or not.
+Pen pen_after(const Run& run, bool reversed, const Caps& caps) {
+    Pen pen;
+    if (run.end < caps.term_cols) {
+        pen.row = run.row;
+        pen.col = run.end;
+    }
+    const int fg = run.attr & 0x0F, bg = run.attr >> 4;
+    reversed = reversed && may_reverse(caps);
+    pen.fg = reversed ? bg : fg;
+    pen.bg = reversed ? fg : bg;
+    pen.reverse = reversed;
+    return pen;
+}
+
+// The order and colour forms of a few runs that cost the fewest bytes of cursor moves and
+// colour changes, the final cursor move included: a search over the sets of runs written.
+void write_exact(std::string& body, Pen& st, const std::vector<Run>& runs,
+                 const std::vector<const Cell*>& lines, const Target& target, const Caps& caps) {
+    const size_t n = runs.size();
+    const size_t forms = may_reverse(caps) ? 2 : 1;
+    const size_t ends = n * forms; // the state after run i in form f is i * forms + f
+    std::vector<Pen> pens(ends);
+    for (size_t e = 0; e < ends; ++e) pens[e] = pen_after(runs[e / forms], e % forms == 1, caps);
+    // step[from][to]: from the start (index ends) or an end state into another end state.
+    std::vector<size_t> step((ends + 1) * ends);
+    for (size_t from = 0; from <= ends; ++from) {
+        const Pen& pen = from == ends ? st : pens[from];
+        for (size_t to = 0; to < ends; ++to) {
+            const Run& run = runs[to / forms];
+            Pen moved = pen;
+            size_t cost = move_cost(pen, run.row, run.col, lines[to / forms], caps);
+            moved.row = run.row;
+            moved.col = run.col;
+            cost += colours_cost(moved, run.attr, to % forms == 1, caps);
+            step[from * ends + to] = cost;
+        }
+    }
+    const size_t sets = size_t{1} << n;
+    constexpr size_t none = SIZE_MAX;
+    std::vector<size_t> best(sets * ends, none);
+    std::vector<uint8_t> came(sets * ends, 0);
+    for (size_t to = 0; to < ends; ++to)
+        best[(size_t{1} << (to / forms)) * ends + to] = step[ends * ends + to];
+    for (size_t set = 1; set < sets; ++set)
+        for (size_t from = 0; from < ends; ++from) {
+            const size_t here = best[set * ends + from];
+            if (here == none) continue;
+            for (size_t to = 0; to < ends; ++to) {
+                const size_t bit = size_t{1} << (to / forms);
+                if (set & bit) continue;
+                const size_t cost = here + step[from * ends + to];
+                size_t& there = best[(set | bit) * ends + to];
+                if (cost < there) {
+                    there = cost;
+                    came[(set | bit) * ends + to] = static_cast<uint8_t>(from);
+                }
+            }
+        }
+    size_t last = 0, total = none;
+    for (size_t e = 0; e < ends; ++e) {
+        size_t cost = best[(sets - 1) * ends + e];
+        if (target.row >= 0) cost += move_cost(pens[e], target.row, target.col, target.line, caps);
+        if (cost < total) {
+            total = cost;
+            last = e;
+        }
+    }
+    std::vector<size_t> order(n);
+    size_t set = sets - 1;
+    for (size_t k = n; k-- > 0;) {
+        order[k] = last;
+        const size_t prev = came[set * ends + last];
+        set &= ~(size_t{1} << (last / forms));
+        last = prev;
+    }
+    for (size_t e : order)
+        write_run(body, st, runs[e / forms], lines[e / forms], caps, static_cast<int>(e % forms));
+}
+
+// Runs written greedily: each time the one reached in the fewest bytes of cursor move and
+// colour change.
+void write_greedy(std::string& body, Pen& pen, const std::vector<Run>& runs,
+                  const std::vector<const Cell*>& lines, const Caps& caps, Moves moves) {
+    // The colour changes between the few attributes of the runs, computed once.
+    std::vector<uint8_t> attrs;
+    for (const Run& run : runs)
+        if (std::find(attrs.begin(), attrs.end(), run.attr) == attrs.end())
+            attrs.push_back(run.attr);
+    std::vector<size_t> attr_of(runs.size());
+    for (size_t i = 0; i < runs.size(); ++i)
+        attr_of[i] = static_cast<size_t>(std::find(attrs.begin(), attrs.end(), runs[i].attr) -
+                                         attrs.begin());
+    const size_t forms = may_reverse(caps) ? 2 : 1;
+    // colour_cost[from][to]: from the first pen (0) or attribute a in form f (1 + a * forms + f).
+    const size_t count = attrs.size();
+    std::vector<size_t> colour_cost((1 + count * forms) * count);
+    for (size_t from = 0; from <= count * forms; ++from) {
+        const Pen after = from == 0 ? pen
+                                    : pen_after(Run{0, 0, 1, attrs[(from - 1) / forms]},
+                                                (from - 1) % forms == 1, caps);
+        for (size_t to = 0; to < count; ++to) {
+            size_t cost = colours_cost(after, attrs[to], false, caps);
+            if (forms == 2) cost = std::min(cost, colours_cost(after, attrs[to], true, caps));
+            colour_cost[from * count + to] = cost;
+        }
+    }
+    size_t colours_now = 0;
+    std::vector<bool> written(runs.size(), false);
+    for (size_t left = runs.size(); left > 0; --left) {
+        size_t best = runs.size();
+        size_t best_cost = SIZE_MAX;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            if (written[i]) continue;
+            const size_t colour = colour_cost[colours_now * count + attr_of[i]];
+            if (colour >= best_cost) continue;
+            const size_t cost =
+                colour + move_cost(pen, runs[i].row, runs[i].col, lines[i], caps, moves);
+            if (cost < best_cost) {
+                best = i;
+                best_cost = cost;
+            }
+        }
+        written[best] = true;
+        write_run(body, pen, runs[best], lines[best], caps, -1, moves);
+        colours_now = 1 + attr_of[best] * forms + (pen.reverse ? 1 : 0);
     }
 }
 
 // The cells of the terminal's first clip_rows rows that differ from the frame. shown[r] is
 // the grid row the terminal shows at row r, or null where it is not known (every cell is
-// written then). A few changed runs are written in the order that costs the fewest bytes
-// of cursor moves and colour changes (with 24-bit colour a change costs some 30 bytes).
-void diff_rows(std::string& body, State& st, const term::Frame& f, const Caps& caps,
+// written then). The changed runs are written in the order that costs the fewest bytes of
+// cursor moves and colour changes, or where they are many in the shorter of screen order
+// and a greedy one (with 24-bit colour a change costs up to 30 bytes).
+void diff_rows(std::string& body, Pen& st, const term::Frame& f, const Caps& caps,
                const std::vector<const Cell*>& shown, const std::vector<int>& grid_rows,
-               int clip_cols) {
+               int clip_cols, const Target& target) {
     std::vector<Run> runs;
     auto line_of = [&](int r) {
         return f.cells +
@@ -226,62 +211,28 @@ void diff_rows(std::string& body, State& st, const term::Frame& f, const Caps& c
                 runs.push_back(Run{row, c, c + 1, cell.attr});
         }
     }
-    // In screen order, and where the runs are few also in the greedy order; the shorter.
-    std::string in_order;
-    State pen = st;
-    for (const Run& run : runs) write_run(in_order, pen, run, line_of(run.row), caps);
-    // The colour changes between the few attributes of the runs, computed once.
-    std::vector<uint8_t> attrs;
-    for (const Run& run : runs)
-        if (std::find(attrs.begin(), attrs.end(), run.attr) == attrs.end())
-            attrs.push_back(run.attr);
-    if (runs.size() <= ordered_runs && attrs.size() <= 16) {
-        size_t colour_cost[17][16];
-        for (size_t to = 0; to < attrs.size(); ++to) {
-            colour_cost[0][to] = attr_cost(st, attrs[to], caps);
-            for (size_t from = 0; from < attrs.size(); ++from) {
-                State after;
-                after.fg = attrs[from] & 0x0F;
-                after.bg = attrs[from] >> 4;
-                colour_cost[from + 1][to] = attr_cost(after, attrs[to], caps);
-            }
-        }
-        std::vector<size_t> attr_of(runs.size());
-        for (size_t i = 0; i < runs.size(); ++i)
-            attr_of[i] = static_cast<size_t>(std::find(attrs.begin(), attrs.end(), runs[i].attr) -
-                                             attrs.begin());
-        size_t colours_now = 0;
-        std::string greedy;
-        State other = st;
-        std::vector<bool> written(runs.size(), false);
-        for (size_t left = runs.size(); left > 0; --left) {
-            size_t best = runs.size();
-            size_t best_cost = SIZE_MAX;
-            for (size_t i = 0; i < runs.size(); ++i) {
-                if (written[i]) continue;
-                const Run& run = runs[i];
-                const size_t colour = colour_cost[colours_now][attr_of[i]];
-                size_t cost = move_cost(other, run.row, run.col) + colour;
-                // Unchanged cells written again in place of a move cost about as much.
-                if (other.row == run.row && other.col >= 0 && run.col > other.col &&
-                    run.col - other.col <= 4)
-                    cost = std::min(cost, static_cast<size_t>(run.col - other.col) + colour);
-                if (cost < best_cost) {
-                    best = i;
-                    best_cost = cost;
-                }
-            }
-            written[best] = true;
-            write_run(greedy, other, runs[best], line_of(runs[best].row), caps);
-            colours_now = attr_of[best] + 1;
-        }
-        if (greedy.size() < in_order.size()) {
-            in_order = std::move(greedy);
-            pen = std::move(other);
-        }
+    std::vector<const Cell*> lines(runs.size());
+    for (size_t i = 0; i < runs.size(); ++i) lines[i] = line_of(runs[i].row);
+    if (!runs.empty() && runs.size() <= exact_runs) {
+        write_exact(body, st, runs, lines, target, caps);
+        return;
     }
+    std::string in_order;
+    Pen pen = st;
+    for (size_t i = 0; i < runs.size(); ++i) write_run(in_order, pen, runs[i], lines[i], caps);
+    if (runs.size() <= ordered_runs)
+        for (Moves moves : {Moves::any, Moves::rightwards}) {
+            std::string greedy;
+            Pen other = st;
+            write_greedy(greedy, other, runs, lines, caps, moves);
+            if (greedy.size() < in_order.size()) {
+                in_order = std::move(greedy);
+                pen = other;
+            }
+        }
+
     body += in_order;
-    st = std::move(pen);
+    st = pen;
 }
 
 // Rows [top, bottom] of the terminal moved by k: up (the content rises) or down.
@@ -397,7 +348,8 @@ void frame(State& state, const term::Frame& f, const Caps& caps, std::string& ou
     std::string body;
     if (full && (caps.term_cols > f.cols || caps.term_rows > f.rows)) {
         body += "\x1b[0m\x1b[2J";
-        st.fg = st.bg = -1;
+        st.pen.fg = st.pen.bg = -1;
+        st.pen.reverse = false;
     }
     // A grid taller than the terminal keeps its last row (the status bar) on the
     // terminal's last row; the rows above that are clipped from the bottom.
@@ -415,8 +367,24 @@ void frame(State& state, const term::Frame& f, const Caps& caps, std::string& ou
         want[static_cast<size_t>(r)] = f.cells + at;
         if (!full) on_terminal[static_cast<size_t>(r)] = previous.data() + at;
     }
-    State plain = st;
-    diff_rows(body, plain, f, caps, on_terminal, grid_rows, clip_cols);
+    int cursor_row = f.cursor_row;
+    if (status_moved && cursor_row == f.rows - 1)
+        cursor_row = clip_rows - 1;
+    else if (status_moved && cursor_row == clip_rows - 1)
+        cursor_row = -1;
+    const bool shown = f.cursor_size > 0 && cursor_row >= 0 && f.cursor_col >= 0 &&
+                       cursor_row < clip_rows && f.cursor_col < clip_cols;
+    Target target;
+    if (shown) {
+        target.row = cursor_row;
+        target.col = f.cursor_col;
+        target.line = want[static_cast<size_t>(cursor_row)];
+    }
+    auto to_target = [&](const Pen& pen) {
+        return shown ? move_cost(pen, target.row, target.col, target.line, caps) : 0;
+    };
+    Pen plain = st.pen;
+    diff_rows(body, plain, f, caps, on_terminal, grid_rows, clip_cols, target);
     // Rows moved by k as a whole (a scrolled page) are moved on the terminal too, and only
     // what is left is written; where that costs less. The lines move across the whole
     // width, so only a grid as wide as the terminal is moved.
@@ -424,16 +392,16 @@ void frame(State& state, const term::Frame& f, const Caps& caps, std::string& ou
     if (!full && caps.scroll && !status_moved && clip_cols == caps.term_cols && body.size() > 64 &&
         find_scroll(on_terminal, want, clip_cols, &scroll)) {
         std::string moved;
-        State after = st;
+        Pen after = st.pen;
         apply_scroll(scroll, caps.term_rows, on_terminal, moved);
         after.row = after.col = -1;
-        diff_rows(moved, after, f, caps, on_terminal, grid_rows, clip_cols);
-        if (moved.size() < body.size()) {
+        diff_rows(moved, after, f, caps, on_terminal, grid_rows, clip_cols, target);
+        if (moved.size() + to_target(after) < body.size() + to_target(plain)) {
             body = std::move(moved);
-            plain = std::move(after);
+            plain = after;
         }
     }
-    st = std::move(plain);
+    st.pen = plain;
 
     std::string tail;
     if (!body.empty() && !caps.sync_output && st.visible != 0) {
@@ -441,13 +409,6 @@ void frame(State& state, const term::Frame& f, const Caps& caps, std::string& ou
         body.insert(0, "\x1b[?25l");
         st.visible = 0;
     }
-    int cursor_row = f.cursor_row;
-    if (status_moved && cursor_row == f.rows - 1)
-        cursor_row = clip_rows - 1;
-    else if (status_moved && cursor_row == clip_rows - 1)
-        cursor_row = -1;
-    bool shown = f.cursor_size > 0 && cursor_row >= 0 && f.cursor_col >= 0 &&
-                 cursor_row < clip_rows && f.cursor_col < clip_cols;
     if (!shown) {
         if (st.visible != 0) {
             tail += "\x1b[?25l";
@@ -461,7 +422,7 @@ void frame(State& state, const term::Frame& f, const Caps& caps, std::string& ou
             tail += " q";
             st.shape = shape;
         }
-        move_to(tail, st, cursor_row, f.cursor_col);
+        move_to(tail, st.pen, target.row, target.col, target.line, caps);
         if (st.visible != 1) {
             tail += "\x1b[?25h";
             st.visible = 1;

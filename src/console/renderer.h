@@ -22,6 +22,15 @@ struct Caps {
     int term_rows = 25;
 };
 
+// Where the terminal's cursor is and the colours it writes with.
+struct Pen {
+    int row = -1; // -1 when unknown
+    int col = -1;
+    int fg = -1; // the SGR colours in effect, -1 when unknown
+    int bg = -1;
+    bool reverse = false; // SGR 7: the terminal shows fg as the background and bg as the text
+};
+
 // What the terminal shows after the bytes of the last frame; a fresh State means the
 // next frame is painted whole.
 struct State {
@@ -30,10 +39,7 @@ struct State {
     int rows = 0;
     std::vector<Cell> cells;
     Caps caps;
-    int row = -1; // where the terminal's cursor is, -1 when unknown
-    int col = -1;
-    int fg = -1; // the SGR colours in effect, -1 when unknown
-    int bg = -1;
+    Pen pen;
     int shape = -1; // the DECSCUSR style sent, -1 when unknown
     int visible = -1;
 

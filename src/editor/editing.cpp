@@ -1,18 +1,8 @@
 #include "config/attributes.h"
 #include "console/console.h"
+#include "console/keyboard.h"
 #include "dialog/dialog.h"
 #include "editor/hexedit.h"
-
-namespace {
-
-int hex_digit(uint16_t key_code) {
-    if (key_code >= '0' && key_code <= '9') return key_code - '0';
-    if (key_code >= 'a' && key_code <= 'f') return key_code - 'a' + 10;
-    if (key_code >= 'A' && key_code <= 'F') return key_code - 'A' + 10;
-    return -1;
-}
-
-} // namespace
 
 void HexEdit::TypeKey(uint16_t key_code) {
     const uint8_t shown = page[cursor_row * bytes_per_row + cursor_col];
@@ -26,7 +16,7 @@ void HexEdit::TypeKey(uint16_t key_code) {
         MoveRight();
         return;
     }
-    const int digit = hex_digit(key_code);
+    const int digit = key::hex_digit(key_code);
     if (digit < 0) return;
     if (read_only) {
         ReadOnlyAlert();

@@ -144,12 +144,8 @@ int HexEdit::FindString(file_offset* offset, FILE* stream) {
                 first = 0;
             }
         }
-        if (!boxed && std::time(nullptr) > started + 1) {
-            con_dim_screen();
-            OpenProgress("Searching...");
-            boxed = true;
-        }
-        if (boxed) UpdateProgress(Percent(*offset < file_size ? *offset : file_size, file_size));
+        SearchProgress(started, &boxed,
+                       Percent(*offset < file_size ? *offset : file_size, file_size));
         size_t n = 0;
         const uint8_t* view = indexed ? mapped.View(*offset, chunk_size, &n) : nullptr;
         ptrdiff_t hit = -1;
@@ -182,6 +178,19 @@ int HexEdit::FindString(file_offset* offset, FILE* stream) {
         first = 0;
         if (kb.poll() && kb.get_key() == esc_key) break;
     }
+    return EndSearch(block, boxed, shrank, stream, result);
+}
+
+void HexEdit::SearchProgress(time_t started, bool* boxed, uint32_t percent) {
+    if (!*boxed && std::time(nullptr) > started + 1) {
+        con_dim_screen();
+        OpenProgress("Searching...");
+        *boxed = true;
+    }
+    if (*boxed) UpdateProgress(percent);
+}
+
+int HexEdit::EndSearch(uint8_t* block, bool boxed, bool shrank, FILE* stream, int result) {
     std::free(block);
     if (boxed) {
         CloseProgress();

@@ -118,12 +118,7 @@ int HexEdit::FindStringBackward(file_offset* offset, FILE* stream) {
                 last = hole - 1;
             }
         }
-        if (!boxed && std::time(nullptr) > started + 1) {
-            con_dim_screen();
-            OpenProgress("Searching...");
-            boxed = true;
-        }
-        if (boxed) UpdateProgress(Percent(from - last, from));
+        SearchProgress(started, &boxed, Percent(from - last, from));
         const file_offset end = last + length;
         const file_offset low = end > chunk_size ? end - chunk_size : 0;
         const size_t want = static_cast<size_t>(end - low);
@@ -156,12 +151,5 @@ int HexEdit::FindStringBackward(file_offset* offset, FILE* stream) {
         last = low - 1;
         if (kb.poll() && kb.get_key() == esc_key) break;
     }
-    std::free(block);
-    if (boxed) {
-        CloseProgress();
-        con_undim_screen();
-    }
-    if (shrank && stream == file) MeasureFileAgain();
-    DrawCursor();
-    return result;
+    return EndSearch(block, boxed, shrank, stream, result);
 }

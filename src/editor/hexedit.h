@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 
 #include "console/console.h"
 #include "editor/change_index.h"
@@ -144,6 +145,11 @@ class HexEdit {
     int FindString(file_offset* offset, FILE* stream);
     // As FindString, for the nearest match that starts before the offset (find_backward.cpp).
     int FindStringBackward(file_offset* offset, FILE* stream);
+    // Both searches, between blocks: the progress box, once the search has run past a second.
+    void SearchProgress(time_t started, bool* boxed, uint32_t percent);
+    // Both searches' end: the block freed, the box gone, a file that shrank under the search
+    // measured again; returns result.
+    int EndSearch(uint8_t* block, bool boxed, bool shrank, FILE* stream, int result);
     void Print();
     int PrintRange(const char* destination, file_offset from, file_offset to);
     int PrintLine(FILE* stream, file_offset offset, const uint8_t* bytes, int count);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/file_io.h"
+#include "util/heap_text.h"
 
 namespace platform {
 
@@ -19,14 +20,6 @@ namespace {
 
 bool same_identity(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-char* copy_of(const char* text, size_t length, size_t extra) {
-    char* copy = static_cast<char*>(std::malloc(length + extra + 1));
-    if (!copy) return nullptr;
-    std::memcpy(copy, text, length);
-    copy[length] = 0;
-    return copy;
 }
 
 int write_all(int fd, const uint8_t* bytes, size_t count) {
@@ -71,8 +64,8 @@ int write_in_place(const char* path, const uint8_t* bytes, size_t count) {
 
 int sync_folder_of(const char* path) {
     const char* slash = std::strrchr(path, '/');
-    char* folder = slash ? copy_of(path, slash == path ? 1 : static_cast<size_t>(slash - path), 0)
-                         : copy_of(".", 1, 0);
+    char* folder = slash ? heap_copy(path, slash == path ? 1 : static_cast<size_t>(slash - path), 0)
+                         : heap_copy(".", 1, 0);
     if (!folder) return -1;
     int fd = open(folder, O_RDONLY | O_DIRECTORY);
     std::free(folder);
@@ -88,7 +81,7 @@ int sync_folder_of(const char* path) {
 // file's owner, group and mode (the caller then writes in place), else 0 or -1.
 int write_by_rename(const char* path, const uint8_t* bytes, size_t count, const struct stat* old) {
     size_t n = std::strlen(path);
-    char* temp = copy_of(path, n, 7);
+    char* temp = heap_copy(path, n, 7);
     if (!temp) return -1;
     std::memcpy(temp + n, ".XXXXXX", 8);
     int fd = mkstemp(temp);

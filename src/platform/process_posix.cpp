@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/process.h"
+#include "util/heap_text.h"
 
 extern char** environ;
 
@@ -27,14 +28,6 @@ void (*interrupt_handler)() = nullptr;
 
 extern "C" void on_interrupt(int) {
     if (interrupt_handler) interrupt_handler();
-}
-
-char* copy_of(const char* text, size_t length, size_t extra) {
-    char* copy = static_cast<char*>(std::malloc(length + extra + 1));
-    if (!copy) return nullptr;
-    std::memcpy(copy, text, length);
-    copy[length] = 0;
-    return copy;
 }
 
 // The path the system reports for the running program, or null.
@@ -78,7 +71,7 @@ char* search_path(const char* name) {
         // An empty entry is the current directory.
         const char* dir = dir_length ? p : ".";
         size_t used = dir_length ? dir_length : 1;
-        char* candidate = copy_of(dir, used, 1 + name_length);
+        char* candidate = heap_copy(dir, used, 1 + name_length);
         if (!candidate) return nullptr;
         candidate[used] = '/';
         std::memcpy(candidate + used + 1, name, name_length + 1);
@@ -174,7 +167,7 @@ void catch_interrupt(void (*handler)()) {
 }
 
 char* program_path(const char* argv0) {
-    if (argv0 && std::strchr(argv0, '/')) return copy_of(argv0, std::strlen(argv0), 0);
+    if (argv0 && std::strchr(argv0, '/')) return heap_copy(argv0, std::strlen(argv0), 0);
     char* program = reported_executable();
     if (!program && argv0 && *argv0) program = search_path(argv0);
     return program;
@@ -182,7 +175,7 @@ char* program_path(const char* argv0) {
 
 char* home_folder() {
     const struct passwd* user = getpwuid(getuid());
-    return user && user->pw_dir ? copy_of(user->pw_dir, std::strlen(user->pw_dir), 0) : nullptr;
+    return user && user->pw_dir ? heap_copy(user->pw_dir, std::strlen(user->pw_dir), 0) : nullptr;
 }
 
 bool settings_beside_program() {

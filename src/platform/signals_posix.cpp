@@ -2,8 +2,8 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstring>
 
+#include "platform/handler_text.h"
 #include "platform/signals.h"
 
 namespace platform {
@@ -11,10 +11,8 @@ namespace platform {
 namespace {
 
 // Written only with the end signals blocked, read only by their handler.
-char note[1200];
-size_t note_length = 0;
-char scratch[512];
-bool has_scratch = false;
+HandlerText<1200> note;
+HandlerText<512> scratch;
 
 std::atomic<bool> held{false};
 sigset_t mask_before_hold;
@@ -49,17 +47,12 @@ sigset_t end_signals() {
     return set;
 }
 
-// Copies text into a buffer the handler reads, with the handler kept out meanwhile.
-void store(char* buffer, size_t size, const char* text, size_t* length, bool* present) {
+// Copies text where the handler reads it, with the handler kept out meanwhile.
+template <size_t Size> void store(HandlerText<Size>* to, const char* text) {
     const sigset_t set = end_signals();
     sigset_t old;
     sigprocmask(SIG_BLOCK, &set, &old);
-    size_t n = text ? std::strlen(text) : 0;
-    if (n >= size) n = size - 1;
-    if (n) std::memcpy(buffer, text, n);
-    buffer[n] = 0;
-    if (length) *length = n;
-    if (present) *present = text != nullptr;
+    to->Set(text);
     sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
@@ -75,19 +68,19 @@ void write_all(int fd, const char* data, size_t length) {
 } // namespace
 
 void set_end_note(const char* text) {
-    store(note, sizeof note, text, &note_length, nullptr);
+    store(&note, text);
 }
 
 void set_scratch_file(const char* name) {
-    store(scratch, sizeof scratch, name, nullptr, &has_scratch);
+    store(&scratch, name);
 }
 
 void end_by_signal(int fd) {
-    if (has_scratch) unlink(scratch);
-    has_scratch = false;
-    if (fd < 0 || note_length == 0) return;
+    if (scratch.present) unlink(scratch.text);
+    scratch.present = false;
+    if (fd < 0 || note.length == 0) return;
     write_all(fd, "\n", 1);
-    write_all(fd, note, note_length);
+    write_all(fd, note.text, note.length);
     write_all(fd, "\n", 1);
 }
 

@@ -3,6 +3,7 @@
 
 namespace {
 
+using Checks = fileops::ChildChecks;
 using fileops::answer_count;
 using fileops::answer_name;
 using fileops::in_child;
@@ -10,18 +11,7 @@ using fileops::limit_file_size;
 using fileops::mark;
 
 // Writes that fail: a lowered file-size limit in a child process, or /dev/full.
-class Fault : public EditorTest {
-  protected:
-    // Each check that fails in the child gives its own exit status.
-    struct Checks {
-        int code = 0;
-        int number = 10;
-        void operator()(bool ok) {
-            ++number;
-            if (!ok && code == 0) code = number;
-        }
-    };
-};
+using Fault = EditorTest;
 
 TEST_F(Fault, AFailedSaveKeepsTheChangesItCouldNotWrite) {
     const auto bytes = pattern_bytes(1000);

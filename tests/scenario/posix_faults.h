@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <grp.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -11,6 +13,9 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+
+#include "console/keyboard.h"
+#include "support/memory_device.h"
 
 // Faults that only a POSIX process can inject on itself.
 namespace fileops {
@@ -45,6 +50,17 @@ inline bool become_nobody() {
     return setgroups(0, nullptr) == 0 && setresgid(65534, 65534, 65534) == 0 &&
            setresuid(65534, 65534, 65534) == 0;
 }
+
+// Each check that fails in a child gives its own exit status: the first failing one's
+// number, counted from 11.
+struct ChildChecks {
+    int code = 0;
+    int number = 10;
+    void operator()(bool ok) {
+        ++number;
+        if (!ok && code == 0) code = number;
+    }
+};
 
 // A tmpfs of the given size on a new directory, so that a disk really runs full; unmounted
 // when it goes. Mounting needs root: ok() says whether it worked.

@@ -1,4 +1,4 @@
-#include "support/editor_fixture.h"
+#include "scenario/search_helpers.h"
 
 #include <cstring>
 #include <string>
@@ -10,11 +10,6 @@ namespace {
 // The replace box is 49 x 17, centred on 80 x 25.
 constexpr int box_top = 4;
 constexpr int box_left = 15;
-
-std::vector<uint8_t> with(std::vector<uint8_t> bytes, size_t at, const char* text) {
-    std::memcpy(bytes.data() + at, text, std::strlen(text));
-    return bytes;
-}
 
 class Replace : public EditorTest {
   protected:

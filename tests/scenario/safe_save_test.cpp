@@ -11,6 +11,7 @@
 
 namespace {
 
+using Checks = fileops::ChildChecks;
 using fileops::answer_count;
 using fileops::answer_name;
 using fileops::in_child;
@@ -31,15 +32,6 @@ class SafeSave : public EditorTest {
         if (!ed->OpenFile()) return -100;
         return ed->Start();
     }
-    // Each check that fails in a child gives its own exit status.
-    struct Checks {
-        int code = 0;
-        int number = 10;
-        void operator()(bool ok) {
-            ++number;
-            if (!ok && code == 0) code = number;
-        }
-    };
 };
 
 struct stat stat_of(const std::string& name) {

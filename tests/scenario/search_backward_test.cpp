@@ -1,29 +1,15 @@
-#include "support/editor_fixture.h"
-
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <string>
 
 #include "console/keyboard.h"
+#include "scenario/fileops_helpers.h"
+#include "scenario/search_helpers.h"
 
 namespace {
 
-class SearchBack : public EditorTest {
-  protected:
-    void SetString(const char* text) {
-        std::memset(ed->search_text, 0, sizeof ed->search_text);
-        std::memcpy(ed->search_text, text, std::strlen(text));
-        ed->search_len = static_cast<uint8_t>(std::strlen(text));
-    }
-    bool NotFoundShown() const { return memdev::find_frame("String Not Found") != nullptr; }
-};
-
-std::vector<uint8_t> with(std::vector<uint8_t> bytes, size_t at, const char* text) {
-    std::memcpy(bytes.data() + at, text, std::strlen(text));
-    return bytes;
-}
+using fileops::shorten_elsewhere;
+using fileops::Shortening;
+using SearchBack = SearchTest;
 
 TEST_F(SearchBack, FindsTheNearestStartBeforeTheCursor) {
     // From a cursor at c, the first block holds the starts c - 64997 ... c - 1 of a
@@ -117,27 +103,6 @@ TEST_F(SearchBack, EscStopsALongSearch) {
     EXPECT_EQ(the_keyboard().poll(), 0);
 }
 
-struct Shortening {
-    std::string path;
-    off_t to;
-    int checks = 0;
-    int at_check;
-};
-
-// Another process shortens the file while the editor is between two blocks of its search;
-// at the next look for keys (the box that follows) Enter is typed.
-void shorten_from_a_child(void* context) {
-    Shortening* s = static_cast<Shortening*>(context);
-    ++s->checks;
-    if (s->checks == s->at_check + 1) memdev::queue_key(key::enter);
-    if (s->checks != s->at_check) return;
-    const pid_t child = fork();
-    if (child == 0) _exit(truncate(s->path.c_str(), s->to) == 0 ? 0 : 1);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-}
-
 TEST_F(SearchBack, AFileShortenedUnderTheSearchEndsItAndIsMeasuredAgain) {
     ASSERT_EQ(Open(std::vector<uint8_t>(8 << 20, 'W')), 0);
     // Zeros, which a hole could hold: the search reads the pages above the new end.
@@ -145,7 +110,7 @@ TEST_F(SearchBack, AFileShortenedUnderTheSearchEndsItAndIsMeasuredAgain) {
     ed->search_len = 4;
     ed->FileEnd();
     Shortening s{path, 100000, 0, 3};
-    memdev::on_input_check(shorten_from_a_child, &s);
+    memdev::on_input_check(shorten_elsewhere, &s);
     Press(key::shift_f4);
     memdev::on_input_check(nullptr, nullptr);
     ASSERT_GT(s.checks, s.at_check);

@@ -1,4 +1,4 @@
-#include "support/editor_fixture.h"
+#include "scenario/search_helpers.h"
 
 #include <cstring>
 #include <string>
@@ -15,16 +15,8 @@ constexpr int char_row = box_top + 3;
 constexpr int hex_row = box_top + 5;
 constexpr int field_left = box_left + 3;
 
-class Search : public EditorTest {
+class Search : public SearchTest {
   protected:
-    void SetString(const std::vector<uint8_t>& bytes) {
-        std::memset(ed->search_text, 0, sizeof ed->search_text);
-        std::memcpy(ed->search_text, bytes.data(), bytes.size());
-        ed->search_len = static_cast<uint8_t>(bytes.size());
-    }
-    void SetString(const char* text) {
-        SetString(std::vector<uint8_t>(text, text + std::strlen(text)));
-    }
     std::string String() const {
         return std::string(reinterpret_cast<const char*>(ed->search_text), ed->search_len);
     }
@@ -34,13 +26,7 @@ class Search : public EditorTest {
         EXPECT_NE(f, nullptr);
         return f ? *f : memdev::Frame{};
     }
-    bool NotFoundShown() const { return memdev::find_frame("String Not Found") != nullptr; }
 };
-
-std::vector<uint8_t> with(std::vector<uint8_t> bytes, size_t at, const char* text) {
-    std::memcpy(bytes.data() + at, text, std::strlen(text));
-    return bytes;
-}
 
 TEST_F(Search, TheCursorsByteIsNeverACandidate) {
     ASSERT_EQ(Open(with(with(std::vector<uint8_t>(100, '.'), 10, "ABC"), 50, "ABC")), 0);

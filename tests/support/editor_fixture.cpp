@@ -36,10 +36,7 @@ TempDir::~TempDir() {
     fs::remove(dir, error);
 }
 
-namespace {
-
-// Sets the variable, or removes it when value is null.
-void set_variable(const char* name, const char* value) {
+void set_env(const char* name, const char* value) {
 #ifdef _WIN32
     _putenv_s(name, value ? value : "");
 #else
@@ -50,17 +47,15 @@ void set_variable(const char* name, const char* value) {
 #endif
 }
 
-} // namespace
-
 ScopedEnv::ScopedEnv(const char* n, const char* value) : name(n) {
     const char* was = std::getenv(n);
     was_set = was != nullptr;
     if (was) old = was;
-    set_variable(n, value);
+    set_env(n, value);
 }
 
 ScopedEnv::~ScopedEnv() {
-    set_variable(name.c_str(), was_set ? old.c_str() : nullptr);
+    set_env(name.c_str(), was_set ? old.c_str() : nullptr);
 }
 
 void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {

@@ -27,6 +27,9 @@ class TempDir {
     std::string previous;
 };
 
+// Sets the environment variable, or removes it when value is null.
+void set_env(const char* name, const char* value);
+
 // Sets an environment variable (unsets it for null) while it lives.
 class ScopedEnv {
   public:

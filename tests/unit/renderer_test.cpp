@@ -2,6 +2,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/cp437.h"
@@ -62,6 +63,7 @@ struct Terminal {
     int lines_moved = 0; // rows moved by line insert and delete so far
     bool eight = false;  // an 8-colour terminal: bold makes the foreground bright
     bool bold = false;
+    bool reverse = false; // SGR 7: fg is shown as the background, bg as the text
 
     Terminal(int c, int r) : cols(c), rows(r), screen(static_cast<size_t>(c * r)) {}
 
@@ -79,6 +81,11 @@ struct Terminal {
             if (v == 0) {
                 fg = bg = -1;
                 bold = false;
+                reverse = false;
+            } else if (v == 7 && !eight) {
+                reverse = true;
+            } else if (v == 27 && !eight) {
+                reverse = false;
             } else if (v == 1 && eight) {
                 bold = true;
             } else if (v >= 30 && v <= 37) {
@@ -147,6 +154,13 @@ struct Terminal {
         } else if (final == 'C') {
             col += param(0, 1);
             ASSERT_LT(col, cols) << "cursor moved off the terminal";
+        } else if (final == 'D') {
+            col -= param(0, 1);
+            ASSERT_GE(col, 0) << "cursor moved off the terminal";
+        } else if (final == 'A' || final == 'B') {
+            ASSERT_EQ(margin_bottom, -1) << "a line move stops at the margins";
+            row += final == 'A' ? -param(0, 1) : param(0, 1);
+            ASSERT_TRUE(row >= 0 && row < rows) << "cursor moved off the terminal";
         } else if (final == 'm') {
             sgr(p.empty() ? std::vector<int>{0} : p);
         } else if (final == 'J' && param(0, 0) == 2) {
@@ -199,6 +213,12 @@ struct Terminal {
                 i = j + 1;
                 continue;
             }
+            if (p[i] == '\b' || p[i] == '\r') {
+                ASSERT_TRUE(row >= 0 && col > 0 && col < cols) << "BS or CR at an unknown column";
+                col = p[i] == '\b' ? col - 1 : 0;
+                ++i;
+                continue;
+            }
             uint32_t cp = p[i];
             size_t len = cp >= 0xF0 ? 4 : cp >= 0xE0 ? 3 : cp >= 0xC0 ? 2 : 1;
             if (len > 1) {
@@ -211,8 +231,10 @@ struct Terminal {
                 << "glyph written where the terminal would wrap or scroll";
             ASSERT_EQ(margin_bottom, -1) << "a glyph written while margins are set";
             int shown_fg = bold && fg >= 0 && fg < 8 ? fg + 8 : fg;
+            int shown_bg = bg;
+            if (reverse) std::swap(shown_fg, shown_bg);
             screen[static_cast<size_t>(row * cols + col)] =
-                Shown{cp, fg < 0 ? -1 : shown_fg | bg << 4};
+                Shown{cp, fg < 0 || bg < 0 ? -1 : shown_fg | shown_bg << 4};
             ++col;
             ++glyphs;
             i += len;
@@ -274,9 +296,9 @@ TEST(Renderer, OneCellChangeExactBytes) {
         g.at(10, 20) = Cell{'X', 0x1E};
         std::string out = draw(state, g, caps(80, 25, sync));
         if (sync)
-            EXPECT_EQ(out, "\x1b[?2026h\x1b[11;21H\x1b[93;44mX\x1b[?2026l");
+            EXPECT_EQ(out, "\x1b[?2026h\b\x1b[93;44mX\x1b[?2026l");
         else
-            EXPECT_EQ(out, "\x1b[?25l\x1b[11;21H\x1b[93;44mX\x1b[?25h");
+            EXPECT_EQ(out, "\x1b[?25l\b\x1b[93;44mX\x1b[?25h");
     }
 }
 
@@ -320,7 +342,7 @@ TEST(Renderer, ClipsToASmallerTerminalWithoutWrapping) {
     EXPECT_EQ(t.glyphs, 0);
     // The status bar stays on the terminal's last row, with the cursor in it.
     g.at(19, 2) = Cell{'S', 0x70};
-    g.cursor_col = 5;
+    g.cursor_col = 30;
     t.apply(draw(state, g, caps(40, 15)));
     EXPECT_EQ(t.glyphs, 1);
     EXPECT_EQ(t.screen[static_cast<size_t>(14 * 40 + 2)].cp, uint32_t('S'));
@@ -383,8 +405,13 @@ TEST(Renderer, EightColoursShowBrightAsBoldOrNormal) {
     render::Caps c = caps(4, 1, true);
     c.colours = 8;
     std::string out = draw(state, g, c);
-    EXPECT_EQ(out, "\x1b[?2026h\x1b[H\x1b[0;1;33;44maa\x1b[0;37;44ma\x1b[1ma\x1b[?25l\x1b[?2026l")
+    // Bold is set once for both bright cells: the normal one is written first.
+    EXPECT_EQ(out, "\x1b[?2026h\x1b[1;3H\x1b[0;37;44ma\x1b[1ma\x1b[H\x1b[33maa\x1b[?25l\x1b[?2026l")
         << testing::PrintToString(out);
+    Terminal t(4, 1);
+    t.eight = true;
+    t.apply(out);
+    t.expect_shows(g);
 }
 
 TEST(Renderer, CursorShapeAndVisibility) {
@@ -399,11 +426,92 @@ TEST(Renderer, CursorShapeAndVisibility) {
     EXPECT_EQ(draw(state, g, caps(10, 2, true)), "\x1b[?2026h\x1b[?25l\x1b[?2026l");
     g.cursor_size = 50;
     g.cursor_col = 3;
-    EXPECT_EQ(draw(state, g, caps(10, 2, true)), "\x1b[?2026h\x1b[3C\x1b[?25h\x1b[?2026l");
+    // Three blanks in the colours in effect are shorter than a move.
+    EXPECT_EQ(draw(state, g, caps(10, 2, true)), "\x1b[?2026h   \x1b[?25h\x1b[?2026l");
     render::Caps no_shape = caps(10, 2, true);
     no_shape.cursor_shape = false;
     state.forget();
     EXPECT_EQ(draw(state, g, no_shape).find(" q"), std::string::npos);
+}
+
+// One cell changes and the cursor ends just after it: the bytes are the move there.
+TEST(Renderer, CursorMovesTakeTheShortestForm) {
+    struct Case {
+        int from_row, from_col, row, col;
+        const char* move;
+    } cases[] = {
+        {10, 21, 10, 20, "\b"},
+        {10, 23, 10, 20, "\b\b\b"},
+        {10, 50, 10, 40, "\x1b[10D"},
+        {10, 30, 10, 0, "\r"},
+        {10, 40, 10, 1, "\r\x1b[C"},
+        {10, 20, 9, 20, "\x1b[A"},
+        {10, 20, 13, 20, "\x1b[3B"},
+        {10, 20, 11, 18, "\x1b[B\b\b"},
+        {10, 20, 11, 60, "\x1b[12;61H"}, // as short as a line down and 40 right
+        {10, 20, 2, 70, "\x1b[3;71H"},
+        {10, 20, 10, 22, "  "}, // the blanks on the way, written again
+        {10, 20, 10, 30, "\x1b[10C"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << k.from_row << "," << k.from_col << " to " << k.row << "," << k.col);
+        Grid g(80, 25);
+        g.cursor_size = 25;
+        g.cursor_row = k.from_row;
+        g.cursor_col = k.from_col;
+        render::State state;
+        Terminal t(80, 25);
+        t.apply(draw(state, g, caps(80, 25, true)));
+        g.at(k.row, k.col).ch = 'X';
+        g.cursor_row = k.row;
+        g.cursor_col = k.col + 1;
+        const std::string out = draw(state, g, caps(80, 25, true));
+        EXPECT_EQ(out, std::string("\x1b[?2026h") + k.move + "X\x1b[?2026l");
+        t.apply(out);
+        t.expect_shows(g);
+    }
+}
+
+// With 24-bit colour a colour costs up to 16 bytes: the terminal swaps the two colours
+// (SGR 7) where that keeps one it already has.
+TEST(Renderer, TrueColourSwapsColoursWhereThatIsShorter) {
+    struct Case {
+        uint8_t first, second;
+        const char* change;
+    } cases[] = {
+        {0x17, 0x70, "\x1b[7;48;5;16m"}, // grey on blue, then black on grey
+        {0x17, 0x71, "\x1b[7m"},         // the same two colours the other way round
+        {0x17, 0x1F, "\x1b[38;5;231m"},  // only the text colour changes
+        {0x17, 0x4F, "\x1b[38;5;231;48;2;170;0;0m"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << int(k.first) << " " << int(k.second));
+        Grid g(2, 1, Cell{'a', k.first});
+        g.at(0, 1).attr = k.second;
+        render::State state;
+        render::Caps tc = caps(2, 1, true);
+        tc.truecolor = true;
+        const std::string out = draw(state, g, tc);
+        EXPECT_NE(out.find(std::string("a") + k.change + "a"), std::string::npos)
+            << testing::PrintToString(out);
+        Terminal t(2, 1);
+        t.apply(out);
+        t.expect_shows(g);
+    }
+    // Back from swapped colours: SGR 27 and the colour that differs.
+    Grid g(3, 1, Cell{'a', 0x17});
+    g.at(0, 1).attr = 0x70;
+    g.at(0, 2).attr = 0x47;
+    render::State state;
+    render::Caps tc = caps(3, 1, true);
+    tc.truecolor = true;
+    const std::string out = draw(state, g, tc);
+    EXPECT_NE(out.find("a\x1b[7;48;5;16ma\x1b[27;48;2;170;0;0ma"), std::string::npos)
+        << testing::PrintToString(out);
+    Terminal t(3, 1);
+    t.apply(out);
+    t.expect_shows(g);
 }
 
 // Whatever the previous frame, the bytes bring the terminal to exactly the new one.
@@ -477,10 +585,15 @@ TEST(Renderer, AScrolledPageMovesItsRowsAndWritesTheRest) {
 TEST(Renderer, DiffsReproduceEveryFrame) {
     std::mt19937 rng(20261222);
     const int cols = 30, rows = 8;
-    for (int term_cols : {30, 24, -30}) {
-        // The negative width stands for an 8-colour terminal.
-        bool eight = term_cols < 0;
-        if (eight) term_cols = -term_cols;
+    struct Kind {
+        int term_cols;
+        bool eight;
+        bool truecolor;
+    };
+    for (const Kind& kind : {Kind{30, false, false}, Kind{24, false, false}, Kind{30, true, false},
+                             Kind{30, false, true}, Kind{24, false, true}}) {
+        const int term_cols = kind.term_cols;
+        const bool eight = kind.eight;
         Grid g(cols, rows);
         render::State state;
         Terminal t(term_cols, rows);
@@ -498,10 +611,15 @@ TEST(Renderer, DiffsReproduceEveryFrame) {
             g.cursor_size = static_cast<int>(rng() % 3) * 50;
             render::Caps c = caps(term_cols, rows, step % 2 == 0);
             if (eight) c.colours = 8;
+            c.truecolor = kind.truecolor;
             c.scroll = step % 3 != 0;
             t.apply(draw(state, g, c));
             t.expect_shows(g);
-            if (HasFailure()) FAIL() << "step " << step << " terminal width " << term_cols;
+            if (HasFailure())
+                FAIL() << "step " << step << " terminal width " << term_cols
+                       << (eight            ? " eight"
+                           : kind.truecolor ? " 24-bit"
+                                            : "");
         }
         EXPECT_GT(t.lines_moved, 0) << "some frames should have moved rows";
     }

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
+
+#include "support/editor_fixture.h"
 
 namespace {
 
@@ -52,37 +53,17 @@ TEST(ShownText, ControlBytesNeverPassRaw) {
     }
 }
 
-// Sets or (value null) removes an environment variable.
-void set_variable(const char* name, const char* value) {
-#ifdef _WIN32
-    _putenv_s(name, value ? value : "");
-#else
-    if (value)
-        setenv(name, value, 1);
-    else
-        unsetenv(name);
-#endif
-}
-
 TEST(ShownText, TheLocaleDecidesWhatIsUtf8) {
-    const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
-    std::string saved[3];
-    bool was_set[3];
-    for (int i = 0; i < 3; ++i) {
-        const char* value = std::getenv(names[i]);
-        was_set[i] = value != nullptr;
-        if (value) saved[i] = value;
-        set_variable(names[i], nullptr);
-    }
+    // Each is put back as it was when the test ends.
+    const ScopedEnv all("LC_ALL", nullptr), ctype("LC_CTYPE", nullptr), lang("LANG", nullptr);
     EXPECT_FALSE(locale_wants_utf8());
-    set_variable("LANG", "en_US.UTF-8");
+    set_env("LANG", "en_US.UTF-8");
     EXPECT_TRUE(locale_wants_utf8());
-    set_variable("LC_CTYPE", "C");
+    set_env("LC_CTYPE", "C");
     EXPECT_FALSE(locale_wants_utf8()) << "LC_CTYPE comes before LANG";
-    set_variable("LC_ALL", "C.utf8");
+    set_env("LC_ALL", "C.utf8");
     EXPECT_TRUE(locale_wants_utf8());
     EXPECT_EQ(escaped_text("\xc3\xa9\x1b"), "\xc3\xa9\\x1b");
-    for (int i = 0; i < 3; ++i) set_variable(names[i], was_set[i] ? saved[i].c_str() : nullptr);
 }
 
 } // namespace
