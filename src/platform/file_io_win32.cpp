@@ -270,13 +270,31 @@ unsigned process_number() {
     return static_cast<unsigned>(GetCurrentProcessId());
 }
 
+namespace {
+
+// A rename would put a new file in place of this one: right for a missing name or a plain
+// file with one name, wrong for a file with other names (they would keep the old bytes), a
+// device or a folder.
+bool renamed_over_alone(const char* path) {
+    HANDLE h = open_to_query(path);
+    if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool alone = GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
+                       !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                       info.nNumberOfLinks == 1;
+    CloseHandle(h);
+    return alone;
+}
+
+} // namespace
+
 int replace_contents(const char* path, const uint8_t* bytes, size_t count) {
     if (!path || !*path) return -1;
     const size_t n = std::strlen(path);
     char* temp = static_cast<char*>(std::malloc(n + 16));
     if (!temp) return -1;
     int result = 1;
-    for (unsigned i = 0; i < 100 && result > 0; ++i) {
+    for (unsigned i = 0; i < 100 && result > 0 && renamed_over_alone(path); ++i) {
         std::memcpy(temp, path, n);
         std::snprintf(temp + n, 16, ".%u~", (process_number() + i) % 100000u);
         FILE* sibling = create_new(temp, false);
@@ -291,7 +309,8 @@ int replace_contents(const char* path, const uint8_t* bytes, size_t count) {
         if (result != 0) DeleteFileA(temp);
     }
     std::free(temp);
-    // No sibling could be made (or the name is a device): write the file itself.
+    // No sibling could be made, or the file is not one a sibling may replace: write the file
+    // itself.
     if (result > 0) {
         FILE* file = std::fopen(path, "wb");
         result = file && write_stream(file, bytes, count) ? 0 : -1;

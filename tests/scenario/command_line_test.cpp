@@ -1,9 +1,7 @@
 #include "support/editor_fixture.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstring>
+#include <filesystem>
 
 #include "config/attributes.h"
 
@@ -22,7 +20,7 @@ ParseResult parse(const std::vector<std::string>& args, uint64_t size) {
     ScopedEnv settings("XDG_CONFIG_HOME", dir.path().c_str());
     write_file(dir.file("f.bin"), {});
     // Zeros as a hole: sizes past 4 GiB cost nothing.
-    EXPECT_EQ(truncate(dir.file("f.bin").c_str(), static_cast<off_t>(size)), 0);
+    std::filesystem::resize_file(dir.file("f.bin"), size);
     std::vector<std::string> words = {"/opt/nibla32", "f.bin"};
     words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -120,6 +118,9 @@ TEST(CommandLine, InfoLinesAreWrittenToTheTerminal) {
 // The colours come from the user's own file; the one beside the program counts only while
 // the user has none.
 TEST(CommandLine, ColoursFromTheUsersFileElseBesideTheProgram) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows keeps the colours beside the program that runs, not beside argv[0]";
+#endif
     struct Case {
         const char* what;
         bool own, beside;
@@ -138,14 +139,13 @@ TEST(CommandLine, ColoursFromTheUsersFileElseBesideTheProgram) {
         ScopedEnv settings("XDG_CONFIG_HOME", dir.file("xdg").c_str());
         std::vector<uint8_t> block = {'A',  'T',  'T',  'R',  'S',  ':',  0x17, 0x97,
                                       0x9E, 0x1E, 0x4F, 0xCF, 0x71, 0x79, 0x70};
-        ASSERT_EQ(mkdir(dir.file("bin").c_str(), 0755), 0);
+        ASSERT_TRUE(std::filesystem::create_directory(dir.file("bin")));
         if (c.beside) {
             block[14] = 0x2E;
             write_file(dir.file("bin/nibla32.cfg"), block);
         }
         if (c.own) {
-            ASSERT_EQ(mkdir(dir.file("xdg").c_str(), 0700), 0);
-            ASSERT_EQ(mkdir(dir.file("xdg/nibla32").c_str(), 0700), 0);
+            ASSERT_TRUE(std::filesystem::create_directories(dir.file("xdg/nibla32")));
             block[14] = c.own_status;
             if (c.own_status == 0xFF) block[0] = 'X';
             write_file(dir.file("xdg/nibla32/nibla32.cfg"), block);

@@ -1,6 +1,13 @@
 #pragma once
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "console/keyboard.h"
@@ -48,6 +55,39 @@ inline std::vector<uint8_t> spliced(std::vector<uint8_t> bytes, size_t at,
                                     const std::vector<uint8_t>& piece) {
     bytes.insert(bytes.begin() + static_cast<long>(at), piece.begin(), piece.end());
     return bytes;
+}
+
+// Shortens the file as another program would, while the editor holds it open: a child
+// process where there is fork, else a second handle of this one.
+inline bool shrink_elsewhere(const std::string& path, uint64_t size) {
+#ifdef _WIN32
+    std::error_code error;
+    std::filesystem::resize_file(path, size, error);
+    return !error;
+#else
+    const pid_t pid = fork();
+    if (pid == 0) _exit(truncate(path.c_str(), static_cast<off_t>(size)) == 0 ? 0 : 1);
+    int status = -1;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+#endif
+}
+
+// Another process shortens the file at path to to bytes at the editor's at_check-th look for
+// keys (between two blocks of a long job); at the next look (the box that follows) Enter is
+// typed. For memdev::on_input_check.
+struct Shortening {
+    std::string path;
+    uint64_t to;
+    int checks = 0;
+    int at_check;
+};
+inline void shorten_elsewhere(void* context) {
+    Shortening* s = static_cast<Shortening*>(context);
+    ++s->checks;
+    if (s->checks == s->at_check + 1) memdev::queue_key(key::enter);
+    if (s->checks != s->at_check) return;
+    ASSERT_TRUE(shrink_elsewhere(s->path, s->to));
 }
 
 } // namespace fileops

@@ -62,27 +62,6 @@ struct ChildChecks {
     }
 };
 
-// Another process shortens the file at path to to bytes at the editor's at_check-th look for
-// keys (between two blocks of a long job); at the next look (the box that follows) Enter is
-// typed. For memdev::on_input_check.
-struct Shortening {
-    std::string path;
-    off_t to;
-    int checks = 0;
-    int at_check;
-};
-inline void shorten_from_a_child(void* context) {
-    Shortening* s = static_cast<Shortening*>(context);
-    ++s->checks;
-    if (s->checks == s->at_check + 1) memdev::queue_key(key::enter);
-    if (s->checks != s->at_check) return;
-    const pid_t child = fork();
-    if (child == 0) _exit(truncate(s->path.c_str(), s->to) == 0 ? 0 : 1);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-}
-
 // A tmpfs of the given size on a new directory, so that a disk really runs full; unmounted
 // when it goes. Mounting needs root: ok() says whether it worked.
 class SmallDisk {

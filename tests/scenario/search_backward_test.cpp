@@ -2,12 +2,12 @@
 #include <string>
 
 #include "console/keyboard.h"
-#include "scenario/posix_faults.h"
+#include "scenario/fileops_helpers.h"
 #include "scenario/search_helpers.h"
 
 namespace {
 
-using fileops::shorten_from_a_child;
+using fileops::shorten_elsewhere;
 using fileops::Shortening;
 using SearchBack = SearchTest;
 
@@ -110,7 +110,7 @@ TEST_F(SearchBack, AFileShortenedUnderTheSearchEndsItAndIsMeasuredAgain) {
     ed->search_len = 4;
     ed->FileEnd();
     Shortening s{path, 100000, 0, 3};
-    memdev::on_input_check(shorten_from_a_child, &s);
+    memdev::on_input_check(shorten_elsewhere, &s);
     Press(key::shift_f4);
     memdev::on_input_check(nullptr, nullptr);
     ASSERT_GT(s.checks, s.at_check);

@@ -1,7 +1,5 @@
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstring>
+#include <filesystem>
 
 #include "scenario/fileops_helpers.h"
 
@@ -10,30 +8,24 @@ namespace {
 // A file shortened by another process while the editor shows a place far into it.
 class ShrunkFile : public EditorTest {
   protected:
-    void OpenSparse(off_t size) {
+    void OpenSparse(uint64_t size) {
         memdev::reset();
         path = dir->file("big.bin");
         write_file(path, {});
-        ASSERT_EQ(truncate(path.c_str(), size), 0);
+        std::filesystem::resize_file(path, size);
         ed = std::make_unique<HexEdit>();
         ed->file_name = strdup("big.bin");
         ASSERT_EQ(ed->OpenFile(), 1);
         ASSERT_EQ(ed->Start(), 0);
     }
-    void TruncateElsewhere(off_t size) {
-        pid_t pid = fork();
-        if (pid == 0) _exit(truncate(path.c_str(), size) == 0 ? 0 : 1);
-        int status = -1;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        ASSERT_EQ(status, 0);
-    }
+    void TruncateElsewhere(uint64_t size) { ASSERT_TRUE(fileops::shrink_elsewhere(path, size)); }
 };
 
 TEST_F(ShrunkFile, CommandsThatMeasureItAgainKeepTheViewInside) {
     enum Command { insert, cut, paste };
     struct Case {
         const char* name;
-        off_t shrunk_to;
+        uint64_t shrunk_to;
         Command command;
     };
     const Case cases[] = {

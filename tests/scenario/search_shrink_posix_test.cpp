@@ -2,20 +2,22 @@
 #include <string>
 
 #include "console/keyboard.h"
-#include "scenario/posix_faults.h"
+#include "scenario/fileops_helpers.h"
 #include "scenario/search_helpers.h"
 
-using fileops::shorten_from_a_child;
+using fileops::shorten_elsewhere;
 using fileops::Shortening;
 using SearchShortened = SearchTest;
 
+// Under wine the forward search does not see the file shortened through another handle;
+// POSIX-only until that is understood.
 TEST_F(SearchShortened, EndsTheSearchAndTheFileIsMeasuredAgain) {
     // Blocks of 65000 bytes, one check for keys after each: the file loses its pages past
     // the second block while the search is in its sixth.
     ASSERT_EQ(Open(std::vector<uint8_t>(8 << 20, 'W')), 0);
     SetString("WXYZ");
     Shortening s{path, 130000, 0, 6};
-    memdev::on_input_check(shorten_from_a_child, &s);
+    memdev::on_input_check(shorten_elsewhere, &s);
     Press(key::f4);
     memdev::on_input_check(nullptr, nullptr);
     ASSERT_GT(s.checks, s.at_check);

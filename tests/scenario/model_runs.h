@@ -1,0 +1,239 @@
+#pragma once
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "scenario/fileops_helpers.h"
+
+// Long random runs of edits, Shift-marked cuts, copies, pastes, inserts, saves and discards
+// on files that cross chunk boundaries, against a model of what the user should see.
+// With a base, the file is a hole up to base and the runs work on the bytes after it.
+class Model : public EditorTest {
+  protected:
+    std::mt19937 random;
+    file_offset base = 0;       // the offset of shown[0]
+    std::vector<uint8_t> shown; // the file as the editor shows it
+    std::vector<uint8_t> saved; // the user's file on disk
+    std::vector<uint8_t> clip;  // Nibla32.clp
+    bool clip_exists = false;
+    bool work_active = false;
+
+    uint32_t Below(uint32_t n) { return std::uniform_int_distribution<uint32_t>(0, n - 1)(random); }
+
+    // The bytes from base on.
+    virtual std::vector<uint8_t> Bytes(const std::string& file) const { return read_file(file); }
+    // Makes data.bin: a hole up to base, then shown.
+    virtual void WriteWithBase() { FAIL() << "a base needs a file with a hole"; }
+    std::vector<uint8_t> OnDisk() const { return Bytes(path); }
+
+    std::vector<uint8_t> Edited() const {
+        return ed->work_name[0] ? Bytes(dir->file(ed->work_name)) : OnDisk();
+    }
+
+    // Cut, paste and insert ask first when byte changes are pending; the answer is random.
+    // Asked here, before the command, so the model knows the offsets the command will use.
+    void SettleChanges() {
+        if (ed->changes.Count() == 0) return;
+        const bool keep = Below(2) == 0;
+        Answer({static_cast<uint16_t>(keep ? 'y' : 'N')});
+        ASSERT_EQ(ed->ConfirmSave(), keep ? 'Y' : 'N');
+        if (keep)
+            saved = shown;
+        else
+            shown = saved;
+        work_active = false;
+    }
+
+    void Edit() {
+        const file_offset at = Below(static_cast<uint32_t>(shown.size()));
+        const uint8_t value = static_cast<uint8_t>(Below(256));
+        ed->GotoOffset(base + at);
+        static const char digits[] = "0123456789abcdef";
+        Keys(
+            {static_cast<uint16_t>(digits[value >> 4]), static_cast<uint16_t>(digits[value & 15])});
+        shown[at] = value;
+    }
+
+    // Marks with Shift and the arrows from a random offset; returns the block.
+    void MarkBlock(file_offset* from, file_offset* to) {
+        *from = Below(static_cast<uint32_t>(shown.size()) + 1);
+        ed->GotoOffset(base + *from);
+        const int rights = 1 + static_cast<int>(Below(4));
+        const int downs = static_cast<int>(Below(3));
+        const int pages = Below(6) == 0 ? 1 + static_cast<int>(Below(200)) : 0;
+        for (int i = 0; i < rights; ++i) Press(key::right, control_flag::shift);
+        for (int i = 0; i < downs; ++i) Press(key::down, control_flag::shift);
+        for (int i = 0; i < pages; ++i) Press(key::page_down, control_flag::shift);
+        *to = ed->CursorOffset() - base;
+        ASSERT_EQ(ed->marking, 1);
+        ASSERT_EQ(ed->block_start, base + std::min(*from, *to));
+        ASSERT_EQ(ed->block_end, base + std::max(*from, *to));
+        if (*to < *from) std::swap(*from, *to);
+    }
+
+    // The block's bytes as shown; a block may end on the end position.
+    std::vector<uint8_t> BlockBytes(file_offset from, file_offset to) const {
+        const size_t end = std::min<size_t>(to, shown.size() - 1);
+        if (from >= shown.size()) return {};
+        return fileops::slice(shown, from, end);
+    }
+
+    void Copy() {
+        file_offset from, to;
+        MarkBlock(&from, &to);
+        if (HasFatalFailure()) return;
+        Answer({key::enter});
+        Press(key::ctrl_c);
+        clip = BlockBytes(from, to);
+        clip_exists = true;
+    }
+
+    void Cut() {
+        SettleChanges();
+        if (HasFatalFailure()) return;
+        file_offset from, to;
+        MarkBlock(&from, &to);
+        if (HasFatalFailure()) return;
+        if (base == 0 && from == 0 && to + 1 >= shown.size()) {
+            Answer({key::enter});
+            Press(key::ctrl_x);
+            ASSERT_NE(memdev::find_frame("Unable to cut entire file."), nullptr);
+            return;
+        }
+        Answer({key::enter});
+        Press(key::ctrl_x);
+        clip = BlockBytes(from, to);
+        clip_exists = true;
+        if (from < shown.size())
+            shown.erase(shown.begin() + from,
+                        shown.begin() + std::min<size_t>(to + 1, shown.size()));
+        work_active = true;
+        ASSERT_EQ(ed->CursorOffset(), base + from);
+    }
+
+    void Paste() {
+        SettleChanges();
+        if (HasFatalFailure()) return;
+        const file_offset target = Below(static_cast<uint32_t>(shown.size()) + 1);
+        ed->GotoOffset(base + target);
+        Answer({key::enter});
+        if (!clip_exists) Answer({key::enter}); // "Unable to read this paste file"
+        Press(key::ctrl_v);
+        if (!clip_exists) return;
+        shown = fileops::spliced(shown, target, clip);
+        work_active = true;
+        ASSERT_EQ(ed->CursorOffset(), base + target);
+    }
+
+    void Insert() {
+        SettleChanges();
+        if (HasFatalFailure()) return;
+        const file_offset target = Below(static_cast<uint32_t>(shown.size()) + 1);
+        const uint32_t count = Below(4) == 0 ? 1 + Below(140000) : 1 + Below(300);
+        ed->GotoOffset(base + target);
+        fileops::answer_count(std::to_string(count));
+        Press(key::ins);
+        shown = fileops::spliced(shown, target, std::vector<uint8_t>(count, 0));
+        work_active = true;
+        ASSERT_EQ(ed->CursorOffset(), base + target);
+    }
+
+    void SaveNow() {
+        Press(key::alt_s);
+        saved = shown;
+        work_active = false;
+    }
+
+    void Discard() {
+        Answer({'N'});
+        ASSERT_EQ(ed->ConfirmSave(), 'N');
+        shown = saved;
+        work_active = false;
+    }
+
+    // What the page shows on its first row.
+    void CheckPage() {
+        memdev::Frame f = Screen();
+        for (int j = 0; j < ed->bytes_per_row; ++j) {
+            const file_offset o = ed->top + static_cast<file_offset>(j);
+            char hex[3] = "  ";
+            if (o < base)
+                std::snprintf(hex, sizeof hex, "00");
+            else if (o - base < shown.size())
+                std::snprintf(hex, sizeof hex, "%02x", shown[o - base]);
+            ASSERT_EQ(f.text(0, 3 * j, 2), hex) << "offset " << o;
+        }
+    }
+
+    void Run(unsigned seed, int steps) {
+        random.seed(seed);
+        const size_t size = 1 + Below(200000);
+        saved = shown = pattern_bytes(size);
+        clip.clear();
+        clip_exists = false;
+        std::remove(dir->file("Nibla32.clp").c_str());
+        work_active = false;
+        if (base == 0) {
+            ASSERT_EQ(Open(shown), 0);
+        } else {
+            WriteWithBase();
+            if (HasFatalFailure()) return;
+            ASSERT_EQ(OpenExisting("data.bin"), 0);
+        }
+        for (int step = 0; step < steps; ++step) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step));
+            memdev::clear_frames();
+            // Keep the file at a size that moves in a few chunks.
+            const uint32_t pick = Below(shown.size() > 400000 ? 6 : 10);
+            const bool checked = pick == 8 || pick == 9;
+            switch (pick) {
+            case 0:
+            case 1:
+                Edit();
+                break;
+            case 2:
+            case 3:
+                Cut();
+                break;
+            case 4:
+                Copy();
+                break;
+            case 5:
+                Paste();
+                break;
+            case 6:
+                Insert();
+                break;
+            case 7:
+                Edit();
+                break;
+            case 8:
+                SaveNow();
+                break;
+            case 9:
+                Discard();
+                break;
+            }
+            if (HasFatalFailure()) return;
+            ASSERT_EQ(ed->file_size, base + shown.size());
+            ASSERT_EQ(ed->work_name[0] != 0, work_active);
+            ASSERT_LE(ed->CursorOffset(), ed->file_size);
+            ASSERT_EQ(memdev::pending(), 0u) << "every queued answer was used";
+            CheckPage();
+            if (HasFatalFailure()) return;
+            if (checked) {
+                ASSERT_EQ(OnDisk(), saved);
+                ASSERT_EQ(Edited(), shown);
+                ASSERT_EQ(ed->changes.Count(), 0);
+                ASSERT_TRUE(work_files_in(dir->path()).empty());
+            }
+            if (clip_exists) {
+                ASSERT_EQ(read_file(dir->file("Nibla32.clp")), clip);
+            }
+        }
+        SaveNow();
+        ASSERT_EQ(OnDisk(), shown);
+        ed->RestoreConsole();
+    }
+};
