@@ -162,6 +162,8 @@ int HexEdit::FindString(file_offset* offset, FILE* stream) {
             hit = step.hit;
         } else {
             n = platform::read_at(stream, block, chunk_size, *offset);
+            // A read that stops short of the end the editor knows: the file is shorter now.
+            if (n < chunk_size && *offset + n < file_size) shrank = true;
             if (overlay && n != 0) ApplyChanges(block, *offset, static_cast<uint32_t>(n));
             if (n < length) break;
             hit = matcher.Find(block + first, n - first);

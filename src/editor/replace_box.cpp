@@ -20,8 +20,9 @@ constexpr int case_answer_column = 46;
 const char* const labels[2] = {"Search For:", "Replace With:"};
 
 // One of the box's two strings below its label: characters on the next row, hex below them.
+// Backspace blanks the cell after the byte too, where a half-typed byte taken back still shows.
 ByteField field_under(int label, int32_t top, int32_t left, uint8_t* bytes, uint8_t* length) {
-    return {top, left, label_rows[label] + 1, label_rows[label] + 2, bytes, length, " "};
+    return {top, left, label_rows[label] + 1, label_rows[label] + 2, bytes, length, "  "};
 }
 
 void paint(const ByteField& f) {

@@ -200,9 +200,16 @@ bool is_pipe(FILE* stream) {
     return GetFileType(handle_of(stream)) == FILE_TYPE_PIPE;
 }
 
-// Opening a named pipe here does not wait for its other end.
+// Opening a named pipe here does not wait for its other end. The C runtime refuses a
+// folder with EACCES: the user is told what it is instead.
 FILE* open_user_file(const char* name, const char* mode) {
-    return std::fopen(name, mode);
+    FILE* stream = std::fopen(name, mode);
+    if (!stream && errno == EACCES) {
+        const DWORD attributes = GetFileAttributesA(name);
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            errno = EISDIR;
+    }
+    return stream;
 }
 
 void hold_broken_pipe() {}

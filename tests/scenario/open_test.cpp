@@ -78,12 +78,7 @@ TEST_F(OpenFile, ADirectoryIsNotOpened) {
     ASSERT_TRUE(std::filesystem::create_directory(path));
     errno = 0;
     EXPECT_EQ(ed->OpenFile(), 0);
-#ifdef _WIN32
-    // The Windows C runtime refuses to open a folder as a file with EACCES.
-    EXPECT_EQ(errno, EACCES) << "the caller reports why";
-#else
     EXPECT_EQ(errno, EISDIR) << "the caller reports why";
-#endif
     EXPECT_EQ(ed->file, nullptr);
     EXPECT_TRUE(memdev::frames().empty()) << "no box is shown for it";
     EXPECT_FALSE(memdev::taken());

@@ -93,6 +93,17 @@ TEST_F(Replace, HexStringsAndTheHitUnderTheCursor) {
     EXPECT_EQ(f->at(box_top + 3, box_left + 3).attr, 0x0E);
 }
 
+TEST_F(Replace, BackspaceLeavesNoHalfTypedByteOnTheCharacterRow) {
+    ASSERT_EQ(Open(std::vector<uint8_t>(50, 0)), 0);
+    // "41", a half byte "4", then both taken back: the half byte had shown as '@' after 'A'.
+    Answer({'4', '1', '4', key::backspace, key::backspace, key::esc});
+    Press(key::alt_r);
+    const memdev::Frame* f = memdev::find_frame("Replace With:");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->text(box_top + 3, box_left + 3, 2), "  ");
+    EXPECT_EQ(f->text(box_top + 4, box_left + 3, 5), "     ");
+}
+
 TEST_F(Replace, AnotherLengthIsRefusedInTheBox) {
     ASSERT_EQ(Open(with(std::vector<uint8_t>(50, 0), 5, "abc")), 0);
     Strings("abc", "XY");

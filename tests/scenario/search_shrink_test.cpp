@@ -9,8 +9,6 @@ using fileops::shorten_elsewhere;
 using fileops::Shortening;
 using SearchShortened = SearchTest;
 
-// Under wine the forward search does not see the file shortened through another handle;
-// POSIX-only until that is understood.
 TEST_F(SearchShortened, EndsTheSearchAndTheFileIsMeasuredAgain) {
     // Blocks of 65000 bytes, one check for keys after each: the file loses its pages past
     // the second block while the search is in its sixth.
