@@ -60,7 +60,8 @@ void print_help(const char* program) {
         "      (~/.config/nibla32/nibla32.cfg without the variable; while there is none,\n"
         "      the colours come from the .cfg file beside the program, if there is one)\n"
         "  ~Nb????.tmp                           work files of cut, paste and insert\n"
-        "                                        (current directory), gone after a save\n"
+        "                                        (current directory, else beside the file,\n"
+        "                                        else $TMPDIR or /tmp), gone after a save\n"
         "  Nibla32.clp                           the default clipboard file (current directory)\n"
         "\n"
         "See nibla32(1).\n",
