@@ -5,6 +5,7 @@ set -u
 bin=$1
 dir=$(dirname "$0")
 . "$dir/xlib.sh"
+x_retry_unstarted "$0" "$@"
 . "$dir/journey_lib.sh"
 x_need stterm
 x_start

@@ -2,6 +2,23 @@
 # starts is ended by its own pid.
 X_PIDS=()
 
+# A terminal that never ran the journey's driver (a start that failed on a busy machine,
+# before the editor is run at all) gets one more try: the whole script runs again, on a
+# display of its own. Call it first, with the script and its arguments.
+x_retry_unstarted() { # script args...
+    [ -n "${X_RETRIED:-}" ] && return 0
+    local out status
+    out=$(X_RETRIED=1 bash "$@" 2>&1)
+    status=$?
+    if [ $status -ne 0 ] && grep -q '^FAIL editor started' <<<"$out"; then
+        echo "note: the terminal never ran the driver; once more"
+        X_RETRIED=1 bash "$@"
+        exit $?
+    fi
+    printf '%s\n' "$out"
+    exit $status
+}
+
 x_need() { # commands
     local c
     for c in Xvfb xdotool "$@"; do
