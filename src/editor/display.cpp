@@ -33,6 +33,18 @@ int HexEdit::NoTerminal() {
     return -1;
 }
 
+void HexEdit::ShapePage() {
+    bytes_per_row = screen_cols / 4;
+    page_rows = screen_rows - 1;
+    page_size = static_cast<uint32_t>(bytes_per_row * page_rows);
+    std::free(page);
+    std::free(screen);
+    page = static_cast<uint8_t*>(Alloc(static_cast<int32_t>(page_size)));
+    screen = static_cast<Cell*>(Alloc(screen_cols * screen_rows * 2));
+    con_get_cells(0, 0, static_cast<uint16_t>(screen_cols), static_cast<uint16_t>(screen_rows),
+                  screen);
+}
+
 int HexEdit::Start() {
     top = 0;
     off_t end = fseeko(file, 0, SEEK_END) == 0 ? ftello(file) : -1;
@@ -66,13 +78,7 @@ int HexEdit::Start() {
 
     WriteStatusRow();
 
-    bytes_per_row = screen_cols / 4;
-    page_rows = screen_rows - 1;
-    page_size = static_cast<uint32_t>(bytes_per_row * page_rows);
-    page = static_cast<uint8_t*>(Alloc(static_cast<int32_t>(page_size)));
-    screen = static_cast<Cell*>(Alloc(screen_cols * screen_rows * 2));
-    con_get_cells(0, 0, static_cast<uint16_t>(screen_cols), static_cast<uint16_t>(screen_rows),
-                  screen);
+    ShapePage();
 
     cursor_row = cursor_col = 0;
     entry_mode = 0;

@@ -255,6 +255,9 @@ class HexEdit {
     int NoTerminal();
     // Position the stream at the page top and read the page again.
     void ReloadPage();
+    // Rows, columns and page size for the window's size; the page and the screen image
+    // allocated for them, the image read back from the console.
+    void ShapePage();
     // After the file was measured again: the page and the cursor stay inside it.
     void KeepViewInFile();
     StatusWidths Widths() const;

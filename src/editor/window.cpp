@@ -38,15 +38,7 @@ void HexEdit::LayOut(int cols, int rows, int visible_page_rows) {
     con_fill_screen(' ', Attr(attr::normal_hex));
     WriteStatusRow();
 
-    bytes_per_row = screen_cols / 4;
-    page_rows = screen_rows - 1;
-    page_size = static_cast<uint32_t>(bytes_per_row * page_rows);
-    std::free(page);
-    std::free(screen);
-    page = static_cast<uint8_t*>(Alloc(static_cast<int32_t>(page_size)));
-    screen = static_cast<Cell*>(Alloc(screen_cols * screen_rows * 2));
-    con_get_cells(0, 0, static_cast<uint16_t>(screen_cols), static_cast<uint16_t>(screen_rows),
-                  screen);
+    ShapePage();
 
     // The cursor's byte stays on the screen row it was on, where the new page and the
     // terminal have that row; the page starts on a whole row as always.
