@@ -25,6 +25,7 @@ class TempDir {
   private:
     std::string dir;
     std::string previous;
+    bool made = false;
 };
 
 // Sets the environment variable, or removes it when value is null.
