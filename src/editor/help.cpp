@@ -1,3 +1,7 @@
+#include <string>
+#include <vector>
+
+#include "config/attributes.h"
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "dialog/dialog.h"
@@ -42,6 +46,8 @@ const DialogAlias help_aliases[] = {
     {0x0006, 0x3D00},
     {0x000C, 0x3E00},
     {0x2D00, 0x001B},
+    // As in the editor, Shift+F1 shows the second page.
+    {key::shift_f1, key::page_down},
 };
 
 // The second page: the keys beyond the first page's commands, in its style.
@@ -57,6 +63,29 @@ const HelpRow more_rows[] = {
 
 const DialogAlias more_aliases[] = {
     {0x2D00, 0x001B},
+};
+
+// While the first page is open, the status row below the dimmed page tells how to reach the
+// second; the box itself stays as it always was.
+class PageHint {
+  public:
+    PageHint(int row, int columns, uint8_t attr)
+        : row(static_cast<uint16_t>(row)), columns(static_cast<uint16_t>(columns)), attr(attr),
+          dimmed(static_cast<size_t>(columns)) {
+        con_get_cells(this->row, 0, this->columns, 1, dimmed.data());
+    }
+    void Show(bool shown) {
+        con_put_cells(row, 0, columns, 1, dimmed.data());
+        if (!shown) return;
+        con_write_text(row, 0, std::string(columns, ' ').c_str());
+        con_fill_attr(row, 0, columns, 1, attr);
+        con_write_text(row, 1, "PgDn or Shift+F1 shows Help page 2");
+    }
+
+  private:
+    uint16_t row, columns;
+    uint8_t attr;
+    std::vector<Cell> dimmed;
 };
 
 template <size_t Rows, size_t Aliases>
@@ -89,7 +118,9 @@ int HexEdit::ShowHelp(bool second_page) {
     con_dim_screen();
     // PgDn and PgUp turn between the pages; the first page looks as it always did.
     uint16_t key = second_page ? key::page_down : key::page_up;
+    PageHint hint(screen_rows - 1, screen_cols, Attr(attr::status_bar));
     while (key == key::page_down || key == key::page_up) {
+        hint.Show(key == key::page_up);
         if (key == key::page_up)
             key = run_help_page("Nibla/32 Help", help_rows, help_aliases,
                                 {key::page_down, key::page_down});
@@ -97,6 +128,7 @@ int HexEdit::ShowHelp(bool second_page) {
             key = run_help_page("Nibla/32 Help 2", more_rows, more_aliases,
                                 {key::page_up, key::page_up});
     }
+    hint.Show(false);
     if (key == 0x3B00) About();
     con_undim_screen();
     DrawCursor();
