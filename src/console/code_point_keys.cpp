@@ -1,10 +1,10 @@
 #include "console/cp437.h"
-#include "console/posix_keys_parts.h"
+#include "console/key_steps.h"
 
 // Keys that the terminal names by a code point: xterm's modifyOtherKeys form
 // (CSI 27 ; m ; code ~) and the CSI u form of xterm's formatOtherKeys and of the kitty
 // keyboard protocol. Each gives the event that the legacy bytes of the same key give.
-namespace posix_keys::parts {
+namespace posix_keys::steps {
 namespace {
 
 // What Ctrl makes of a character in the legacy encoding: the control byte it sends.
@@ -141,4 +141,4 @@ Step csi_u(const uint8_t* p, size_t begin, size_t end) {
     return code_point_key(used, static_cast<uint32_t>(value[0][0]), modifier_param, true);
 }
 
-} // namespace posix_keys::parts
+} // namespace posix_keys::steps

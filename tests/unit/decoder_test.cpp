@@ -111,6 +111,19 @@ const Case key_cases[] = {
     {"\x1b[34~", {0x5D00}},
     {"\x1b\x1b[A", {0x9800}},
     {"\x1b\x1bOD", {0x9B00}},
+    {"\x1b[3$", {0x5300}}, // Shift+Del: no final byte
+    {"\x1b[5$", {0x4900}},
+    {"\x1b[2@", {0x5200}},
+    {"\x1b[3^", {0x5300}},
+    {"\x1b[b\x1b[c\x1b[d", {0x5000, 0x4D00, 0x4B00}},
+    {"\x1bOb\x1bOc\x1bOd", {0x9100, 0x7400, 0x7300}},
+    {"\x1b[26~\x1b[28~\x1b[29~\x1b[31~", {0x5700, 0x5800, 0x5900, 0x5A00}},
+    // The rest of the function keys, the centre key and the keypad in application mode.
+    {"\x1b[12~\x1b[13~\x1b[18~\x1b[19~\x1b[20~", {0x3C00, 0x3D00, 0x4100, 0x4200, 0x4300}},
+    {"\x1b[[B\x1b[[C\x1b[[D", {0x3C00, 0x3D00, 0x3E00}},
+    {"\x1b[E\x1b[G\x1bOE", {0x4C00, 0x4C00, 0x4C00}},
+    {"\x1bOp\x1bOy\x1bOj\x1bOk\x1bOl\x1bOm\x1bOn\x1bOo\x1bOM\x1bOX",
+     {0x0030, 0x0039, 0x002A, 0x002B, 0x002C, 0x002D, 0x002E, 0x002F, 0x000D, 0x003D}},
     // ESC before a key is Alt.
     {"\x1bs", {0x1F00}},
     {"\x1bS", {0x1F00}},
@@ -236,6 +249,8 @@ TEST(Decoder, WhatItCannotMapProducesNothing) {
         "\x1b[27;5~",    // modifyOtherKeys without its code
         "\x1b[27;5;1~",  // a control code
         "\x1b[97;5;x",   // malformed
+        "\x1b[[F",       // the Linux console has no F6 in this form
+        "\x1b[3$x",      // a final byte after the '$': not rxvt's Shift form
     };
     for (const char* bytes : cases)
         EXPECT_EQ(decode_all(bytes), Codes{}) << testing::PrintToString(std::string(bytes));
@@ -340,6 +355,11 @@ TEST(Decoder, EventsCarryScanCodeVirtualKeyAndFlags) {
         {"\x1b[27;5;109~", {true, 0x0D, 0x1C, 0x0D, control_flag::left_ctrl}},
         {"\x1b[120;3u", {true, 'X', 0x2D, 'x', control_flag::left_alt}},
         {"\x1b[57417;2u", {true, 0x25, 0x4B, 0, control_flag::shift}},
+        {"\x1b[3$", {true, 0x2E, 0x53, 0, control_flag::shift}},
+        {"\x1b[2@", {true, 0x2D, 0x52, 0, control_flag::left_ctrl | control_flag::shift}},
+        {"\x1b[6^", {true, 0x22, 0x51, 0, control_flag::left_ctrl}},
+        {"\x1b[25~", {true, 0x72, 0x3D, 0, control_flag::shift}},
+        {"\x1bOa", {true, 0x26, 0x48, 0, control_flag::left_ctrl}},
     };
     for (const EventCase& c : cases) {
         posix_keys::Decoder d;
