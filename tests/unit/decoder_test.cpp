@@ -31,8 +31,8 @@ Codes decode_all(const std::string& bytes, bool utf8 = true) {
     return codes_of(d);
 }
 
-Codes decode_bytewise(const std::string& bytes) {
-    posix_keys::Decoder d;
+Codes decode_bytewise(const std::string& bytes, bool utf8 = true) {
+    posix_keys::Decoder d(utf8);
     Codes codes;
     for (char ch : bytes) {
         auto b = static_cast<uint8_t>(ch);
@@ -127,6 +127,12 @@ const Case key_cases[] = {
     // ESC before a key is Alt.
     {"\x1bs", {0x1F00}},
     {"\x1bS", {0x1F00}},
+    // The introducers of terminal strings, alone: Alt+key as ever.
+    {"\x1bX", {0x2D00}},
+    {"\x1bP", {0x1900}},
+    {"\x1b]", {0x005D}},
+    {"\x1b^", {0x005E}},
+    {"\x1b_", {0x005F}},
     {"\x1bx", {0x2D00}},
     {"\033c", {0x2E00}},
     {"\0335", {0x0035}},
@@ -257,6 +263,112 @@ TEST(Decoder, WhatItCannotMapProducesNothing) {
     // What follows an unknown sequence is read as usual.
     EXPECT_EQ(decode_all("\x1b[99~a\xffz"), (Codes{0x0061, 0x007A}));
     EXPECT_EQ(decode_all("\xc3z"), Codes{0x007A});
+}
+
+// What terminals send besides keys: strings, mouse reports, answers nobody asked for, and
+// forms past their protocol's fields or ranges. Each is taken whole and types nothing.
+struct NotAKey {
+    const char* name;
+    std::string bytes;
+    bool utf8 = true;
+};
+
+const NotAKey not_keys[] = {
+    {"OSC 11 colour reply, ST", "\x1b]11;rgb:0000/0000/0000\x1b\\"},
+    {"OSC 11 colour reply, BEL", "\x1b]11;rgb:0000/0000/0000\x07"},
+    {"OSC with ESC inside", "\x1b]2;a\x1bs\x1b[3~b\x07"},
+    {"OSC title with a curly quote", "\x1b]l\xe2\x80\x9cx\xe2\x80\x9d\x1b\\"},
+    {"DECRQSS reply", "\x1bP1$r0m\x1b\\"},
+    {"XTVERSION reply", "\x1bP>|xterm(390)\x1b\\"},
+    {"SOS", "\x1bXs\x1b\\"},
+    {"PM", "\x1b^x\x18\x16\x1b\\"},
+    {"APC kitty graphics reply", "\x1b_Gi=31;OK\x1b\\"},
+    {"8-bit OSC and ST",
+     "\x9d"
+     "11;rgb:0/0/0\x9c",
+     false},
+    {"8-bit DCS, BEL",
+     "\x90"
+     "1$r0m\x07",
+     false},
+    {"8-bit CSI",
+     "\x9b"
+     "3~",
+     false},
+    {"8-bit CSI in a UTF-8 locale", "\x9b"
+                                    "3~"},
+    {"8-bit SS3", "\x8fP", false},
+    {"UTF-8 C1 CSI", "\xc2\x9b"
+                     "3~"},
+    {"UTF-8 C1 CSI, a kitty key", "\xc2\x9b"
+                                  "115;3u"},
+    {"UTF-8 C1 SS3", "\xc2\x8fS"},
+    {"UTF-8 C1 OSC and ST", "\xc2\x9d"
+                            "0;x\xc2\x9c"},
+    {"UTF-8 C1 DCS, ESC-terminated", "\xc2\x90"
+                                     "1$r0m\x1b\\"},
+    {"UTF-8 C1 SOS, PM, APC", "\xc2\x98s\xc2\x9c\xc2\x9ex\x07\xc2\x9fx\x07"},
+    {"X10 mouse report", "\x1b[M !!"},
+    {"X10 mouse report of letters", "\x1b[Ms\x7fx"},
+    {"X10 mouse report far right", "\x1b[M \xff\xff"},
+    {"SGR mouse press and release", "\x1b[<0;10;5M\x1b[<0;10;5m"},
+    {"urxvt mouse report", "\x1b[32;10;5M"},
+    {"cursor position report", "\x1b[12;40R"},
+    {"cursor position report at the top left", "\x1b[1;1R"},
+    {"cursor position report on the first row", "\x1b[1;17R"},
+    {"modifier past 64 bits", "\x1b[115;99999999999u"},
+    {"modifyOtherKeys modifier past range", "\x1b[27;99999999999;115~"},
+    {"Del with a modifier past range", "\x1b[3;153973036517761001648~"},
+    {"modifier above 255", "\x1b[1;258A"},
+    {"Ins with a modifier above 255", "\x1b[2;300~"},
+    {"kitty modifier above 255", "\x1b[120;259u"},
+    {"kitty code past range", "\x1b[99999999999;3u"},
+    {"kitty event type past range", "\x1b[115;3:4u"},
+    {"SS3 modifier past range", "\x1bO99999P"},
+    {"tilde key with three fields", "\x1b[3;5;9~"},
+    {"arrow with three fields", "\x1b[1;5;9A"},
+    {"arrow whose first field is not 1", "\x1b[9;5A"},
+    {"modifyOtherKeys with four fields", "\x1b[27;5;115;1~"},
+    {"kitty key with four fields", "\x1b[115;5;1;1u"},
+    {"kitty code with four alternates", "\x1b[115:83:115:1;3u"},
+    {"kitty modifiers with three parts", "\x1b[115;3:1:1u"},
+    {"rxvt Ctrl key with a modifier", "\x1b[3;5^"},
+    {"rxvt Ctrl+Shift key with a modifier", "\x1b[2;5@"},
+};
+
+TEST(Decoder, OnlyKeysBecomeKeys) {
+    for (const NotAKey& c : not_keys) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = c.bytes + "q";
+        EXPECT_EQ(decode_all(bytes, c.utf8), Codes{0x0071}) << testing::PrintToString(bytes);
+        EXPECT_EQ(decode_bytewise(bytes, c.utf8), Codes{0x0071}) << testing::PrintToString(bytes);
+    }
+}
+
+TEST(Decoder, AStringLongerThanAnySequenceIsStillTakenWhole) {
+    std::string bytes = "\x1b]52;c;" + std::string(3000, 'A') + "\x07q";
+    EXPECT_EQ(decode_all(bytes), Codes{0x0071});
+    EXPECT_EQ(decode_bytewise(bytes), Codes{0x0071});
+    // Never ended: it ends when the escape time passes without a byte.
+    posix_keys::Decoder d;
+    std::string open = "\x1bPq" + std::string(600, '#');
+    d.feed(reinterpret_cast<const uint8_t*>(open.data()), open.size());
+    d.finish();
+    EXPECT_FALSE(d.pending());
+    d.feed(reinterpret_cast<const uint8_t*>("x"), 1);
+    EXPECT_EQ(codes_of(d), Codes{0x0078});
+}
+
+TEST(Decoder, AnswersToTheTakeOverStillArriveBetweenStringsAndReports) {
+    posix_keys::Decoder d;
+    std::string bytes = "\x1b]11;rgb:0/0/0\x07\x1b[?2026;2$y\x1b[M !!\x1b[12;40R\x1b[?1u"
+                        "\x1bP1$r0m\x1b\\\x1b[?1036;2$y\x1b[?62;22ca";
+    d.feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    EXPECT_EQ(codes_of(d), Codes{0x0061});
+    EXPECT_EQ(d.sync_output_report(), 2);
+    EXPECT_EQ(d.mode_report(1036), 2);
+    EXPECT_EQ(d.kitty_flags_report(), 1);
+    EXPECT_TRUE(d.attributes_seen());
 }
 
 TEST(Decoder, RepliesAreConsumedAndReported) {
