@@ -63,8 +63,12 @@ constexpr int max_params = 8;
 struct Params {
     int value[max_params] = {};
     int count = 0;
-    bool plain = true; // digits and ';' only
+    bool plain = true;     // digits and ';' only
+    bool overflow = false; // a number longer than any protocol has
 };
+
+// The largest number a field holds; a longer one is past every protocol's range.
+constexpr int max_number = 99999999;
 
 // Reads the parameter bytes from p[i]; returns the index of the first byte after them.
 size_t read_params(const uint8_t* p, size_t n, size_t i, Params* out) {
@@ -74,7 +78,10 @@ size_t read_params(const uint8_t* p, size_t n, size_t i, Params* out) {
         if (b >= '0' && b <= '9') {
             if (out->count < max_params) {
                 int& v = out->value[out->count];
-                if (v < 100000) v = v * 10 + (b - '0');
+                if (v > max_number / 10)
+                    out->overflow = true;
+                else
+                    v = v * 10 + (b - '0');
             }
             any = true;
         } else if (b == ';') {
@@ -107,10 +114,10 @@ struct Csi {
     bool bare() const { return !marker && !inter_count && !malformed && params.plain; }
 };
 
-// Splits the sequence at p (p[0] is ESC, p[1] '['). False with *out the step to take
-// where it is not a whole sequence with a final byte.
-bool split_csi(const uint8_t* p, size_t n, bool at_end, Csi* csi, Step* out) {
-    size_t i = 2;
+// Splits the sequence whose parameters start at p[start]. False with *out the step to
+// take where it is not a whole sequence with a final byte.
+bool split_csi(const uint8_t* p, size_t n, size_t start, bool at_end, Csi* csi, Step* out) {
+    size_t i = start;
     csi->bytes = p;
     if (i < n && p[i] >= '<' && p[i] <= '?') csi->marker = static_cast<char>(p[i++]);
     csi->params_begin = i;
@@ -122,7 +129,8 @@ bool split_csi(const uint8_t* p, size_t n, bool at_end, Csi* csi, Step* out) {
         if (p[i] == '$' && i == inter_start && !csi->marker && params.plain && params.count == 1) {
             bool more = i + 1 < n && p[i + 1] >= 0x40 && p[i + 1] <= 0x7E;
             if (!more && (i + 1 < n || at_end)) {
-                *out = numbered_key(i + 1, params.value[0], shift);
+                *out =
+                    params.overflow ? nothing(i + 1) : numbered_key(i + 1, params.value[0], shift);
                 return false;
             }
             if (!more) {
@@ -158,6 +166,7 @@ Step device_attributes(const Csi& c) {
 }
 
 Step mode_report(const Csi& c) {
+    if (c.params.overflow) return nothing(c.used);
     Step s = reply_step(c.used, 'y');
     s.private_mode = c.marker == '?';
     s.mode = c.first();
@@ -167,6 +176,7 @@ Step mode_report(const Csi& c) {
 
 // The kitty protocol's flags: CSI ? flags u.
 Step kitty_flags(const Csi& c) {
+    if (c.params.overflow) return nothing(c.used);
     Step s = reply_step(c.used, 'u');
     s.value = c.first();
     return s;
@@ -174,6 +184,7 @@ Step kitty_flags(const Csi& c) {
 
 // xterm's key modifier options, modifyOtherKeys among them: CSI > 4 ; n m.
 Step key_modifier_option(const Csi& c) {
+    if (c.params.overflow) return nothing(c.used);
     Step s = reply_step(c.used, 'm');
     s.mode = c.first();
     s.value = c.second(0);
@@ -205,26 +216,61 @@ bool reply_form(const Csi& c, Step* out) {
     return false;
 }
 
-// The key forms, with digits and ';' only.
+// The key forms, with digits and ';' only. A form with more fields than its protocol
+// has, or a number past a field's range, is no key: never read in part or modulo.
+
+bool modifier_in_range(const Csi& c) {
+    return c.second(1) <= max_modifier;
+}
+
+// The xterm form of the cursor keys and F1..F4: CSI 1 ; m letter.
+Step letter_form(const Csi& c, const LetterKey& k) {
+    if (c.params.count > 2 || c.first() > 1 || !modifier_in_range(c)) return nothing(c.used);
+    if (k.needs_modifier && c.params.count < 2) return nothing(c.used);
+    return special(c.used, k.key, modifiers(c.second(1)));
+}
 
 // CSI n ~ with the xterm modifier, and xterm's modifyOtherKeys: CSI 27 ; m ; code ~.
 Step tilde_form(const Csi& c) {
-    if (c.first() == 27 && c.params.count >= 3)
+    if (!modifier_in_range(c)) return nothing(c.used);
+    if (c.first() == 27 && c.params.count >= 3) {
+        if (c.params.count > 3) return nothing(c.used);
         return code_point_key(c.used, static_cast<uint32_t>(c.params.value[2]), c.second(1), false);
+    }
+    if (c.params.count > 2) return nothing(c.used);
     return numbered_key(c.used, c.first(), modifiers(c.second(1)));
 }
 
-// rxvt's Ctrl+key (CSI n ^) and Ctrl+Shift+key (CSI n @).
+// rxvt's Ctrl+key (CSI n ^) and Ctrl+Shift+key (CSI n @): the number alone.
 Step rxvt_ctrl_form(const Csi& c) {
+    if (c.params.count > 1) return nothing(c.used);
     return numbered_key(c.used, c.first(), ctrl);
 }
 
 Step rxvt_ctrl_shift_form(const Csi& c) {
+    if (c.params.count > 1) return nothing(c.used);
     return numbered_key(c.used, c.first(), ctrl | shift);
 }
 
+// rxvt's shifted arrows: CSI a .. d.
+Step rxvt_arrow_form(const Csi& c) {
+    Special k;
+    if (c.params.count > 2 || !modifier_in_range(c) || !rxvt_arrow(c.final, &k))
+        return nothing(c.used);
+    return special(c.used, k, shift);
+}
+
 Step back_tab_form(const Csi& c) {
+    if (c.params.count > 2 || !modifier_in_range(c)) return nothing(c.used);
     return key_step(c.used, vk::tab, 0x0F, 0x09, shift);
+}
+
+// CSI row ; column R reports where the cursor is, and nobody asked; only xterm's
+// modified F3 (CSI 1 ; m R, m up to Meta's 16) has the same shape.
+Step cursor_report_form(const Csi& c) {
+    if (c.params.count == 2 && c.first() == 1 && c.second(1) >= 2 && c.second(1) <= 16)
+        return special(c.used, fkey(3), modifiers(c.second(1)));
+    return reply_step(c.used, 'R');
 }
 
 struct KeyForm {
@@ -233,24 +279,26 @@ struct KeyForm {
 };
 
 constexpr KeyForm key_forms[] = {
-    {'~', tilde_form},
-    {'^', rxvt_ctrl_form},
-    {'@', rxvt_ctrl_shift_form},
-    {'Z', back_tab_form},
+    {'~', tilde_form},      {'^', rxvt_ctrl_form},     {'@', rxvt_ctrl_shift_form},
+    {'Z', back_tab_form},   {'R', cursor_report_form}, {'a', rxvt_arrow_form},
+    {'b', rxvt_arrow_form}, {'c', rxvt_arrow_form},    {'d', rxvt_arrow_form},
 };
 
 Step key_form(const Csi& c) {
-    // A cursor position report (CSI row ; column R) but for the one form of a modified F3.
-    if (c.final == 'R' && !(c.params.count == 2 && c.first() == 1)) return reply_step(c.used, 'R');
-    if (const LetterKey* k = letter_key(c.final)) {
-        if (k->needs_modifier && c.params.count < 2) return nothing(c.used);
-        return special(c.used, k->key, modifiers(c.second(1)));
-    }
-    Special k;
-    if (rxvt_arrow(c.final, &k)) return special(c.used, k, shift);
+    if (c.params.overflow) return nothing(c.used);
     for (const KeyForm& f : key_forms)
         if (f.final == c.final) return f.run(c);
+    if (const LetterKey* k = letter_key(c.final)) return letter_form(c, *k);
     return nothing(c.used);
+}
+
+// An X10 mouse report: CSI M and three bytes, each 32 + a number.
+Step x10_mouse_report(const uint8_t* p, size_t n, size_t used, bool at_end) {
+    for (size_t i = used; i < used + 3; ++i) {
+        if (i >= n) return at_end ? nothing(n) : partial();
+        if (p[i] < 0x20) return nothing(i);
+    }
+    return nothing(used + 3);
 }
 
 // The Linux console's F1..F5: ESC [ [ A .. E.
@@ -265,10 +313,15 @@ Step linux_console_fkey(const uint8_t* p, size_t n, bool at_end) {
 
 Step csi(const uint8_t* p, size_t n, bool at_end) {
     if (n > 2 && p[2] == '[') return linux_console_fkey(p, n, at_end);
+    return csi_from(p, n, 2, at_end);
+}
+
+Step csi_from(const uint8_t* p, size_t n, size_t start, bool at_end) {
     Csi c;
     Step s;
-    if (!split_csi(p, n, at_end, &c, &s)) return s;
+    if (!split_csi(p, n, start, at_end, &c, &s)) return s;
     if (reply_form(c, &s)) return s;
+    if (c.final == 'M' && c.final_at == start) return x10_mouse_report(p, n, c.used, at_end);
     // CSI u allows sub-parameters (':'), which it reads itself.
     if (c.final == 'u' && !c.marker && !c.inter_count && !c.malformed)
         return csi_u(p, c.params_begin, c.final_at);
@@ -276,16 +329,17 @@ Step csi(const uint8_t* p, size_t n, bool at_end) {
     return key_form(c);
 }
 
-Step ss3(const uint8_t* p, size_t n, bool at_end) {
-    size_t i = 2;
+Step ss3_from(const uint8_t* p, size_t n, size_t start, bool at_end) {
+    size_t i = start;
     int mod = 0;
     // Older xterms put the modifier between O and the final letter.
     for (; i < n && p[i] >= '0' && p[i] <= '9'; ++i)
-        if (mod < 1000) mod = mod * 10 + (p[i] - '0');
+        if (mod <= max_modifier) mod = mod * 10 + (p[i] - '0');
     if (i >= n) return at_end ? nothing(n) : partial();
     uint8_t final = p[i];
     size_t used = i + 1;
     if (final < 0x40 || final > 0x7E) return nothing(i);
+    if (mod > max_modifier) return nothing(used);
     if (const LetterKey* k = letter_key(final)) return special(used, k->key, modifiers(mod));
     Special k;
     if (rxvt_arrow(final, &k)) return special(used, k, ctrl);

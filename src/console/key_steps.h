@@ -59,8 +59,32 @@ Step code_point_key(size_t used, uint32_t code, int modifier_param, bool base_co
 // p[begin] to p[end] (the final byte).
 Step csi_u(const uint8_t* p, size_t begin, size_t end);
 
-// The rest of a sequence after ESC [ and after ESC O (p[0] is ESC).
+// The largest modifier parameter: 1 + the kitty protocol's eight modifier bits.
+constexpr int max_modifier = 256;
+
+// The rest of a sequence after ESC [ and after ESC O (p[0] is ESC), or after its
+// introducer when that is p[0 .. start - 1].
 Step csi(const uint8_t* p, size_t n, bool at_end);
-Step ss3(const uint8_t* p, size_t n, bool at_end);
+Step csi_from(const uint8_t* p, size_t n, size_t start, bool at_end);
+Step ss3_from(const uint8_t* p, size_t n, size_t start, bool at_end);
+
+// Terminal strings: ESC ] P X ^ _ start OSC, DCS, SOS, PM and APC.
+bool string_introducer(uint8_t b);
+// The C1 control at p[0] (a byte 0x80..0x9F, or in UTF-8 its two-byte form): its length
+// (0: none) and in *c1 its code.
+size_t c1_control(const uint8_t* p, size_t n, bool utf8, uint8_t* c1);
+// Where a string's terminator (BEL, ESC \, ST) ends, looking from p[from]: used 0 when
+// it is not there yet; cut when the last byte may be its first half.
+struct StringEnd {
+    size_t used;
+    bool cut;
+};
+StringEnd string_end(const uint8_t* p, size_t n, size_t from, bool utf8);
+// Whether p starts a string (ESC and an introducer, or a C1 one).
+bool opens_string(const uint8_t* p, size_t n, bool utf8);
+// A string whose body starts at p[from], up to and with its terminator.
+Step control_string(const uint8_t* p, size_t n, size_t from, bool utf8, bool at_end);
+// What starts with a C1 control: strings and sequences are taken whole, keys dropped.
+Step c1_sequence(const uint8_t* p, size_t n, bool utf8, bool at_end);
 
 } // namespace posix_keys::steps

@@ -36,13 +36,17 @@ Step double_escape(const uint8_t* p, size_t n, bool utf8, bool at_end) {
 
 Step decode(const uint8_t* p, size_t n, bool utf8, bool at_end) {
     if (n == 0) return partial();
+    uint8_t c1;
+    if (c1_control(p, n, utf8, &c1)) return c1_sequence(p, n, utf8, at_end);
     if (p[0] != 0x1B) return character(p, n, utf8, at_end);
     if (n == 1) return at_end ? lone_escape() : partial();
     uint8_t b = p[1];
     if (b == 0x1B) return double_escape(p, n, utf8, at_end);
     if ((b == '[' || b == 'O') && n == 2 && at_end) return with_alt(printable(1, b), 1);
     if (b == '[') return csi(p, n, at_end);
-    if (b == 'O') return ss3(p, n, at_end);
+    if (b == 'O') return ss3_from(p, n, 2, at_end);
+    // ESC and the introducer alone, when the escape time passed, is Alt and that key.
+    if (string_introducer(b) && !(n == 2 && at_end)) return control_string(p, n, 2, utf8, at_end);
     Step s = character(p + 1, n - 1, utf8, at_end);
     if (s.kind == Step::nothing) return lone_escape();
     // Ctrl+Alt+letter: as on a PC keyboard the letter key comes without a character, so
@@ -62,14 +66,31 @@ void Decoder::finish() {
 }
 
 void Decoder::run(bool at_end) {
-    // A sequence longer than any real one is noise; it is dropped rather than kept.
+    // A sequence longer than any real one is noise; it is dropped rather than kept. A
+    // string is long at times (a clipboard or a title): the rest of it goes up to its end.
     constexpr size_t longest = 256;
     size_t pos = 0;
     const uint8_t* p = reinterpret_cast<const uint8_t*>(buffer.data());
+    if (in_string) {
+        StringEnd end = string_end(p, buffer.size(), 0, utf8);
+        if (!end.used) {
+            // The byte that may start the terminator waits for the rest of it.
+            buffer.erase(0, buffer.size() - (end.cut && !at_end ? 1 : 0));
+            if (at_end) in_string = false;
+            return;
+        }
+        pos = end.used;
+        in_string = false;
+    }
     while (pos < buffer.size()) {
         Step s = decode(p + pos, buffer.size() - pos, utf8, at_end);
         if (s.kind == Step::partial) {
-            if (buffer.size() - pos > longest) pos = buffer.size();
+            const size_t left = buffer.size() - pos;
+            if (left > longest) {
+                in_string = opens_string(p + pos, left, utf8);
+                pos = buffer.size();
+                if (in_string && string_end(p, buffer.size(), pos - 1, utf8).cut) --pos;
+            }
             break;
         }
         if (s.used == 0) s.used = 1;
@@ -113,6 +134,7 @@ int Decoder::take(KeyEvent* out, int max) {
 
 void Decoder::clear() {
     buffer.clear();
+    in_string = false;
     events.clear();
     head = 0;
     attributes = false;
