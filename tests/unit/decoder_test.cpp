@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -514,6 +515,166 @@ TEST(Decoder, EndlessSequenceIsDropped) {
     d.feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     EXPECT_FALSE(d.pending());
     EXPECT_EQ(codes_of(d), Codes{});
+}
+
+// Random terminal traffic that is no key by construction: the key forms with a field past
+// its range or fields past the form's, strings with key bytes inside, mouse reports, cursor
+// reports and 8-bit sequences. None may type anything, least of all a command that changes
+// the file or ends the session (Alt+S, Alt+X, Del, Ins, Ctrl+V, Ctrl+X, Esc...).
+class RandomTraffic {
+  public:
+    explicit RandomTraffic(uint32_t seed) : rng(seed) {}
+
+    // One input; *utf8 says how it is read.
+    std::string next(bool* utf8) {
+        *utf8 = pick(2) == 0;
+        switch (pick(5)) {
+        case 0:
+            return key_form_past_range();
+        case 1:
+            return string(*utf8);
+        case 2:
+            return mouse_report();
+        case 3:
+            return cursor_report();
+        default:
+            return eight_bit_key(*utf8);
+        }
+    }
+
+  private:
+    uint32_t pick(uint32_t n) { return static_cast<uint32_t>(rng() % n); }
+
+    std::string number(uint32_t low, uint32_t high) {
+        return std::to_string(low + pick(high - low + 1));
+    }
+
+    // At least nine digits: past every field's range.
+    std::string huge() {
+        std::string digits(1, static_cast<char>('1' + pick(9)));
+        for (uint32_t i = 8 + pick(22); i > 0; --i) digits += static_cast<char>('0' + pick(10));
+        return digits;
+    }
+
+    struct Form {
+        std::vector<std::string> fields;
+        char final;
+        size_t most_fields;
+        size_t modifier; // which field is the modifier
+    };
+
+    std::string key_form_past_range() {
+        static const Form forms[] = {
+            {{"115", "3"}, 'u', 3, 1},       {{"120", "3"}, 'u', 3, 1},
+            {{"118", "5"}, 'u', 3, 1},       {{"27", "1"}, 'u', 3, 1},
+            {{"57426", "1"}, 'u', 3, 1},     {{"57425", "1"}, 'u', 3, 1},
+            {{"27", "3", "115"}, '~', 3, 1}, {{"27", "5", "118"}, '~', 3, 1},
+            {{"27", "5", "120"}, '~', 3, 1}, {{"3", "1"}, '~', 2, 1},
+            {{"2", "1"}, '~', 2, 1},         {{"1", "3"}, 'A', 2, 1},
+            {{"1", "2"}, 'P', 2, 1},
+        };
+        Form f = forms[pick(sizeof forms / sizeof forms[0])];
+        switch (pick(3)) {
+        case 0: // a field past its range
+            f.fields[pick(static_cast<uint32_t>(f.fields.size()))] = huge();
+            break;
+        case 1: // a modifier above 1 + 255
+            f.fields[f.modifier] = pick(2) ? number(257, 100000) : huge();
+            break;
+        default: // fields the form does not have
+            while (f.fields.size() <= f.most_fields) f.fields.push_back(number(0, 300));
+            break;
+        }
+        std::string s = "\x1b[";
+        for (size_t i = 0; i < f.fields.size(); ++i) s += (i ? ";" : "") + f.fields[i];
+        return s + f.final;
+    }
+
+    std::string string(bool utf8) {
+        static const char introducers[] = "]PX^_";
+        static const uint8_t c1[] = {0x9D, 0x90, 0x98, 0x9E, 0x9F};
+        const uint32_t which = pick(5);
+        std::string s = std::string("\x1b") + introducers[which];
+        if (pick(3) == 0)
+            s = utf8 ? std::string("\xc2") + static_cast<char>(c1[which])
+                     : std::string(1, static_cast<char>(c1[which]));
+        // The body: key bytes and sequences, but no terminator.
+        static const char* pieces[] = {"s",     "x",           "\x16",         "\x18",
+                                       "\x1b",  "\x1bs",       "\x1b[3~",      "\x1b[2~",
+                                       "\x1bx", "\x1b[115;3u", "11;rgb:0/0/0", "1$r0m",
+                                       "\x7f",  " ",           "\xe2\x80\x9c"};
+        for (uint32_t i = pick(12); i > 0; --i) {
+            std::string piece = pieces[pick(sizeof pieces / sizeof pieces[0])];
+            if (piece == "\x1b") piece += static_cast<char>('0' + pick(40)); // never '\'
+            if (!utf8 && piece == "\xe2\x80\x9c") piece = "\xe9";
+            s += piece;
+        }
+        switch (pick(3)) {
+        case 0:
+            return s + "\x07";
+        case 1:
+            return s + "\x1b\\";
+        default:
+            return s + (utf8 ? "\xc2\x9c" : "\x9c");
+        }
+    }
+
+    std::string mouse_report() {
+        switch (pick(3)) {
+        case 0: {
+            std::string s = "\x1b[M";
+            for (int i = 0; i < 3; ++i) s += static_cast<char>(0x20 + pick(0xE0));
+            return s;
+        }
+        case 1:
+            return "\x1b[<" + number(0, 127) + ";" + number(1, 5000) + ";" + number(1, 5000) +
+                   (pick(2) ? "M" : "m");
+        default:
+            return "\x1b[" + number(32, 127) + ";" + number(1, 5000) + ";" + number(1, 5000) + "M";
+        }
+    }
+
+    std::string cursor_report() {
+        if (pick(2)) return "\x1b[" + number(2, 5000) + ";" + number(1, 5000) + "R";
+        return "\x1b[1;" + (pick(2) ? number(17, 5000) : std::string("1")) + "R";
+    }
+
+    std::string eight_bit_key(bool utf8) {
+        static const char* bodies[] = {"3~", "2~", "115;3u", "27;5;118~", "3;5~", "1;3P"};
+        if (pick(4) == 0) return (utf8 ? std::string("\xc2\x8f") : std::string("\x8f")) + "S";
+        std::string csi = utf8 && pick(2) ? "\xc2\x9b" : "\x9b";
+        return csi + bodies[pick(sizeof bodies / sizeof bodies[0])];
+    }
+
+    std::mt19937 rng;
+};
+
+TEST(Decoder, RandomTrafficOutsideTheTablesTypesNothing) {
+    constexpr uint32_t seed = 20261225;
+    RandomTraffic traffic(seed);
+    std::mt19937 splits(seed);
+    int failures = 0;
+    for (int i = 0; i < 200000 && failures < 10; ++i) {
+        bool utf8 = true;
+        const std::string bytes = traffic.next(&utf8);
+        // Whole, then in pieces as reads may bring it.
+        Codes whole = decode_all(bytes, utf8);
+        posix_keys::Decoder d(utf8);
+        for (size_t pos = 0; pos < bytes.size();) {
+            size_t piece = 1 + splits() % 6;
+            if (piece > bytes.size() - pos) piece = bytes.size() - pos;
+            d.feed(reinterpret_cast<const uint8_t*>(bytes.data() + pos), piece);
+            pos += piece;
+        }
+        d.finish();
+        Codes pieces = codes_of(d);
+        if (!whole.empty() || !pieces.empty()) {
+            ++failures;
+            ADD_FAILURE() << "seed " << seed << ", input " << i << ": "
+                          << testing::PrintToString(bytes) << (utf8 ? " (UTF-8)" : " (Latin-1)")
+                          << " typed " << testing::PrintToString(whole.empty() ? pieces : whole);
+        }
+    }
 }
 
 } // namespace
