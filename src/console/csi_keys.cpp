@@ -98,7 +98,6 @@ size_t read_params(const uint8_t* p, size_t n, size_t i, Params* out) {
 
 // ESC [ marker parameters intermediates final, taken apart.
 struct Csi {
-    const uint8_t* bytes;
     char marker = 0; // '<' .. '?' right after the bracket
     Params params;
     size_t params_begin = 0;
@@ -118,7 +117,6 @@ struct Csi {
 // take where it is not a whole sequence with a final byte.
 bool split_csi(const uint8_t* p, size_t n, size_t start, bool at_end, Csi* csi, Step* out) {
     size_t i = start;
-    csi->bytes = p;
     if (i < n && p[i] >= '<' && p[i] <= '?') csi->marker = static_cast<char>(p[i++]);
     csi->params_begin = i;
     i = read_params(p, n, i, &csi->params);
