@@ -198,7 +198,7 @@ int Config::ChooseAttribute(const char* name, uint8_t* attribute) {
         uint8_t selected = static_cast<uint8_t>(b * 16 + f);
         at(11, 20, [selected](uint16_t r, uint16_t c) { con_fill_attr(r, c, 13, 3, selected); });
         at(grid_row(b), grid_col(b, f), [](uint16_t r, uint16_t c) { con_set_cursor(r, c); });
-        code = kb.get_key();
+        code = kb.get_key().code;
         switch (code) {
         case key::up:
             b = b % 8 == 0 ? b + 7 : b - 1;

@@ -32,7 +32,7 @@ int Dialog::Run(uint16_t* out) {
     }
     uint16_t chosen = 0;
     while (chosen == 0) {
-        uint16_t k = keys.get_key();
+        uint16_t k = keys.get_key().code;
         if (buttons.First() == 0) {
             do {
                 DialogButton b;

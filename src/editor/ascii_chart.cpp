@@ -61,7 +61,7 @@ int HexEdit::AsciiChartList(int32_t row, int32_t column, int32_t visible_rows) {
     if (first < 0) first = 0;
     AsciiChartDraw(first, selection, row, column, n);
     for (;;) {
-        const uint16_t key = kb.get_key();
+        const uint16_t key = kb.get_key().code;
         const int was_selection = selection;
         const int was_first = first;
         switch (key) {

@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "editor/change_index.h"
+#include "editor/commands/command_table.h"
 #include "editor/undo_history.h"
 #include "platform/files.h"
 #include "util/linklist.h"
@@ -58,7 +59,7 @@ class HexEdit {
     // when the command line, the terminal or the file could not be used.
     void Run(int argc, char** argv);
     // The main loop's wait for a key; the page follows the window meanwhile.
-    uint16_t NextKey();
+    Key NextKey();
     int ParseArgs(int argc, char** argv, file_offset* start_offset, int* search_at_start);
     void PrintBanner();
 
@@ -94,14 +95,14 @@ class HexEdit {
     void TogglePane();
 
     // Byte editing (editing.cpp)
-    void TypeKey(uint16_t key_code);
+    void TypeKey(Key key);
     void RecordChange(file_offset offset, uint8_t shown, uint8_t new_byte);
     void UndoChange(file_offset offset);
     void Backspace();
     void ReadOnlyAlert();
 
-    // Command dispatch and exit (dispatch.cpp)
-    int Dispatch(uint16_t* key_code);
+    // Command dispatch and exit (commands/)
+    DispatchResult Dispatch(Key* key);
     int ConfirmExit();
     void* Alloc(int32_t size);
     [[noreturn]] void Abort(Dialog* dialog, const char* text);
@@ -158,13 +159,11 @@ class HexEdit {
     int AsciiChartList(int32_t row, int32_t column, int32_t visible_rows);
     void AsciiChartDraw(int32_t first, int32_t selection, int32_t row, int32_t column,
                         int32_t visible_rows);
-    int Help();
+    DispatchResult Help();
     // The help box, or its second page of the keys beyond the first page's commands.
-    int ShowHelp(bool second_page);
+    DispatchResult ShowHelp(bool second_page);
     void About();
 
-    // Keys beyond the command table (extra_keys.cpp): true when the key was one of them.
-    bool ExtraKey(uint16_t key_code);
     // Undo and redo of byte changes (undo.cpp)
     void Undo();
     void Redo();
@@ -235,6 +234,7 @@ class HexEdit {
     int last_error = 0;
 
   private:
+    friend struct CommandHandlers;
     size_t ShownBytes(file_offset offset, uint8_t* bytes, size_t count);
     bool NextHit(file_offset from, file_offset* hit);
     void ReplaceAt(file_offset offset);

@@ -167,7 +167,7 @@ uint16_t HexEdit::AskReplace() {
     con_write_text(row, static_cast<uint16_t>(column), question);
     uint16_t answer = 0;
     while (answer == 0) {
-        uint16_t k = kb.get_key();
+        uint16_t k = kb.get_key().code;
         if (k >= 'a' && k <= 'z') k = static_cast<uint16_t>(k - 0x20);
         if (k == 'Y' || k == 'N' || k == 'A' || k == key::esc) answer = k;
     }

@@ -66,7 +66,7 @@ int HexEdit::EditReplaceStrings(int32_t top_row, int32_t left_column) {
     uint8_t half = 0;
     bool message = false;
     for (;;) {
-        const uint16_t k = kb.get_key();
+        const uint16_t k = kb.get_key().code;
         if (message) {
             at(message_row, 1, blank_message);
             message = false;

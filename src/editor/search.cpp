@@ -87,7 +87,7 @@ int HexEdit::EditSearchString(int32_t top_row, int32_t left_column) {
 
     uint8_t half = 0;
     for (;;) {
-        const uint16_t key = kb.get_key();
+        const uint16_t key = kb.get_key().code;
         if (key == 13 || key == 27) {
             // The half-typed byte belongs to the box; the editor resumes on a whole byte.
             if (entry_mode == 1) entry_mode = 0;
