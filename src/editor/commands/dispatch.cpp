@@ -85,7 +85,8 @@ void* HexEdit::Alloc(int32_t size) {
         term::give_back();
         std::printf(" ** FATAL ERROR: Unable to allocate %d bytes of memory.\n", size);
         std::fflush(stdout);
-        std::exit(0);
+        // A failure: a script must not take the run for a finished edit.
+        std::exit(exit_failure);
     }
     return memory;
 }
