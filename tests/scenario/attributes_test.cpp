@@ -168,17 +168,28 @@ INSTANTIATE_TEST_SUITE_P(Answers, StoreConfig,
                                            StoreCase{'Y', true}, StoreCase{key::esc, false},
                                            StoreCase{'n', false}, StoreCase{'N', false}));
 
-TEST_F(Attributes, StoreConfigThatCannotWriteSaysNothing) {
+TEST_F(Attributes, StoreConfigThatCannotWriteSaysSo) {
     OpenPage();
     // A folder cannot be made where a plain file stands.
     write_file(dir->file("plain"), {1});
     config_file = dir->file("plain/nibla32/nibla32.cfg");
+    std::free(ed->config_path);
     ed->config_path = strdup(config_file.c_str());
+    ed->EraseCursor();
+    memdev::Frame before = Screen();
     memdev::clear_frames();
-    Answer({'Y'});
+    Answer({'Y', 'x', key::enter});
     EXPECT_EQ(ed->StoreConfig(), 0);
-    for (const memdev::Frame& f : memdev::frames()) EXPECT_FALSE(f.contains("OK"));
-    EXPECT_EQ(memdev::pending(), 0u);
+    const memdev::Frame* box = memdev::find_frame("Unable to write this file");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->contains("Nibla/32 Config"));
+    EXPECT_TRUE(box->contains(config_file.substr(config_file.size() - 20)));
+    EXPECT_TRUE(box->contains("OK"));
+    EXPECT_EQ(box->at(0, 0).attr, 0x08) << "told over the dimmed screen";
+    EXPECT_EQ(memdev::pending(), 0u) << "Enter closed it, other keys did not";
+    EXPECT_FALSE(file_exists(config_file));
+    memdev::Frame after = Screen();
+    EXPECT_EQ(std::memcmp(before.cells.data(), after.cells.data(), before.cells.size() * 2), 0);
 }
 
 // The sample screen on 80 x 25: 20 bytes a row, changed rows 11 to 13, every attribute
