@@ -6,6 +6,20 @@
 #include "console/console.h"
 #include "util/linklist.h"
 
+// The colours of every box, and of what the boxes draw into themselves.
+namespace box_colour {
+constexpr uint8_t title = 0x74;
+constexpr uint8_t button_text = 0x47;
+constexpr uint8_t field = 0x0E;
+constexpr uint8_t key_label = 0x5F;
+constexpr uint8_t shadow = 0x40;
+constexpr uint8_t body = 0x4F;
+// An answer written over a button's text, as the search boxes' Yes or No.
+constexpr uint8_t answer = 0x4E;
+// The done part of the progress bar.
+constexpr uint8_t bar_done = 0xE4;
+} // namespace box_colour
+
 struct DialogButton {
     uint16_t key;
     char label[11];
@@ -46,12 +60,12 @@ class Dialog {
 
     bool IsShown() const { return shown; }
 
-    uint8_t title_attr = 0x74;
-    uint8_t button_text_attr = 0x47;
-    uint8_t field_attr = 0x0E;
-    uint8_t key_label_attr = 0x5F;
-    uint8_t shadow_attr = 0x40;
-    uint8_t body_attr = 0x4F;
+    uint8_t title_attr = box_colour::title;
+    uint8_t button_text_attr = box_colour::button_text;
+    uint8_t field_attr = box_colour::field;
+    uint8_t key_label_attr = box_colour::key_label;
+    uint8_t shadow_attr = box_colour::shadow;
+    uint8_t body_attr = box_colour::body;
 
   private:
     // Box-relative drawing, clipped to the window so nothing lands outside the grid.

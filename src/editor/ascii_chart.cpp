@@ -9,8 +9,9 @@ namespace {
 
 keyboard kb;
 
-constexpr uint8_t row_colour = 0x47;
-constexpr uint8_t selected_colour = 0x5F;
+// The rows look like buttons, the selected one like a key cap.
+constexpr uint8_t row_colour = box_colour::button_text;
+constexpr uint8_t selected_colour = box_colour::key_label;
 constexpr int row_width = 13;
 constexpr int values = 256;
 

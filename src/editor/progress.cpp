@@ -45,7 +45,7 @@ void HexEdit::UpdateProgress(uint32_t percent) {
     con_write_text(line, static_cast<uint16_t>(column + 9), text);
     for (uint32_t i = 0; i < 20; ++i)
         con_write_attr(line, static_cast<uint16_t>(column + 1 + static_cast<int32_t>(i)),
-                       i * 5 <= percent ? 0xE4 : 0x4F);
+                       i * 5 <= percent ? box_colour::bar_done : box_colour::body);
 }
 
 void HexEdit::CloseProgress() {

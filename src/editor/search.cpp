@@ -8,8 +8,6 @@ namespace {
 
 keyboard kb;
 
-constexpr uint8_t field_colour = 0x0E;
-constexpr uint8_t answer_colour = 0x4E;
 constexpr int char_row = 3;
 constexpr int first_hex_row = 5;
 
@@ -17,7 +15,7 @@ constexpr int first_hex_row = 5;
 void show_answer(const ByteField& field, int ignore_case) {
     field.text(11, 27, ignore_case ? "No " : "Yes");
     con_fill_attr(static_cast<uint16_t>(field.top + 11), static_cast<uint16_t>(field.left + 27), 3,
-                  1, answer_colour);
+                  1, box_colour::answer);
 }
 
 } // namespace
@@ -42,10 +40,10 @@ void HexEdit::Search(int repeat, bool backward) {
         if (box.GetFrame(&top_row, &left_column, &width, &height) == 0) {
             con_fill_attr(static_cast<uint16_t>(top_row + char_row),
                           static_cast<uint16_t>(left_column + ByteField::column),
-                          ByteField::max_bytes, 1, field_colour);
+                          ByteField::max_bytes, 1, box_colour::field);
             con_fill_attr(static_cast<uint16_t>(top_row + first_hex_row),
                           static_cast<uint16_t>(left_column + ByteField::column),
-                          ByteField::max_bytes, 3, field_colour);
+                          ByteField::max_bytes, 3, box_colour::field);
             key = EditSearchString(top_row, left_column);
         } else {
             key = 27;

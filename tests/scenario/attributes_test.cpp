@@ -127,6 +127,36 @@ TEST_F(Attributes, EachFunctionKeyChoosesItsAttribute) {
     }
 }
 
+// Each key cap of the attribute box stands beside the name of the attribute it chooses.
+TEST_F(Attributes, TheBoxNamesTheAttributeOfEachKey) {
+    OpenPage();
+    Answer({key::esc});
+    Press(key::f5);
+    const memdev::Frame* f = memdev::find_frame("Nibla/32 Attribute Config");
+    ASSERT_NE(f, nullptr);
+    struct Button {
+        std::string label, text;
+    };
+    const char* const labels[] = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9"};
+    std::vector<Button> buttons;
+    for (int i = 0; i < 9; ++i)
+        buttons.push_back({labels[i], attribute_name(attr::normal_hex + i)});
+    buttons.push_back({"Esc", "Finished"});
+    for (const Button& b : buttons) {
+        SCOPED_TRACE(b.text);
+        int row = -1;
+        size_t col = std::string::npos;
+        for (int r = 0; r < f->rows && row < 0; ++r)
+            if ((col = f->text(r).find(b.text)) != std::string::npos) row = r;
+        ASSERT_GE(row, 0);
+        const int text_col = static_cast<int>(col);
+        const int label_col = text_col - static_cast<int>(b.label.size()) - 3;
+        EXPECT_EQ(f->text(row, label_col, static_cast<int>(b.label.size())), b.label);
+        EXPECT_EQ(f->at(row, label_col).attr, 0x5F) << "key cap";
+        EXPECT_EQ(f->at(row, text_col).attr, 0x47) << "button text";
+    }
+}
+
 struct StoreCase {
     uint16_t answer;
     bool written;
