@@ -158,7 +158,7 @@ int Config::ChooseAttribute(const char* name, uint8_t* attribute) {
     box.Show();
     int32_t top, left;
     uint16_t width, height;
-    if (box.GetFrame(&top, &left, &width, &height) != 0) return 0;
+    if (box.GetFrame(&top, &left, &width, &height) != BoxResult::done) return 0;
     auto at = [&](int r, int c, auto f) {
         if (top + r >= 0 && left + c >= 0)
             f(static_cast<uint16_t>(top + r), static_cast<uint16_t>(left + c));

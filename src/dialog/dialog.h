@@ -20,6 +20,20 @@ constexpr uint8_t answer = 0x4E;
 constexpr uint8_t bar_done = 0xE4;
 } // namespace box_colour
 
+// How a box's own operation went.
+enum class BoxResult : int32_t {
+    done = 0,
+    // Not in the box's present state: reset while shown, a frame asked of a hidden box.
+    refused = -1,
+    no_memory = -2,
+};
+
+// How the user left a box whose fields they typed into: the key that ended it.
+enum class FieldsAnswer : uint16_t {
+    enter = 0x0D,
+    esc = 0x1B,
+};
+
 struct DialogButton {
     uint16_t key;
     char label[11];
@@ -42,7 +56,7 @@ class Dialog {
     Dialog(const Dialog&) = delete;
     Dialog& operator=(const Dialog&) = delete;
 
-    int Reset();
+    BoxResult Reset();
     int SetTitle(const char* text);
     int AddLine(const char* text);
     int AddPaddedLine(const uint8_t* bytes, uint16_t length);
@@ -52,10 +66,11 @@ class Dialog {
     void Measure();
     void SetSize(uint16_t width, uint16_t height);
     void SetField(int32_t row, int32_t column, uint8_t width, char* buffer, const uint16_t* keys);
-    int Show();
+    BoxResult Show();
     void Hide();
-    int GetFrame(int32_t* row, int32_t* column, uint16_t* width, uint16_t* height) const;
-    int Run(uint16_t* key);
+    BoxResult GetFrame(int32_t* row, int32_t* column, uint16_t* width, uint16_t* height) const;
+    // Shows the box until a button or an alias is chosen; its key is written to *key.
+    BoxResult Run(uint16_t* key);
     void FieldKey(uint16_t key);
 
     bool IsShown() const { return shown; }

@@ -34,7 +34,7 @@ void HexEdit::AsciiChart() {
     box.Show();
     int32_t top_row = 0, left_column = 0;
     uint16_t width = 0, height = 0;
-    if (box.GetFrame(&top_row, &left_column, &width, &height) == 0) {
+    if (box.GetFrame(&top_row, &left_column, &width, &height) == BoxResult::done) {
         int visible = height - 9;
         // More rows than values would show values past 255.
         if (visible > values) visible = values;

@@ -13,6 +13,17 @@
 #include "util/linklist.h"
 
 class Dialog;
+enum class FieldsAnswer : uint16_t;
+
+// How a printout ended.
+enum class PrintResult : int32_t {
+    printed = 0,
+    not_opened = -1,
+    write_failed = -4,
+    // What could be read was printed; the rest of the range is missing.
+    read_failed = -5,
+    canceled = 27,
+};
 
 // File offsets and sizes. 64-bit, so files of any size the system can hold are edited;
 // arithmetic on them never wraps.
@@ -142,7 +153,7 @@ class HexEdit {
     // Tools (search.cpp, print.cpp, ascii_chart.cpp, help.cpp)
     // backward: towards the start of the file, from the byte before the cursor.
     void Search(int repeat, bool backward = false);
-    int EditSearchString(int32_t top_row, int32_t left_column);
+    FieldsAnswer EditSearchString(int32_t top_row, int32_t left_column);
     int FindString(file_offset* offset, FILE* stream);
     // As FindString, for the nearest match that starts before the offset (find_backward.cpp).
     int FindStringBackward(file_offset* offset, FILE* stream);
@@ -152,7 +163,7 @@ class HexEdit {
     // measured again; returns result.
     int EndSearch(uint8_t* block, bool boxed, bool shrank, FILE* stream, int result);
     void Print();
-    int PrintRange(const char* destination, file_offset from, file_offset to);
+    PrintResult PrintRange(const char* destination, file_offset from, file_offset to);
     int PrintLine(FILE* stream, file_offset offset, const uint8_t* bytes, int count);
     void PrintCanceled();
     void AsciiChart();
@@ -171,7 +182,7 @@ class HexEdit {
     void Inspector();
     // Replacing bytes by bytes of the same length (replace.cpp, replace_box.cpp)
     void Replace();
-    int EditReplaceStrings(int32_t top_row, int32_t left_column);
+    FieldsAnswer EditReplaceStrings(int32_t top_row, int32_t left_column);
 
     // Colours (attributes.cpp)
     void ConfigureAttributes();

@@ -37,7 +37,7 @@ void HexEdit::OpenProgressNoAbort(const char* title) {
 void HexEdit::UpdateProgress(uint32_t percent) {
     int32_t row, column;
     uint16_t width, height;
-    if (!progress || progress->GetFrame(&row, &column, &width, &height) != 0) return;
+    if (!progress || progress->GetFrame(&row, &column, &width, &height) != BoxResult::done) return;
     if (percent > 100) percent = 100;
     char text[8];
     std::snprintf(text, sizeof text, "%3u%%", percent);

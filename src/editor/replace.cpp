@@ -35,13 +35,13 @@ void HexEdit::Replace() {
     box.Show();
     int32_t top_row = 0, left_column = 0;
     uint16_t width = 0, height = 0;
-    int key = key::esc;
-    if (box.GetFrame(&top_row, &left_column, &width, &height) == 0)
-        key = EditReplaceStrings(top_row, left_column);
+    FieldsAnswer typed = FieldsAnswer::esc;
+    if (box.GetFrame(&top_row, &left_column, &width, &height) == BoxResult::done)
+        typed = EditReplaceStrings(top_row, left_column);
     box.Hide();
     con_undim_screen();
     DrawCursor();
-    if (key != key::enter || search_len == 0 || replace_len != search_len) return;
+    if (typed != FieldsAnswer::enter || search_len == 0 || replace_len != search_len) return;
 
     bool any = false;
     file_offset from = CursorOffset();

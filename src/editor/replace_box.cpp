@@ -32,7 +32,7 @@ void paint(const ByteField& f) {
 
 } // namespace
 
-int HexEdit::EditReplaceStrings(int32_t top_row, int32_t left_column) {
+FieldsAnswer HexEdit::EditReplaceStrings(int32_t top_row, int32_t left_column) {
     const ByteField fields[2] = {field_under(0, top_row, left_column, search_text, &search_len),
                                  field_under(1, top_row, left_column, replace_text, &replace_len)};
     auto at = [&](int row, int column, const char* s) {
@@ -76,7 +76,8 @@ int HexEdit::EditReplaceStrings(int32_t top_row, int32_t left_column) {
             select(active);
         } else if (k == key::enter || k == key::esc) {
             if (entry_mode == 1) entry_mode = 0;
-            if (k == key::esc || search_len == 0 || replace_len == search_len) return k;
+            if (k == key::esc || search_len == 0 || replace_len == search_len)
+                return static_cast<FieldsAnswer>(k);
             // Another length would move every byte after each hit: the file keeps its length.
             at(message_row, 1, "The replacement must be as long as the search.");
             message = true;

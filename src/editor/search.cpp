@@ -30,29 +30,29 @@ void HexEdit::Search(int repeat, bool backward) {
     box.AddButton(13, "Enter", "Search");
     box.AddButton(27, " Esc ", "Cancel");
 
-    int key = 13;
+    FieldsAnswer answer = FieldsAnswer::enter;
     if (repeat != 1 || search_len == 0) {
         EraseCursor();
         con_dim_screen();
         box.Show();
         int32_t top_row = 0, left_column = 0;
         uint16_t width = 0, height = 0;
-        if (box.GetFrame(&top_row, &left_column, &width, &height) == 0) {
+        if (box.GetFrame(&top_row, &left_column, &width, &height) == BoxResult::done) {
             con_fill_attr(static_cast<uint16_t>(top_row + char_row),
                           static_cast<uint16_t>(left_column + ByteField::column),
                           ByteField::max_bytes, 1, box_colour::field);
             con_fill_attr(static_cast<uint16_t>(top_row + first_hex_row),
                           static_cast<uint16_t>(left_column + ByteField::column),
                           ByteField::max_bytes, 3, box_colour::field);
-            key = EditSearchString(top_row, left_column);
+            answer = EditSearchString(top_row, left_column);
         } else {
-            key = 27;
+            answer = FieldsAnswer::esc;
         }
         box.Hide();
         con_undim_screen();
         DrawCursor();
     }
-    if (key == 27 || search_len == 0) return;
+    if (answer == FieldsAnswer::esc || search_len == 0) return;
 
     file_offset at = CursorOffset();
     if ((backward ? FindStringBackward(&at, file) : FindString(&at, file)) == 0) {
@@ -66,13 +66,13 @@ void HexEdit::Search(int repeat, bool backward) {
     box.AddPaddedLine(search_text, search_len);
     box.AddButton(13, "Enter", "OK");
     box.AddKeyAlias(27, 13);
-    uint16_t answer = 0;
-    box.Run(&answer);
+    uint16_t chosen = 0;
+    box.Run(&chosen);
     con_undim_screen();
     DrawCursor();
 }
 
-int HexEdit::EditSearchString(int32_t top_row, int32_t left_column) {
+FieldsAnswer HexEdit::EditSearchString(int32_t top_row, int32_t left_column) {
     // Backspace blanks two cells of the character row: the byte's and the one after it,
     // where a half-typed byte that was taken back may still show.
     const ByteField field{top_row,     left_column, char_row, first_hex_row,
@@ -89,7 +89,7 @@ int HexEdit::EditSearchString(int32_t top_row, int32_t left_column) {
         if (key == 13 || key == 27) {
             // The half-typed byte belongs to the box; the editor resumes on a whole byte.
             if (entry_mode == 1) entry_mode = 0;
-            return key;
+            return static_cast<FieldsAnswer>(key);
         }
         if (key == 0x2E00) {
             ignore_case = !ignore_case;
