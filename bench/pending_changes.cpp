@@ -86,8 +86,7 @@ void BM_PendingChanges(benchmark::State& state) {
     }
     const uint8_t needle[16] = {'a', 'Q', '7', 'z', 'k', '2', 'L', 'm',
                                 '9', 'P', 'q', '4', 'R', 't', '8', 0xFF};
-    std::memcpy(ed.search_text, needle, sizeof needle);
-    ed.search_len = sizeof needle;
+    ed.SetSearchBytes(needle);
     int held = 0;
     for (auto _ : state) {
         for (int c = 0; c < 3; ++c) {

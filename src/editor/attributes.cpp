@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <cstring>
 
 #include "config/attributes.h"
@@ -48,4 +49,9 @@ int HexEdit::StoreConfig() {
     }
     con_undim_screen();
     return result;
+}
+
+void HexEdit::SetConfigPath(const char* path) {
+    std::free(config_path);
+    config_path = path ? strdup(path) : nullptr;
 }

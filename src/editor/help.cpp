@@ -119,3 +119,12 @@ void HexEdit::About() {
     uint16_t key = 0;
     box.Run(&key);
 }
+
+std::vector<std::string> HexEdit::InfoLines() {
+    std::vector<std::string> lines;
+    if (info_lines.First() == 0) {
+        do lines.emplace_back(static_cast<const char*>(info_lines.Current()));
+        while (info_lines.Next() == 0);
+    }
+    return lines;
+}

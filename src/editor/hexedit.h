@@ -4,6 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "editor/change_index.h"
@@ -187,9 +190,23 @@ class HexEdit {
     // Colours (attributes.cpp)
     void ConfigureAttributes();
     int StoreConfig();
+    // Whether an F5 left the colours changed during the run.
+    bool ColoursChanged() const { return config_changed != 0; }
+    // Where the colours are stored: set from the command line, or to a copy of path.
+    const char* ConfigPath() const { return config_path; }
+    void SetConfigPath(const char* path);
+    // The lines of the About box and of a printout's header.
+    std::vector<std::string> InfoLines();
+
+    // The search string and its case rule, as the search box, -s and -i leave them
+    // (search.cpp).
+    std::span<const uint8_t> SearchBytes() const { return {search_text, search_len}; }
+    // Keeps the first 36 bytes.
+    void SetSearchBytes(std::span<const uint8_t> bytes);
+    bool IgnoresCase() const { return ignore_case != 0; }
+    void SetIgnoreCase(bool ignore) { ignore_case = ignore ? 1 : 0; }
 
     // The editor's state for the run.
-    uint8_t* attrs;
     int32_t marking = 0;
     file_offset block_start = 0;
     file_offset block_end = 0;
@@ -203,15 +220,12 @@ class HexEdit {
     ChangeIndex change_index;
     // The steps of byte changes that undo and redo walk (undo_history.h).
     UndoHistory history;
-    int32_t config_changed = 0;
-    LinkList info_lines;
     int32_t cursor_row = 0;
     int32_t cursor_col = 0;
     int32_t entry_mode = 0;
     Cell* screen = nullptr;
     int32_t screen_cols = 0;
     int32_t screen_rows = 0;
-    char* config_path = nullptr;
     file_offset file_size = 0;
     file_offset top = 0;
     Cell* saved_screen = nullptr;
@@ -219,12 +233,6 @@ class HexEdit {
     int32_t saved_cursor_col = 0;
     uint16_t saved_cols = 0;
     uint16_t saved_rows = 0;
-    uint8_t search_text[37] = {};
-    int32_t ignore_case = 0;
-    uint8_t search_len = 0;
-    // The replacement for the search string's bytes, kept for the run as the string is.
-    uint8_t replace_text[37] = {};
-    uint8_t replace_len = 0;
     Dialog* progress = nullptr;
     char work_name[256] = {};
     FILE* file = nullptr;
@@ -246,6 +254,18 @@ class HexEdit {
 
   private:
     friend struct CommandHandlers;
+    // The colours, the search terms and the info lines: through the operations above.
+    uint8_t* attrs;
+    int32_t config_changed = 0;
+    char* config_path = nullptr;
+    LinkList info_lines;
+    uint8_t search_text[37] = {};
+    int32_t ignore_case = 0;
+    uint8_t search_len = 0;
+    // The replacement for the search string's bytes, kept for the run as the string is.
+    uint8_t replace_text[37] = {};
+    uint8_t replace_len = 0;
+
     size_t ShownBytes(file_offset offset, uint8_t* bytes, size_t count);
     bool NextHit(file_offset from, file_offset* hit);
     void ReplaceAt(file_offset offset);

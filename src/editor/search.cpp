@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cstring>
+
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "dialog/dialog.h"
@@ -102,4 +105,11 @@ FieldsAnswer HexEdit::EditSearchString(int32_t top_row, int32_t left_column) {
             field.end(entry_mode);
         }
     }
+}
+
+void HexEdit::SetSearchBytes(std::span<const uint8_t> bytes) {
+    const size_t n = std::min(bytes.size(), sizeof search_text - 1);
+    std::memset(search_text, 0, sizeof search_text);
+    if (n != 0) std::memcpy(search_text, bytes.data(), n);
+    search_len = static_cast<uint8_t>(n);
 }

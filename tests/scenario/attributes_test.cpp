@@ -29,8 +29,7 @@ class Attributes : public EditorTest {
     }
     void UseConfigFile() {
         config_file = dir->file("nibla32.cfg");
-        std::free(ed->config_path);
-        ed->config_path = strdup(config_file.c_str());
+        ed->SetConfigPath(config_file.c_str());
     }
     std::string config_file;
 };
@@ -41,7 +40,7 @@ TEST_F(Attributes, EscAtOnceChangesNothing) {
     Answer({key::esc});
     Press(key::f5);
     EXPECT_NE(memdev::find_frame("Nibla/32 Attribute Config"), nullptr);
-    EXPECT_EQ(ed->config_changed, 0);
+    EXPECT_FALSE(ed->ColoursChanged());
     memdev::Frame after = Screen();
     EXPECT_EQ(std::memcmp(before.cells.data(), after.cells.data(), before.cells.size() * 2), 0);
     EXPECT_EQ(after.cursor_row, before.cursor_row);
@@ -51,8 +50,8 @@ TEST_F(Attributes, EscAtOnceChangesNothing) {
 TEST_F(Attributes, AcceptedStatusBarColourShowsAtOnceAndSetsTheFlag) {
     OpenPage();
     SetStatusBarTo0x1F();
-    EXPECT_EQ(ed->attrs[attr::status_bar], 0x1F);
-    EXPECT_EQ(ed->config_changed, 1);
+    EXPECT_EQ(attribute_block()[attr::status_bar], 0x1F);
+    EXPECT_TRUE(ed->ColoursChanged());
 
     // The attribute box, back after the chooser, already shows the new colour.
     const memdev::Frame* box = memdev::find_frame("Nibla/32 Attribute Config");
@@ -76,7 +75,7 @@ TEST_F(Attributes, NewPageColoursAreUsedAfterTheBox) {
     // Normal Hex 0x17 (b 1, f 7) one step up to 0x07.
     Answer({key::f1, key::up, key::enter, key::esc});
     Press(key::f5);
-    EXPECT_EQ(ed->attrs[attr::normal_hex], 0x07);
+    EXPECT_EQ(attribute_block()[attr::normal_hex], 0x07);
     memdev::Frame f = Screen();
     EXPECT_EQ(f.at(0, 3).attr, 0x07);
     EXPECT_EQ(f.at(23, 59).attr, 0x07);
@@ -95,8 +94,8 @@ TEST_F(Attributes, ChangingAColourAndBackLeavesTheFlag) {
     for (int i = 0; i < 15; ++i) memdev::queue_key(key::left);
     memdev::queue_keys({key::enter, key::esc});
     Press(key::f5);
-    EXPECT_EQ(ed->attrs[attr::status_bar], 0x70);
-    EXPECT_EQ(ed->config_changed, 0);
+    EXPECT_EQ(attribute_block()[attr::status_bar], 0x70);
+    EXPECT_FALSE(ed->ColoursChanged());
 }
 
 TEST_F(Attributes, OnlyFunctionKeysAndEscActInTheBox) {
@@ -106,7 +105,7 @@ TEST_F(Attributes, OnlyFunctionKeysAndEscActInTheBox) {
     Press(key::f5);
     EXPECT_EQ(memdev::pending(), 0u);
     for (const memdev::Frame& f : memdev::frames()) EXPECT_FALSE(f.contains("Choose")) << "chooser";
-    EXPECT_EQ(ed->config_changed, 0);
+    EXPECT_FALSE(ed->ColoursChanged());
 }
 
 TEST_F(Attributes, EachFunctionKeyChoosesItsAttribute) {
@@ -123,7 +122,7 @@ TEST_F(Attributes, EachFunctionKeyChoosesItsAttribute) {
         EXPECT_NE(memdev::find_frame("Choose " + name + " Attribute"), nullptr) << name;
         Bytes expected = defaults;
         expected[static_cast<size_t>(attr::normal_hex + i)] = after_up[i];
-        EXPECT_EQ(Bytes(ed->attrs, ed->attrs + attr::block_size), expected) << name;
+        EXPECT_EQ(Bytes(attribute_block(), attribute_block() + attr::block_size), expected) << name;
     }
 }
 
@@ -168,7 +167,7 @@ TEST_P(StoreConfig, AsksAndWritesOnlyOnYes) {
     OpenPage();
     UseConfigFile();
     SetStatusBarTo0x1F();
-    ASSERT_EQ(ed->config_changed, 1);
+    ASSERT_TRUE(ed->ColoursChanged());
     ed->EraseCursor();
     memdev::Frame before = Screen();
     memdev::clear_frames();
@@ -203,8 +202,7 @@ TEST_F(Attributes, StoreConfigThatCannotWriteSaysSo) {
     // A folder cannot be made where a plain file stands.
     write_file(dir->file("plain"), {1});
     config_file = dir->file("plain/nibla32/nibla32.cfg");
-    std::free(ed->config_path);
-    ed->config_path = strdup(config_file.c_str());
+    ed->SetConfigPath(config_file.c_str());
     ed->EraseCursor();
     memdev::Frame before = Screen();
     memdev::clear_frames();
@@ -227,7 +225,7 @@ TEST_F(Attributes, StoreConfigThatCannotWriteSaysSo) {
 TEST_F(Attributes, SampleScreenShowsEveryAttribute) {
     OpenPage();
     const uint8_t colours[9] = {0x16, 0x27, 0x38, 0x49, 0x5A, 0x6B, 0x7C, 0x8D, 0x9E};
-    std::memcpy(ed->attrs + attr::normal_hex, colours, 9);
+    std::memcpy(attribute_block() + attr::normal_hex, colours, 9);
     Answer({key::esc});
     Press(key::f5);
     const memdev::Frame* f = memdev::find_frame("Nibla/32 Attribute Config");
