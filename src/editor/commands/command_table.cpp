@@ -20,8 +20,6 @@ struct CommandHandlers {
 namespace commands {
 namespace {
 
-using K = Kind;
-
 // A command that is one call of the editor with no arguments; its result is not looked at.
 template <auto method> DispatchResult call(HexEdit& e, Key&) {
     (e.*method)();
@@ -62,79 +60,47 @@ DispatchResult insert(HexEdit& e, Key&) {
     return DispatchResult::go_on;
 }
 
-constexpr Binding none{0, nullptr};
+using enum Kind;
 
 const Command command_table[] = {
-    {"Row Down", K::movement, false, call<&HexEdit::MoveDown>, {{key::down, "Down"}, none}},
-    {"Byte Left", K::movement, false, call<&HexEdit::MoveLeft>, {{key::left, "Left"}, none}},
-    {"Byte Right", K::movement, false, call<&HexEdit::MoveRight>, {{key::right, "Right"}, none}},
-    {"Row Up", K::movement, false, call<&HexEdit::MoveUp>, {{key::up, "Up"}, none}},
-    {"Row End", K::movement, false, call<&HexEdit::RowEnd>, {{key::end, "End"}, none}},
-    {"Row Start", K::movement, false, call<&HexEdit::RowStart>, {{key::home, "Home"}, none}},
-    {"Page Down", K::movement, false, call<&HexEdit::PageDown>, {{key::page_down, "PgDn"}, none}},
-    {"Page Up", K::movement, false, call<&HexEdit::PageUp>, {{key::page_up, "PgUp"}, none}},
-    {"Page End", K::movement, false, call<&HexEdit::PageEnd>, {{key::ctrl_end, "Ctrl+End"}, none}},
-    {"Page Top",
-     K::movement,
-     false,
-     call<&HexEdit::PageTop>,
-     {{key::ctrl_home, "Ctrl+Home"}, none}},
-    {"File Top",
-     K::movement,
-     false,
-     call<&HexEdit::FileTop>,
-     {{key::ctrl_page_up, "Ctrl+PgUp"}, none}},
-    {"File End",
-     K::movement,
-     false,
-     call<&HexEdit::FileEnd>,
-     {{key::ctrl_page_down, "Ctrl+PgDn"}, none}},
+    {"Row Down", movement, call<&HexEdit::MoveDown>, {{key::down, "Down"}}},
+    {"Byte Left", movement, call<&HexEdit::MoveLeft>, {{key::left, "Left"}}},
+    {"Byte Right", movement, call<&HexEdit::MoveRight>, {{key::right, "Right"}}},
+    {"Row Up", movement, call<&HexEdit::MoveUp>, {{key::up, "Up"}}},
+    {"Row End", movement, call<&HexEdit::RowEnd>, {{key::end, "End"}}},
+    {"Row Start", movement, call<&HexEdit::RowStart>, {{key::home, "Home"}}},
+    {"Page Down", movement, call<&HexEdit::PageDown>, {{key::page_down, "PgDn"}}},
+    {"Page Up", movement, call<&HexEdit::PageUp>, {{key::page_up, "PgUp"}}},
+    {"Page End", movement, call<&HexEdit::PageEnd>, {{key::ctrl_end, "Ctrl+End"}}},
+    {"Page Top", movement, call<&HexEdit::PageTop>, {{key::ctrl_home, "Ctrl+Home"}}},
+    {"File Top", movement, call<&HexEdit::FileTop>, {{key::ctrl_page_up, "Ctrl+PgUp"}}},
+    {"File End", movement, call<&HexEdit::FileEnd>, {{key::ctrl_page_down, "Ctrl+PgDn"}}},
 
-    {"ASCII Chart...",
-     K::command,
-     false,
-     call<&HexEdit::AsciiChart>,
-     {{key::ctrl_a, "Ctrl+A"}, none}},
-    {"Undo Edits",
-     K::command,
-     false,
-     call<&HexEdit::Backspace>,
-     {{key::backspace, "Backspace"}, none}},
-    {"Toggle Hex/ASCII", K::command, false, call<&HexEdit::TogglePane>, {{key::tab, "Tab"}, none}},
-    {"Goto...",
-     K::command,
-     false,
-     call<&HexEdit::Goto>,
-     {{key::f2, "F2"}, {key::ctrl_j, "Ctrl+J"}}},
-    {"Search...", K::command, false, search, {{key::f3, "F3"}, {key::ctrl_f, "Ctrl+F"}}},
-    {"Repeat Search", K::command, false, repeat_search, {{key::f4, "F4"}, {key::ctrl_l, "Ctrl+L"}}},
-    {"Print...", K::command, false, call<&HexEdit::Print>, {{key::ctrl_p, "Ctrl+P"}, none}},
-    {"Paste Block", K::command, true, call<&HexEdit::BlockPaste>, {{key::ctrl_v, "Ctrl+V"}, none}},
-    {"Cut Block",
-     K::command,
-     true,
-     call<&HexEdit::BlockCut>,
-     {{key::ctrl_x, "Ctrl+X"}, {key::del, "Del"}}},
-    // Not guarded: it does not change the file.
-    {"Copy Block", K::command, false, call<&HexEdit::BlockCopy>, {{key::ctrl_c, "Ctrl+C"}, none}},
-    {"Exit", K::command, false, CommandHandlers::exit_request, {{key::esc, "Esc"}, none}},
+    {"ASCII Chart...", command, call<&HexEdit::AsciiChart>, {{key::ctrl_a, "Ctrl+A"}}},
+    {"Undo Edits", command, call<&HexEdit::Backspace>, {{key::backspace, "Backspace"}}},
+    {"Toggle Hex/ASCII", command, call<&HexEdit::TogglePane>, {{key::tab, "Tab"}}},
+    {"Goto...", command, call<&HexEdit::Goto>, {{key::f2, "F2"}, {key::ctrl_j, "Ctrl+J"}}},
+    {"Search...", command, search, {{key::f3, "F3"}, {key::ctrl_f, "Ctrl+F"}}},
+    {"Repeat Search", command, repeat_search, {{key::f4, "F4"}, {key::ctrl_l, "Ctrl+L"}}},
+    {"Print...", command, call<&HexEdit::Print>, {{key::ctrl_p, "Ctrl+P"}}},
+    {"Paste Block", edit, call<&HexEdit::BlockPaste>, {{key::ctrl_v, "Ctrl+V"}}},
+    {"Cut Block", edit, call<&HexEdit::BlockCut>, {{key::ctrl_x, "Ctrl+X"}, {key::del, "Del"}}},
+    // It only reads the file.
+    {"Copy Block", command, call<&HexEdit::BlockCopy>, {{key::ctrl_c, "Ctrl+C"}}},
+    {"Exit", command, CommandHandlers::exit_request, {{key::esc, "Esc"}}},
     // Nothing to run: the dispatcher ends the editor after any command that leaves Alt+X.
-    {"Exit", K::command, false, nothing, {{key::alt_x, "Alt+X"}, none}},
-    {"Save", K::command, false, CommandHandlers::save, {{key::alt_s, "Alt+S"}, none}},
-    {"Help", K::command, false, help, {{key::f1, "F1"}, none}},
-    {"Config...", K::command, false, call<&HexEdit::ConfigureAttributes>, {{key::f5, "F5"}, none}},
-    {"Insert...", K::command, true, insert, {{key::ins, "Ins"}, none}},
+    {"Exit", command, nothing, {{key::alt_x, "Alt+X"}}},
+    {"Save", command, CommandHandlers::save, {{key::alt_s, "Alt+S"}}},
+    {"Help", command, help, {{key::f1, "F1"}}},
+    {"Config...", command, call<&HexEdit::ConfigureAttributes>, {{key::f5, "F5"}}},
+    {"Insert...", edit, insert, {{key::ins, "Ins"}}},
 
-    {"Undo", K::command, false, call<&HexEdit::Undo>, {{key::alt_z, "Alt+Z"}, none}},
-    {"Redo", K::command, false, call<&HexEdit::Redo>, {{key::alt_y, "Alt+Y"}, none}},
-    {"Search Backward", K::command, false, search_backward, {{key::shift_f4, "Shift+F4"}, none}},
-    {"Data Inspector...",
-     K::command,
-     false,
-     call<&HexEdit::Inspector>,
-     {{key::alt_i, "Alt+I"}, none}},
-    {"Replace...", K::command, true, call<&HexEdit::Replace>, {{key::alt_r, "Alt+R"}, none}},
-    {"Help Page 2", K::command, false, help_page_2, {{key::shift_f1, "Shift+F1"}, none}},
+    {"Undo", command, call<&HexEdit::Undo>, {{key::alt_z, "Alt+Z"}}},
+    {"Redo", command, call<&HexEdit::Redo>, {{key::alt_y, "Alt+Y"}}},
+    {"Search Backward", command, search_backward, {{key::shift_f4, "Shift+F4"}}},
+    {"Data Inspector...", command, call<&HexEdit::Inspector>, {{key::alt_i, "Alt+I"}}},
+    {"Replace...", edit, call<&HexEdit::Replace>, {{key::alt_r, "Alt+R"}}},
+    {"Help Page 2", command, help_page_2, {{key::shift_f1, "Shift+F1"}}},
 };
 
 } // namespace

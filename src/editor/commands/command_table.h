@@ -22,21 +22,23 @@ struct Binding {
 };
 
 enum class Kind : uint8_t {
-    // A marked block lives until the command after it, which may use it.
-    command,
     // With Shift it marks a block.
     movement,
+    // A marked block lives until the command after it, which may use it.
+    command,
+    // A command that changes the file: a read-only file gets the read-only box instead.
+    edit,
 };
 
 struct Command {
     // What it does, in the words of the help pages.
     const char* help;
     Kind kind;
-    // A read-only file gets the read-only box instead.
-    bool needs_writable;
     DispatchResult (*run)(HexEdit& editor, Key& key);
     // Its key, then the other key that does the same (code 0: none).
     Binding keys[2];
+
+    bool needs_writable() const { return kind == Kind::edit; }
 };
 
 // Every key the editor binds; a key not here is typed into the file.
