@@ -1,4 +1,5 @@
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,16 @@ using OutOfMemory = EditorTest;
 // Where the child notes, as it ends, whether it still held the terminal.
 std::string held_note;
 
+// The bytes of address space this process has mapped.
+rlim_t address_space_in_use() {
+    unsigned long long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%llu", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    return static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+}
+
 std::string text_of(const std::string& path) {
     const std::vector<uint8_t> bytes = read_file(path);
     return std::string(bytes.begin(), bytes.end());
@@ -47,9 +58,10 @@ TEST_F(OutOfMemory, AllocEndsTheRunAsAFailureWithTheTerminalGivenBack) {
         held_note = dir->file("held");
         const int status = fileops::in_child([&] {
             if (c.limited) {
+                // Room for what the child still needs, far less than the request.
                 struct rlimit r {};
                 if (getrlimit(RLIMIT_AS, &r) != 0) return 90;
-                r.rlim_cur = rlim_t{512} << 20;
+                r.rlim_cur = address_space_in_use() + (rlim_t{64} << 20);
                 if (setrlimit(RLIMIT_AS, &r) != 0) return 91;
             }
             if (!std::freopen(out.c_str(), "w", stdout)) return 92;
