@@ -1,3 +1,4 @@
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -5,17 +6,10 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "dialog/dialog.h"
+#include "editor/help_pages.h"
 #include "editor/hexedit.h"
 
 namespace {
-
-struct HelpRow {
-    uint16_t key;
-    const char* label;
-    const char* text;
-    int32_t row; // -1: the box's next row in the left column
-    int32_t column;
-};
 
 // In code page 437: a left-pointing triangle and a line (a backspace arrow); then an
 // up-down and a left-right arrow.
@@ -46,8 +40,6 @@ const DialogAlias help_aliases[] = {
     {0x0006, 0x3D00},
     {0x000C, 0x3E00},
     {0x2D00, 0x001B},
-    // As in the editor, Shift+F1 shows the second page.
-    {key::shift_f1, key::page_down},
 };
 
 // The second page: the keys beyond the first page's commands, in its style.
@@ -90,7 +82,8 @@ class PageHint {
 
 template <size_t Rows, size_t Aliases>
 uint16_t run_help_page(const char* title, const HelpRow (&rows)[Rows],
-                       const DialogAlias (&aliases)[Aliases], const DialogAlias& turn) {
+                       const DialogAlias (&aliases)[Aliases],
+                       std::initializer_list<DialogAlias> turns) {
     Dialog box;
     box.SetTitle(title);
     box.SetSize(49, 18);
@@ -101,7 +94,7 @@ uint16_t run_help_page(const char* title, const HelpRow (&rows)[Rows],
             box.AddButtonAt(r.key, r.label, r.text, r.row, r.column);
     }
     for (const DialogAlias& a : aliases) box.AddKeyAlias(a.key, a.result);
-    box.AddKeyAlias(turn.key, turn.result);
+    for (const DialogAlias& t : turns) box.AddKeyAlias(t.key, t.result);
     uint16_t key = 0;
     box.Run(&key);
     return key;
@@ -109,11 +102,21 @@ uint16_t run_help_page(const char* title, const HelpRow (&rows)[Rows],
 
 } // namespace
 
-int HexEdit::Help() {
+std::span<const HelpRow> help_page_rows(int page) {
+    if (page == 1) return help_rows;
+    return more_rows;
+}
+
+std::span<const DialogAlias> help_page_aliases(int page) {
+    if (page == 1) return help_aliases;
+    return more_aliases;
+}
+
+DispatchResult HexEdit::Help() {
     return ShowHelp(false);
 }
 
-int HexEdit::ShowHelp(bool second_page) {
+DispatchResult HexEdit::ShowHelp(bool second_page) {
     EraseCursor();
     con_dim_screen();
     // PgDn and PgUp turn between the pages; the first page looks as it always did.
@@ -122,18 +125,21 @@ int HexEdit::ShowHelp(bool second_page) {
     while (key == key::page_down || key == key::page_up) {
         hint.Show(key == key::page_up);
         if (key == key::page_up)
-            key = run_help_page("Nibla/32 Help", help_rows, help_aliases,
-                                {key::page_down, key::page_down});
+            // Shift+F1 too, as it shows the second page from the editor.
+            key =
+                run_help_page("Nibla/32 Help", help_rows, help_aliases,
+                              {{key::page_down, key::page_down}, {key::shift_f1, key::page_down}});
         else
             key = run_help_page("Nibla/32 Help 2", more_rows, more_aliases,
-                                {key::page_up, key::page_up});
+                                {{key::page_up, key::page_up}});
     }
     hint.Show(false);
     if (key == 0x3B00) About();
     con_undim_screen();
     DrawCursor();
-    if (key == 0 || key == 0x001B || key == 0x3B00) return 0;
-    return Dispatch(&key);
+    if (key == 0 || key == 0x001B || key == 0x3B00) return DispatchResult::go_on;
+    Key chosen{key};
+    return Dispatch(&chosen);
 }
 
 void HexEdit::About() {
@@ -146,4 +152,13 @@ void HexEdit::About() {
     box.AddButton(0x001B, "Esc", "Return to Nibla/32");
     uint16_t key = 0;
     box.Run(&key);
+}
+
+std::vector<std::string> HexEdit::InfoLines() {
+    std::vector<std::string> lines;
+    if (info_lines.First() == 0) {
+        do lines.emplace_back(static_cast<const char*>(info_lines.Current()));
+        while (info_lines.Next() == 0);
+    }
+    return lines;
 }
