@@ -8,27 +8,19 @@
 #include "editor/hexedit.h"
 
 void HexEdit::ConfigureAttributes() {
-    EraseCursor();
+    view.EndDigit();
     uint8_t before[attr::block_size];
     std::memcpy(before, attrs, sizeof before);
     {
         Config config;
         config.Edit(attrs);
     }
-    // The status row's colour lives only on the console; take it into the image before
-    // the page is coloured and drawn again.
-    con_fill_attr(static_cast<uint16_t>(screen_rows - 1), 0, static_cast<uint16_t>(screen_cols), 1,
-                  attrs[attr::status_bar]);
-    con_get_cells(0, 0, static_cast<uint16_t>(screen_cols), static_cast<uint16_t>(screen_rows),
-                  screen);
     ReloadPage();
-    DrawPage();
     if (std::memcmp(before, attrs, sizeof before) != 0) config_changed = 1;
-    DrawCursor();
 }
 
 int HexEdit::StoreConfig() {
-    con_dim_screen();
+    DimPage();
     Dialog box;
     box.SetTitle("Nibla/32 Config");
     box.AddLine("Your configuration has changed.");
@@ -44,6 +36,6 @@ int HexEdit::StoreConfig() {
     // Nothing is said when the file cannot be written; only a complete file counts.
     if ((code & 0xFF) == 'Y' || (code & 0xFF) == 'y')
         result = store_attribute_file(config_path, attrs) == 0 ? 1 : 0;
-    con_undim_screen();
+    UndimPage();
     return result;
 }

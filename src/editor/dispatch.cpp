@@ -44,29 +44,24 @@ int HexEdit::Dispatch(uint16_t* key_code) {
     if (const Movement* move = find_movement(*key_code)) {
         const bool shift = (keys.shift_state() & 0x0001) != 0;
         const file_offset before = CursorOffset();
-        if (shift && !marking) {
-            marking = 1;
-            block_start = block_end = before;
-            ColourPage();
-            DrawPage();
-        } else if (!shift && marking) {
-            marking = 0;
-            ColourPage();
-            DrawPage();
+        if (shift && !view.Marking()) {
+            view.Mark(before, before);
+        } else if (!shift && view.Marking()) {
+            view.Unmark();
         }
         move->run(*this);
         if (shift) {
             const file_offset now = CursorOffset();
-            if (now < block_start)
-                block_start = now;
-            else if (now > block_end)
-                block_end = now;
-            else if (before == block_start)
-                block_start = now;
+            file_offset start = view.BlockStart(), end = view.BlockEnd();
+            if (now < start)
+                start = now;
+            else if (now > end)
+                end = now;
+            else if (before == start)
+                start = now;
             else
-                block_end = now;
-            ColourPage();
-            DrawPage();
+                end = now;
+            view.Mark(start, end);
         }
         return 0;
     }
@@ -112,7 +107,6 @@ int HexEdit::Dispatch(uint16_t* key_code) {
     case key::alt_s:
         Save();
         ReloadPage();
-        DrawPage();
         break;
     case key::alt_x:
         break;
@@ -147,10 +141,8 @@ int HexEdit::Dispatch(uint16_t* key_code) {
         break;
     }
 
-    if (marking) {
-        marking = 0;
-        ColourPage();
-        DrawPage();
+    if (view.Marking()) {
+        view.Unmark();
     }
     if (*key_code == key::alt_x) {
         if (HasUnsavedWork() && ConfirmSave() == 0x1B) return 0;
@@ -160,8 +152,7 @@ int HexEdit::Dispatch(uint16_t* key_code) {
 }
 
 int HexEdit::ConfirmExit() {
-    EraseCursor();
-    con_dim_screen();
+    DimPage();
     Dialog box;
     box.SetTitle("Confirm Exit");
     box.AddLine("Would you like to exit?");
@@ -171,8 +162,7 @@ int HexEdit::ConfirmExit() {
     box.AddKeyAlias(key::enter, 'Y');
     uint16_t answer = 0;
     box.Run(&answer);
-    con_undim_screen();
-    DrawCursor();
+    UndimPage();
     if (answer >= 'a' && answer <= 'z') answer = static_cast<uint16_t>(answer - 0x20);
     return answer;
 }

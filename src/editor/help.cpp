@@ -85,8 +85,7 @@ int HexEdit::Help() {
 }
 
 int HexEdit::ShowHelp(bool second_page) {
-    EraseCursor();
-    con_dim_screen();
+    DimPage();
     // PgDn and PgUp turn between the pages; the first page looks as it always did.
     uint16_t key = second_page ? key::page_down : key::page_up;
     while (key == key::page_down || key == key::page_up) {
@@ -98,8 +97,7 @@ int HexEdit::ShowHelp(bool second_page) {
                                 {key::page_up, key::page_up});
     }
     if (key == 0x3B00) About();
-    con_undim_screen();
-    DrawCursor();
+    UndimPage();
     if (key == 0 || key == 0x001B || key == 0x3B00) return 0;
     return Dispatch(&key);
 }

@@ -60,7 +60,8 @@ int HexEdit::EditReplaceStrings(int32_t top_row, int32_t left_column) {
     for (const ByteField& f : fields) paint(f);
     int active = 0;
     select(active);
-    if (entry_mode != 2) entry_mode = 0;
+    // The box types into the pane the editor is in, and leaves the editor in the one it ends in.
+    int32_t entry_mode = view.pane() == Pane::ascii ? 2 : 0;
     fields[active].end(entry_mode);
 
     uint8_t half = 0;
@@ -77,7 +78,10 @@ int HexEdit::EditReplaceStrings(int32_t top_row, int32_t left_column) {
             select(active);
         } else if (k == key::enter || k == key::esc) {
             if (entry_mode == 1) entry_mode = 0;
-            if (k == key::esc || search_len == 0 || replace_len == search_len) return k;
+            if (k == key::esc || search_len == 0 || replace_len == search_len) {
+                view.SetPane(entry_mode == 2 ? Pane::ascii : Pane::hex);
+                return k;
+            }
             // Another length would move every byte after each hit: the file keeps its length.
             at(message_row, 1, "The replacement must be as long as the search.");
             message = true;

@@ -39,8 +39,6 @@ HexEdit::HexEdit() : attrs(attribute_block()) {
 HexEdit::~HexEdit() {
     std::free(file_name);
     std::free(config_path);
-    std::free(page);
-    std::free(screen);
     std::free(saved_screen);
     if (file) std::fclose(file);
 }
@@ -51,13 +49,23 @@ void on_ctrl_c() {
     term::wake();
 }
 
-uint16_t HexEdit::NextKey() {
-    for (;;) {
-        // No box is open here: a window that changed size meanwhile gets its new page now.
-        FollowWindow();
-        if (keys.poll()) return keys.get_key();
-        term::wait_input(-1);
+bool HexEdit::NextKey(uint16_t* key_code) {
+    // The poll presents the frame drawn before it.
+    if (keys.poll()) {
+        *key_code = keys.get_key();
+        return true;
     }
+    term::wait_input(-1);
+    return false;
+}
+
+int HexEdit::Turn() {
+    // No box is open here: a window that changed size meanwhile gets its new page now.
+    FollowWindow();
+    Render();
+    uint16_t key_code = 0;
+    if (!NextKey(&key_code)) return 0;
+    return Dispatch(&key_code);
 }
 
 void HexEdit::Run(int argc, char** argv) {
@@ -86,10 +94,8 @@ void HexEdit::Run(int argc, char** argv) {
         } else if (opened == 1 && Start() == 0) {
             if (start_offset != 0) GotoOffset(start_offset);
             if (search_at_start) Search(1);
-            uint16_t key_code;
-            do {
-                key_code = NextKey();
-            } while (Dispatch(&key_code) == 0);
+            while (Turn() == 0) {
+            }
             if (config_changed) StoreConfig();
             RestoreConsole();
             exit_status = 0;

@@ -34,8 +34,7 @@ void HexEdit::Search(int repeat, bool backward) {
 
     int key = 13;
     if (repeat != 1 || search_len == 0) {
-        EraseCursor();
-        con_dim_screen();
+        DimPage();
         box.Show();
         int32_t top_row = 0, left_column = 0;
         uint16_t width = 0, height = 0;
@@ -51,8 +50,7 @@ void HexEdit::Search(int repeat, bool backward) {
             key = 27;
         }
         box.Hide();
-        con_undim_screen();
-        DrawCursor();
+        UndimPage();
     }
     if (key == 27 || search_len == 0) return;
 
@@ -61,8 +59,7 @@ void HexEdit::Search(int repeat, bool backward) {
         GotoOffset(at);
         return;
     }
-    EraseCursor();
-    con_dim_screen();
+    DimPage();
     box.Reset();
     box.SetTitle("String Not Found");
     box.AddPaddedLine(search_text, search_len);
@@ -70,8 +67,7 @@ void HexEdit::Search(int repeat, bool backward) {
     box.AddKeyAlias(27, 13);
     uint16_t answer = 0;
     box.Run(&answer);
-    con_undim_screen();
-    DrawCursor();
+    UndimPage();
 }
 
 int HexEdit::EditSearchString(int32_t top_row, int32_t left_column) {
@@ -82,7 +78,8 @@ int HexEdit::EditSearchString(int32_t top_row, int32_t left_column) {
     con_cursor_shape(25);
     show_answer(field, ignore_case);
     for (int i = 0; i < search_len; ++i) field.byte(i, search_text[i]);
-    if (entry_mode != 2) entry_mode = 0;
+    // The box types into the pane the editor is in, and leaves the editor in the one it ends in.
+    int32_t entry_mode = view.pane() == Pane::ascii ? 2 : 0;
     field.end(entry_mode);
 
     uint8_t half = 0;
@@ -90,7 +87,7 @@ int HexEdit::EditSearchString(int32_t top_row, int32_t left_column) {
         const uint16_t key = kb.get_key();
         if (key == 13 || key == 27) {
             // The half-typed byte belongs to the box; the editor resumes on a whole byte.
-            if (entry_mode == 1) entry_mode = 0;
+            view.SetPane(entry_mode == 2 ? Pane::ascii : Pane::hex);
             return key;
         }
         if (key == 0x2E00) {

@@ -139,7 +139,6 @@ TEST_P(StoreConfig, AsksAndWritesOnlyOnYes) {
     UseConfigFile();
     SetStatusBarTo0x1F();
     ASSERT_EQ(ed->config_changed, 1);
-    ed->EraseCursor();
     memdev::Frame before = Screen();
     memdev::clear_frames();
     Answer({'x', GetParam().answer});

@@ -141,7 +141,10 @@ int EditorTest::Press(uint16_t code, uint32_t control) {
         event.scan = static_cast<uint16_t>(code >> 8);
     the_keyboard().accept(event);
     uint16_t key_code = keys.get_key();
-    return ed->Dispatch(&key_code);
+    const int result = ed->Dispatch(&key_code);
+    // As the main loop draws the page before its next wait.
+    ed->Render();
+    return result;
 }
 
 int EditorTest::Keys(std::initializer_list<uint16_t> codes) {
