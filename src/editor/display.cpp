@@ -104,7 +104,10 @@ void HexEdit::DrawPageCells(bool with_cursor) {
     const int per_row = view.BytesPerRow();
     const int char_col = view.CharColumn();
     const file_offset top = view.Top();
-    std::vector<Cell> line(static_cast<size_t>(4 * per_row));
+    // Kept from turn to turn: the page is drawn before every wait.
+    static std::vector<Cell> line;
+    line.resize(static_cast<size_t>(4 * per_row));
+    const uint8_t normal_hex = Attr(attr::normal_hex), normal_ascii = Attr(attr::normal_ascii);
     // The changed bytes of the page, in offset order.
     file_offset changed = NextChange(top);
     for (int r = 0; r < view.PageRows(); ++r) {
@@ -113,7 +116,7 @@ void HexEdit::DrawPageCells(bool with_cursor) {
             const file_offset o = top + static_cast<file_offset>(pos);
             Cell* hex = &line[static_cast<size_t>(3 * j)];
             Cell& ch = line[static_cast<size_t>(char_col + j)];
-            uint8_t hex_attr = Attr(attr::normal_hex), char_attr = Attr(attr::normal_ascii);
+            uint8_t hex_attr = normal_hex, char_attr = normal_ascii;
             uint8_t separator = hex_attr;
             if (pos < view.Count()) {
                 put_hex(hex, view.Byte(pos));
@@ -148,7 +151,8 @@ void HexEdit::DrawStatusRow() {
     const StatusWidths widths = status_widths(file_size);
     const uint16_t row = static_cast<uint16_t>(view.StatusRow());
     const int cols = view.Cols();
-    const std::string blank(static_cast<size_t>(cols), ' ');
+    static std::string blank;
+    blank.assign(static_cast<size_t>(cols), ' ');
     con_write_text(row, 0, blank.c_str());
     const int name_column = status_end_column(widths);
     const int name_room = cols - name_column;

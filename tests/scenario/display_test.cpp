@@ -1,5 +1,7 @@
 #include "support/editor_fixture.h"
 
+#include <cstring>
+
 #include "config/attributes.h"
 #include "console/keyboard.h"
 
@@ -154,3 +156,31 @@ TEST(Percent, IsTotalAndKeepsThe32BitRule) {
 }
 
 } // namespace
+
+// The page is drawn from the state before each wait: what a command drew on the way
+// leaves no trace in the cells at rest.
+TEST_F(Display, AtRestTheCursorAndTheChangesShowWhateverDrewThem) {
+    std::vector<uint8_t> bytes(100, '.');
+    std::memcpy(&bytes[12], "abc", 3);
+    std::memcpy(&bytes[40], "abc", 3);
+    ASSERT_EQ(Open(bytes), 0);
+    // Replace "abc" by "XYZ", All at the first hit: the cursor stays on it.
+    Answer({key::tab, 'a', 'b', 'c', key::enter, 'X', 'Y', 'Z', key::enter, 'a'});
+    Press(key::alt_r);
+    ASSERT_EQ(ed->CursorOffset(), 12u);
+    memdev::Frame f = Screen();
+    EXPECT_EQ(f.text(0, 36, 2), "58");
+    EXPECT_EQ(f.at(0, 36).attr, 0x4F) << "the cursor's highlight over a replaced byte";
+    EXPECT_EQ(f.at(0, 72).attr, 0xCF);
+    EXPECT_EQ(f.at(0, 39).attr, 0x9E) << "the next replaced byte in the change colour";
+    EXPECT_EQ(f.at(2, 0).attr, 0x9E);
+    EXPECT_EQ(f.at(0, 38).attr, 0x17) << "separators keep Normal Hex";
+    EXPECT_EQ(f.at(0, 41).attr, 0x17);
+
+    // A window change of the same size draws the same page.
+    memdev::resize_window(80, 25);
+    ASSERT_TRUE(ed->FollowWindow());
+    ed->Render();
+    memdev::Frame again = Screen();
+    EXPECT_EQ(std::memcmp(f.cells.data(), again.cells.data(), f.cells.size() * sizeof(Cell)), 0);
+}
