@@ -141,9 +141,7 @@ int HexEdit::Dispatch(uint16_t* key_code) {
         break;
     }
 
-    if (view.Marking()) {
-        view.Unmark();
-    }
+    view.Unmark();
     if (*key_code == key::alt_x) {
         if (HasUnsavedWork() && ConfirmSave() == 0x1B) return 0;
         return -7;
