@@ -49,23 +49,23 @@ void on_ctrl_c() {
     term::wake();
 }
 
-bool HexEdit::NextKey(uint16_t* key_code) {
+bool HexEdit::NextKey(Key* key) {
     // The poll presents the frame drawn before it.
     if (keys.poll()) {
-        *key_code = keys.get_key();
+        *key = keys.get_key();
         return true;
     }
     term::wait_input(-1);
     return false;
 }
 
-int HexEdit::Turn() {
+DispatchResult HexEdit::Turn() {
     // No box is open here: a window that changed size meanwhile gets its new page now.
     FollowWindow();
     Render();
-    uint16_t key_code = 0;
-    if (!NextKey(&key_code)) return 0;
-    return Dispatch(&key_code);
+    Key key;
+    if (!NextKey(&key)) return DispatchResult::go_on;
+    return Dispatch(&key);
 }
 
 void HexEdit::Run(int argc, char** argv) {
@@ -94,7 +94,7 @@ void HexEdit::Run(int argc, char** argv) {
         } else if (opened == 1 && Start() == 0) {
             if (start_offset != 0) GotoOffset(start_offset);
             if (search_at_start) Search(1);
-            while (Turn() == 0) {
+            while (Turn() == DispatchResult::go_on) {
             }
             if (config_changed) StoreConfig();
             RestoreConsole();

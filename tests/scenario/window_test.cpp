@@ -108,7 +108,7 @@ TEST_F(Window, ABoxOpenAtTheResizeKeepsItsLayoutTheNewOneFollowsWhenItCloses) {
     EXPECT_EQ(memdev::find_frame("Location:")->cols, 80);
     // The main loop's next turn lays the page out for the new window, then takes the key.
     memdev::queue_key(key::right);
-    EXPECT_EQ(ed->Turn(), 0);
+    EXPECT_EQ(ed->Turn(), DispatchResult::go_on);
     EXPECT_EQ(ed->view.BytesPerRow(), 25);
     EXPECT_EQ(ed->view.PageRows(), 29);
     EXPECT_EQ(ed->CursorOffset(), 1001u);

@@ -140,8 +140,8 @@ int EditorTest::Press(uint16_t code, uint32_t control) {
     else
         event.scan = static_cast<uint16_t>(code >> 8);
     the_keyboard().accept(event);
-    uint16_t key_code = keys.get_key();
-    const int result = ed->Dispatch(&key_code);
+    Key key = keys.get_key();
+    const int result = static_cast<int>(ed->Dispatch(&key));
     // As the main loop draws the page before its next wait.
     ed->Render();
     return result;
