@@ -2,6 +2,7 @@
 // drawn and the frame presented; with the terminal bytes the renderer writes for each frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <string>
 
 #include "bench_support.h"
@@ -41,10 +42,11 @@ void keys(benchmark::State& state, uint16_t forward, uint16_t back, int steps) {
     // Every run starts from the top of the file.
     turn(key::ctrl_home);
     frame_bytes(shown, caps);
-    // The bytes of one whole cycle, counted apart from the timing.
+    // The bytes of whole cycles, at least 200 keys, counted apart from the timing.
+    const int keys_counted = 2 * steps * std::max(1, 100 / steps);
     size_t bytes = 0;
-    for (int i = 0; i < 2 * steps; ++i) {
-        turn(i < steps ? forward : back);
+    for (int i = 0; i < keys_counted; ++i) {
+        turn(i % (2 * steps) < steps ? forward : back);
         bytes += frame_bytes(shown, caps);
     }
     int step = 0;
@@ -58,7 +60,7 @@ void keys(benchmark::State& state, uint16_t forward, uint16_t back, int steps) {
         }
     }
     state.counters["terminal_bytes_per_key"] =
-        benchmark::Counter(static_cast<double>(bytes) / (2.0 * steps));
+        benchmark::Counter(static_cast<double>(bytes) / keys_counted);
 }
 
 void right(benchmark::State& s) {
@@ -74,10 +76,16 @@ void home_end(benchmark::State& s) {
     keys(s, key::end, key::home, 1);
 }
 
+// The page, cursor and status row drawn into the console grid, not presented.
+void render_only(benchmark::State& state) {
+    for (auto _ : state) editor->Render();
+}
+
 BENCHMARK(right);
 BENCHMARK(down);
 BENCHMARK(page_down);
 BENCHMARK(home_end);
+BENCHMARK(render_only);
 
 } // namespace
 
