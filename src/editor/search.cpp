@@ -80,26 +80,26 @@ FieldsAnswer HexEdit::EditSearchString(int32_t top_row, int32_t left_column) {
     show_answer(field, ignore_case);
     for (int i = 0; i < search_len; ++i) field.byte(i, search_text[i]);
     // The box types into the pane the editor is in, and leaves the editor in the one it ends in.
-    int32_t entry_mode = view.pane() == Pane::ascii ? 2 : 0;
-    field.end(entry_mode);
+    FieldEntry entry{view.pane()};
+    field.end(entry);
 
     uint8_t half = 0;
     for (;;) {
         const uint16_t key = kb.get_key().code;
         if (key == 13 || key == 27) {
             // The half-typed byte belongs to the box; the editor resumes on a whole byte.
-            view.SetPane(entry_mode == 2 ? Pane::ascii : Pane::hex);
+            view.SetPane(entry.pane);
             return static_cast<FieldsAnswer>(key);
         }
         if (key == 0x2E00) {
             ignore_case = !ignore_case;
             show_answer(field, ignore_case);
-            field.end(entry_mode);
+            field.end(entry);
         } else if (key == 9) {
-            entry_mode = entry_mode == 2 ? 0 : 2;
-            field.end(entry_mode);
-        } else if (field.key(key, &entry_mode, &half)) {
-            field.end(entry_mode);
+            entry = FieldEntry{entry.pane == Pane::ascii ? Pane::hex : Pane::ascii};
+            field.end(entry);
+        } else if (field.key(key, &entry, &half)) {
+            field.end(entry);
         }
     }
 }
