@@ -187,7 +187,7 @@ void HexEdit::Render() {
 }
 
 void HexEdit::DimPage() {
-    // A box takes the keys: a byte half typed is left as it is.
+    // A box takes the keys: the next digit typed on the page starts a byte of its own.
     view.EndDigit();
     if (console_taken) {
         DrawPageCells(false);
