@@ -117,8 +117,7 @@ DispatchResult HexEdit::Help() {
 }
 
 DispatchResult HexEdit::ShowHelp(bool second_page) {
-    EraseCursor();
-    con_dim_screen();
+    DimPage();
     // PgDn and PgUp turn between the pages; the first page looks as it always did.
     uint16_t key = second_page ? key::page_down : key::page_up;
     PageHint hint(screen_rows - 1, screen_cols, Attr(attr::status_bar));
@@ -135,8 +134,7 @@ DispatchResult HexEdit::ShowHelp(bool second_page) {
     }
     hint.Show(false);
     if (key == 0x3B00) About();
-    con_undim_screen();
-    DrawCursor();
+    UndimPage();
     if (key == 0 || key == 0x001B || key == 0x3B00) return DispatchResult::go_on;
     Key chosen{key};
     return Dispatch(&chosen);

@@ -153,7 +153,10 @@ int EditorTest::Press(uint16_t code, uint32_t control) {
         event.scan = static_cast<uint16_t>(code >> 8);
     the_keyboard().accept(event);
     Key key = keys.get_key();
-    return static_cast<int>(ed->Dispatch(&key));
+    const int result = static_cast<int>(ed->Dispatch(&key));
+    // As the main loop draws the page before its next wait.
+    ed->Render();
+    return result;
 }
 
 int EditorTest::Keys(std::initializer_list<uint16_t> codes) {
