@@ -17,6 +17,7 @@ struct Capabilities {
     bool linux_console = false; // parses no sequence it does not know, and no DECSCUSR
     bool multiplexer = false;   // tmux: offers modifyOtherKeys but answers no mode query
     bool scroll_region = false; // a scroll region (csr) with line insert and delete
+    bool set_selection = false; // names the clipboard sequence, OSC 52 (Ms)
 };
 
 class Modes {

@@ -63,5 +63,8 @@ int starved();
 void on_input_check(void (*hook)(void* context), void* context);
 // Text written to the terminal's normal screen.
 const std::string& written_text();
+// The text last put on the clipboard; refused: the clipboard acts as an unsupported terminal's.
+const std::string& clipboard();
+void refuse_clipboard(bool refused);
 
 } // namespace memdev
