@@ -172,6 +172,11 @@ class HexEdit {
     DispatchResult ShowHelp(bool second_page);
     void About();
 
+    // The block as text on the system clipboard, its checksums, a fill (tools/)
+    void CopyAsText();
+    void Checksums();
+    void FillBlock();
+
     // Undo and redo of byte changes (undo.cpp)
     void Undo();
     void Redo();
@@ -311,6 +316,12 @@ class HexEdit {
     int CopyBlockTo(FILE* clip);
     bool IsEditedFile(const char* name) const;
     char clip_name[41] = "Nibla32.clp";
+    // The fill box's pattern, kept for the run (tools/).
+    char fill_text[41] = {};
+    void PutOnClipboard(const std::string& text);
+    void FillInPlace(file_offset start, uint64_t length, const std::vector<uint8_t>& pattern);
+    void FillThroughWorkFile(file_offset start, uint64_t length,
+                             const std::vector<uint8_t>& pattern);
     // While a new file is being filled: a failed save leaves nothing worth keeping.
     bool creating = false;
 };

@@ -5,29 +5,25 @@
 
 namespace platform {
 
-struct HashValues {
-    uint32_t crc32 = 0;
-    uint32_t adler32 = 1;
-    uint8_t md5[16] = {};
-    uint8_t sha1[20] = {};
-    uint8_t sha256[32] = {};
-};
+enum class HashKind : uint8_t { crc32, adler32, md5, sha1, sha256 };
+constexpr size_t hash_kinds = 5;
+constexpr size_t max_hash_size = 32;
 
-// CRC-32, Adler-32, MD5, SHA-1 and SHA-256 of the bytes given, all at once: from the
-// system's libraries (libcrypto and zlib on POSIX, CNG on Windows).
-class Hashes {
+// One hash of the bytes given, from the system's libraries: libcrypto and zlib on POSIX,
+// CNG on Windows (with CRC-32 and Adler-32 of our own there). Not shared between threads.
+class Hash {
   public:
-    // sha256_only: the other four are left at their start values, for speed.
-    explicit Hashes(bool sha256_only = false);
-    ~Hashes();
-    Hashes(const Hashes&) = delete;
-    Hashes& operator=(const Hashes&) = delete;
+    explicit Hash(HashKind kind);
+    ~Hash();
+    Hash(const Hash&) = delete;
+    Hash& operator=(const Hash&) = delete;
 
-    // False when the library could not set a hash up: nothing can be computed.
+    // False when the library could not set it up or failed since.
     bool Ready() const;
     void Update(const uint8_t* bytes, size_t count);
-    // The values; false when the library failed on the way.
-    bool Finish(HashValues* values);
+    // The value, big-endian for the two checksums as they are printed; its size, or 0 when
+    // the library failed.
+    size_t Finish(uint8_t* out);
 
   private:
     struct State;

@@ -9,95 +9,88 @@
 
 namespace platform {
 
-namespace {
-
-struct Cng {
+struct Hash::State {
+    HashKind kind;
+    bool ok = true;
+    uint32_t sum = 0;
     BCRYPT_ALG_HANDLE algorithm = nullptr;
     BCRYPT_HASH_HANDLE hash = nullptr;
-
-    bool Open(LPCWSTR id) {
-        if (BCryptOpenAlgorithmProvider(&algorithm, id, nullptr, 0) != 0) {
-            algorithm = nullptr;
-            return false;
-        }
-        if (BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0) != 0) {
-            hash = nullptr;
-            return false;
-        }
-        return true;
-    }
-    void Close() {
-        if (hash) BCryptDestroyHash(hash);
-        if (algorithm) BCryptCloseAlgorithmProvider(algorithm, 0);
-        hash = nullptr;
-        algorithm = nullptr;
-    }
-    bool Update(const uint8_t* bytes, size_t count) {
-        // BCryptHashData takes at most a ULONG at a time.
-        for (size_t done = 0; done < count;) {
-            const ULONG n = static_cast<ULONG>(count - done < (1u << 30) ? count - done : 1u << 30);
-            if (BCryptHashData(hash, const_cast<PUCHAR>(bytes + done), n, 0) != 0) return false;
-            done += n;
-        }
-        return true;
-    }
-    bool Finish(uint8_t* out, ULONG length) { return BCryptFinishHash(hash, out, length, 0) == 0; }
+    ULONG size = 0;
 };
+
+namespace {
+
+LPCWSTR algorithm_of(HashKind kind) {
+    switch (kind) {
+    case HashKind::md5:
+        return BCRYPT_MD5_ALGORITHM;
+    case HashKind::sha1:
+        return BCRYPT_SHA1_ALGORITHM;
+    case HashKind::sha256:
+        return BCRYPT_SHA256_ALGORITHM;
+    default:
+        return nullptr;
+    }
+}
+
+ULONG size_of(HashKind kind) {
+    return kind == HashKind::md5 ? 16 : kind == HashKind::sha1 ? 20 : 32;
+}
 
 } // namespace
 
-struct Hashes::State {
-    bool sha256_only;
-    bool ok = true;
-    uint32_t crc = 0;
-    uint32_t adler = 1;
-    Cng md5, sha1, sha256;
-};
-
-Hashes::Hashes(bool sha256_only) : state(new (std::nothrow) State{sha256_only}) {
+Hash::Hash(HashKind kind) : state(new (std::nothrow) State{kind}) {
     if (!state) return;
-    state->ok = state->sha256.Open(BCRYPT_SHA256_ALGORITHM);
-    if (!sha256_only)
-        state->ok = state->md5.Open(BCRYPT_MD5_ALGORITHM) &&
-                    state->sha1.Open(BCRYPT_SHA1_ALGORITHM) && state->ok;
+    state->sum = kind == HashKind::adler32 ? 1 : 0;
+    LPCWSTR id = algorithm_of(kind);
+    if (!id) return;
+    state->size = size_of(kind);
+    if (BCryptOpenAlgorithmProvider(&state->algorithm, id, nullptr, 0) != 0) {
+        state->algorithm = nullptr;
+        state->ok = false;
+    } else if (BCryptCreateHash(state->algorithm, &state->hash, nullptr, 0, nullptr, 0, 0) != 0) {
+        state->hash = nullptr;
+        state->ok = false;
+    }
 }
 
-Hashes::~Hashes() {
+Hash::~Hash() {
     if (!state) return;
-    state->md5.Close();
-    state->sha1.Close();
-    state->sha256.Close();
+    if (state->hash) BCryptDestroyHash(state->hash);
+    if (state->algorithm) BCryptCloseAlgorithmProvider(state->algorithm, 0);
     delete state;
 }
 
-bool Hashes::Ready() const {
+bool Hash::Ready() const {
     return state && state->ok;
 }
 
-void Hashes::Update(const uint8_t* bytes, size_t count) {
+void Hash::Update(const uint8_t* bytes, size_t count) {
     if (!Ready() || count == 0) return;
     State& s = *state;
-    s.ok = s.sha256.Update(bytes, count);
-    if (s.sha256_only) return;
-    s.ok = s.md5.Update(bytes, count) && s.ok;
-    s.ok = s.sha1.Update(bytes, count) && s.ok;
-    s.crc = crc32_update(s.crc, bytes, count);
-    s.adler = adler32_update(s.adler, bytes, count);
+    if (s.kind == HashKind::crc32) {
+        s.sum = crc32_update(s.sum, bytes, count);
+        return;
+    }
+    if (s.kind == HashKind::adler32) {
+        s.sum = adler32_update(s.sum, bytes, count);
+        return;
+    }
+    // BCryptHashData takes at most a ULONG at a time.
+    for (size_t done = 0; done < count && s.ok;) {
+        const ULONG n = static_cast<ULONG>(count - done < (1u << 30) ? count - done : 1u << 30);
+        s.ok = BCryptHashData(s.hash, const_cast<PUCHAR>(bytes + done), n, 0) == 0;
+        done += n;
+    }
 }
 
-bool Hashes::Finish(HashValues* values) {
-    if (!Ready()) return false;
+size_t Hash::Finish(uint8_t* out) {
+    if (!Ready()) return 0;
     State& s = *state;
-    *values = HashValues{};
-    bool ok = s.sha256.Finish(values->sha256, sizeof values->sha256);
-    if (!s.sha256_only) {
-        ok = s.md5.Finish(values->md5, sizeof values->md5) && ok;
-        ok = s.sha1.Finish(values->sha1, sizeof values->sha1) && ok;
-        values->crc32 = s.crc;
-        values->adler32 = s.adler;
-    }
     s.ok = false;
-    return ok;
+    if (s.hash) return BCryptFinishHash(s.hash, out, s.size, 0) == 0 ? s.size : 0;
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<uint8_t>(s.sum >> (24 - 8 * i));
+    return 4;
 }
 
 } // namespace platform

@@ -28,11 +28,15 @@ ReadAt read_from(const std::vector<uint8_t>& data) {
     };
 }
 
-std::string lines_text(const platform::HashValues& v, bool sha256_only = false) {
+std::string lines_text(const SumValues& v) {
     std::string out;
-    for (const SumLine& l : sum_lines(v, sha256_only))
-        out += std::string(l.name) + " " + l.value + "\n";
+    for (const SumLine& l : sum_lines(v)) out += std::string(l.name) + " " + l.value + "\n";
     return out;
+}
+
+uint32_t crc_of(const SumValues& v) {
+    const uint8_t* b = v.value[static_cast<size_t>(platform::HashKind::crc32)];
+    return uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
 }
 
 std::string evp_hex(const EVP_MD* md, const uint8_t* bytes, size_t count) {
@@ -51,7 +55,7 @@ std::string evp_hex(const EVP_MD* md, const uint8_t* bytes, size_t count) {
 TEST(Checksums, KnownValues) {
     const std::string abc = "abc";
     const std::vector<uint8_t> data(abc.begin(), abc.end());
-    platform::HashValues v;
+    SumValues v;
     ASSERT_EQ(checksum_pass({0, 3}, read_from(data), nullptr, &v), SumResult::done);
     EXPECT_EQ(lines_text(v),
               "CRC-32 352441c2\n"
@@ -85,19 +89,19 @@ TEST(Checksums, ChunkBordersDoNotChangeTheSums) {
         SumRequest request{start, length};
         request.chunk = chunk;
         if (chunk == 1) request.length = 5000;
-        platform::HashValues v;
+        SumValues v;
         ASSERT_EQ(checksum_pass(request, read_from(data), nullptr, &v), SumResult::done);
         if (chunk == 1) {
-            EXPECT_EQ(v.crc32, crc32(0, range, 5000));
+            EXPECT_EQ(crc_of(v), crc32(0, range, 5000));
             continue;
         }
         EXPECT_EQ(lines_text(v), expected);
     }
     SumRequest alone{start, length};
     alone.sha256_only = true;
-    platform::HashValues v;
+    SumValues v;
     ASSERT_EQ(checksum_pass(alone, read_from(data), nullptr, &v), SumResult::done);
-    EXPECT_EQ(lines_text(v, true), "SHA-256 " + evp_hex(EVP_sha256(), range, length) + "\n");
+    EXPECT_EQ(lines_text(v), "SHA-256 " + evp_hex(EVP_sha256(), range, length) + "\n");
 }
 
 TEST(Checksums, ProgressStopsAndReadErrorsAndShortRangesAreTold) {
@@ -105,7 +109,7 @@ TEST(Checksums, ProgressStopsAndReadErrorsAndShortRangesAreTold) {
     SumRequest request{0, 1000};
     request.chunk = 100;
     std::vector<uint64_t> told;
-    platform::HashValues v;
+    SumValues v;
     EXPECT_EQ(checksum_pass(
                   request, read_from(data),
                   [&](uint64_t done, uint64_t total) {
@@ -125,7 +129,7 @@ TEST(Checksums, ProgressStopsAndReadErrorsAndShortRangesAreTold) {
     // A file that shrank under the pass: what is there is summed.
     SumRequest past{900, 1000};
     ASSERT_EQ(checksum_pass(past, read_from(data), nullptr, &v), SumResult::done);
-    EXPECT_EQ(v.crc32, crc32(0, data.data() + 900, 100));
+    EXPECT_EQ(crc_of(v), crc32(0, data.data() + 900, 100));
 }
 
 // The routines the Windows program uses where zlib is not there.
