@@ -176,6 +176,28 @@ TEST_F(Tools, FillIsPendingChangesUndoneInOneStep) {
     EXPECT_EQ(Disk(), after);
 }
 
+// Shift+Ctrl+PgDn marks up to the end position, one past the last byte.
+TEST_F(Tools, ABlockMarkedToTheEndPositionEndsAtTheLastByte) {
+    const std::vector<uint8_t> bytes = pattern_bytes(40);
+    ASSERT_EQ(Open(bytes), 0);
+    EXPECT_EQ(CopyAs('H', 37, 40), "03 0A 11");
+    memdev::clear_frames();
+    ed->view.Mark(30, 40);
+    Answer({key::enter});
+    Press(key::alt_h);
+    const memdev::Frame* box = memdev::find_frame("Block of 10 bytes at 30 (1Eh)");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(
+        box->contains(expected_lines(std::vector<uint8_t>(bytes.begin() + 30, bytes.end()))[4]));
+    ed->view.Mark(38, 40);
+    Answer({'0', '1', key::enter});
+    Press(key::alt_f);
+    Press(key::alt_s);
+    std::vector<uint8_t> after = bytes;
+    after[38] = after[39] = 0x01;
+    EXPECT_EQ(Disk(), after) << "the size is kept";
+}
+
 TEST_F(Tools, FillRefusesWhatIsNotAPattern) {
     ASSERT_EQ(Open(pattern_bytes(64)), 0);
     struct Case {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -43,6 +44,13 @@ int write_fill(void* context, file_offset offset, const uint8_t*, uint32_t count
     return std::fwrite(sink.bytes.data(), 1, count, sink.work) == count ? 0 : 1;
 }
 
+// The marked block inside the file: a block marked to the end position ends a byte before it.
+Range block_in(const PageView& view, file_offset size) {
+    const file_offset end = std::min<file_offset>(view.BlockEnd(), size == 0 ? 0 : size - 1);
+    if (size == 0 || view.BlockStart() > end) return {view.BlockStart(), 0};
+    return {view.BlockStart(), end - view.BlockStart() + 1};
+}
+
 uint16_t upper(uint16_t key) {
     return key >= 'a' && key <= 'z' ? static_cast<uint16_t>(key - 0x20) : key;
 }
@@ -50,11 +58,9 @@ uint16_t upper(uint16_t key) {
 } // namespace
 
 void HexEdit::CopyAsText() {
-    Range range{view.BlockStart(), view.BlockEnd() - view.BlockStart() + 1};
-    if (!view.Marking()) {
-        if (CursorOffset() >= file_size) return;
-        range = {CursorOffset(), 1};
-    }
+    Range range = block_in(view, file_size);
+    if (!view.Marking()) range = {CursorOffset(), CursorOffset() < file_size ? 1u : 0u};
+    if (range.length == 0) return;
     DimPage();
     Dialog box;
     box.SetTitle("Copy as Text");
@@ -114,9 +120,7 @@ void HexEdit::PutOnClipboard(const std::string& text) {
 }
 
 void HexEdit::Checksums() {
-    const Range range = view.Marking()
-                            ? Range{view.BlockStart(), view.BlockEnd() - view.BlockStart() + 1}
-                            : Range{0, file_size};
+    const Range range = view.Marking() ? block_in(view, file_size) : Range{0, file_size};
     DimPage();
     const bool boxed = range.length > long_run;
     if (boxed) OpenProgress("Computing Checksums...");
@@ -184,8 +188,8 @@ void HexEdit::Checksums() {
 }
 
 void HexEdit::FillBlock() {
-    if (!view.Marking()) return;
-    const Range range{view.BlockStart(), view.BlockEnd() - view.BlockStart() + 1};
+    const Range range = block_in(view, file_size);
+    if (!view.Marking() || range.length == 0) return;
     DimPage();
     Dialog box;
     box.SetTitle("Fill Block");
