@@ -56,6 +56,9 @@ constexpr uint16_t ctrl_page_down = 0x7600;
 constexpr uint16_t ctrl_home = 0x7700;
 constexpr uint16_t ctrl_page_up = 0x8400;
 constexpr uint16_t ctrl_c = 0x9200; // only from the interrupt handler
+// Around a bracketed paste.
+constexpr uint16_t paste_start = 0xA200;
+constexpr uint16_t paste_end = 0xA300;
 
 // The value of a key that types a hex digit (either case), or -1.
 constexpr int hex_digit(uint16_t code) {

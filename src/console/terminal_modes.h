@@ -39,6 +39,7 @@ class Modes {
     bool meta_escape_set = false;
     bool modify_keys_set = false;
     bool kitty_pushed = false;
+    bool paste_set = false;
     bool sync = false;
     bool meta_seen = false;
     bool kitty_seen = false;

@@ -176,6 +176,8 @@ class HexEdit {
     void CopyAsText();
     void Checksums();
     void FillBlock();
+    // True when the key belongs to a bracketed paste, which is then taken whole.
+    bool TakePaste(const Key& key);
 
     // Undo and redo of byte changes (undo.cpp)
     void Undo();
@@ -316,6 +318,10 @@ class HexEdit {
     int CopyBlockTo(FILE* clip);
     bool IsEditedFile(const char* name) const;
     char clip_name[41] = "Nibla32.clp";
+    // A bracketed paste's keys, typed when its end marker arrives (tools/paste.cpp).
+    bool pasting = false;
+    std::vector<uint16_t> pasted;
+    void TypePasted();
     // The fill box's pattern, kept for the run (tools/).
     char fill_text[41] = {};
     void PutOnClipboard(const std::string& text);
