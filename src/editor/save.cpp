@@ -65,8 +65,7 @@ int HexEdit::WriteChanges(const char* name) {
 }
 
 bool HexEdit::FileIsAsLeft() const {
-    const platform::FileId now = platform::identify_path(file_name);
-    return platform::same_file(now, disk_file) && now.size == disk_file.size;
+    return platform::same_state(platform::identify_path(file_name), disk_file);
 }
 
 int HexEdit::Save() {
@@ -78,9 +77,10 @@ int HexEdit::Save() {
         return 0;
     }
     if (work_name[0]) return SaveWorkFile();
-    if (WriteChanges(file_name) != 0) return 0;
+    const bool written = WriteChanges(file_name) == 0;
+    // Also after a failed write: what did reach the file was the editor's own doing.
     disk_file = platform::identify_open(file);
-    return 1;
+    return written ? 1 : 0;
 }
 
 int HexEdit::SaveWorkFile() {
@@ -130,6 +130,13 @@ int HexEdit::SaveInPlace() {
         last_error = errno;
         CloseProgress();
         Tell("Save", "Unable to open this file", file_name);
+        return 0;
+    }
+    // The file opened by name is the one compared before the save began, still untouched.
+    if (!platform::same_state(platform::identify_open(out), disk_file)) {
+        std::fclose(out);
+        CloseProgress();
+        Tell("Save", "This file was changed by another program", file_name);
         return 0;
     }
     // Nothing of the file changes before the new content is sure to fit.

@@ -8,11 +8,14 @@
 // implementation per system.
 namespace platform {
 
-// Which file a name or an open stream is, and how long it is.
+// Which file a name or an open stream is, how long it is, and when it last changed.
 struct FileId {
     uint64_t device = 0;
     uint64_t inode = 0;
     uint64_t size = 0;
+    // Nanoseconds; the change time cannot be set back by a program.
+    int64_t modified = 0;
+    int64_t changed = 0;
     bool valid = false;
 };
 
@@ -21,6 +24,11 @@ FileId identify_open(FILE* stream);
 FileId identify_path(const char* name);
 inline bool same_file(const FileId& a, const FileId& b) {
     return a.valid && b.valid && a.device == b.device && a.inode == b.inode;
+}
+// The same file, of the same size, not written or touched since.
+inline bool same_state(const FileId& a, const FileId& b) {
+    return same_file(a, b) && a.size == b.size && a.modified == b.modified &&
+           a.changed == b.changed;
 }
 
 // Whether the finished work file may take the place of target in one rename: both on one

@@ -25,6 +25,14 @@ FileId identify(HANDLE h) {
     id.device = info.dwVolumeSerialNumber;
     id.inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     id.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    // In 100 ns steps: only ever compared.
+    id.modified =
+        static_cast<int64_t>((static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                             info.ftLastWriteTime.dwLowDateTime);
+    // NTFS moves the change time with every write and attribute change.
+    FILE_BASIC_INFO basic;
+    if (GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic))
+        id.changed = static_cast<int64_t>(basic.ChangeTime.QuadPart);
     id.valid = true;
     return id;
 }
