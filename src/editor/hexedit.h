@@ -295,6 +295,12 @@ class HexEdit {
     const char* WorkFileNote() const;
     // Keeps that note ready for a signal that ends the program.
     void NoteWorkFile();
+    // Deletes a work file whose content is safe elsewhere; false when it stays, which is
+    // then noted for the end. TellLeftWorkFile names it in a box with the title given.
+    bool RemoveWorkFile(const char* name);
+    void TellLeftWorkFile(const char* title);
+    // What the user is told after the end about such a file; null when there is none.
+    const char* LeftWorkFileNote() const;
     bool FileIsAsLeft() const;
     // Undoes a new file that could not be filled; returns OpenFile's 0 with errno set.
     int FailedCreation(int error, int reason);
@@ -307,6 +313,8 @@ class HexEdit {
     int CopyBlockTo(FILE* clip);
     bool IsEditedFile(const char* name) const;
     char clip_name[41] = "Nibla32.clp";
+    // A work file that could not be deleted after its content was saved.
+    char left_work_file[256] = {};
     // While a new file is being filled: a failed save leaves nothing worth keeping.
     bool creating = false;
 };

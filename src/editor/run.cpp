@@ -92,6 +92,7 @@ void HexEdit::Run(int argc, char** argv) {
             } while (Dispatch(&key_code) == 0);
             if (config_changed) StoreConfig();
             RestoreConsole();
+            if (const char* note = LeftWorkFileNote()) std::printf("\n%s\n", note);
             exit_status = 0;
         }
     }

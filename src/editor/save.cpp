@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "console/keyboard.h"
 #include "dialog/dialog.h"
@@ -192,12 +193,15 @@ int HexEdit::SaveInPlace() {
         build_failure(failure, "Unable to open this file", file_name, work_name);
         Abort(&failure, WorkFileNote());
     }
-    std::remove(work_name);
+    char saved_work[sizeof work_name];
+    std::memcpy(saved_work, work_name, sizeof saved_work);
     work_name[0] = 0;
+    const bool removed = RemoveWorkFile(saved_work);
     NoteWorkFile();
     disk_file = platform::identify_open(file);
     CloseProgress();
     platform::release_end_signals();
+    if (!removed) TellLeftWorkFile("Save");
     return 1;
 }
 
@@ -237,8 +241,10 @@ int HexEdit::ConfirmSave() {
                 build_reopen_failure(failure, file_name);
                 Abort(&failure, nullptr);
             }
-            std::remove(work_name);
+            char dropped[sizeof work_name];
+            std::memcpy(dropped, work_name, sizeof dropped);
             work_name[0] = 0;
+            if (!RemoveWorkFile(dropped)) TellLeftWorkFile("Save");
             NoteWorkFile();
             disk_file = platform::identify_open(file);
             fseeko(file, 0, SEEK_END);

@@ -106,7 +106,7 @@ const char* HexEdit::WorkFileNote() const {
 }
 
 void HexEdit::NoteWorkFile() {
-    platform::set_end_note(work_name[0] ? WorkFileNote() : nullptr);
+    platform::set_end_note(work_name[0] ? WorkFileNote() : LeftWorkFileNote());
 }
 
 FILE* HexEdit::OpenClipFile(const char* name, char* staged) {
