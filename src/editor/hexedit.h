@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "editor/change_index.h"
+#include "editor/save_note.h"
 #include "editor/undo_history.h"
 #include "platform/files.h"
 #include "util/linklist.h"
@@ -315,6 +316,13 @@ class HexEdit {
     char clip_name[41] = "Nibla32.clp";
     // A work file that could not be deleted after its content was saved.
     char left_work_file[256] = {};
+    // On disk while a save rewrites the user's file in place.
+    SaveNote save_note;
+    // Before the file is opened: a save of it that was cut off is offered to be finished.
+    // 1 go on opening; -1 the user chose to leave it as it is, and was told where it is.
+    int OfferRecovery();
+    // Where work files (and so their notes) may be.
+    std::vector<std::string> WorkFolders() const;
     // While a new file is being filled: a failed save leaves nothing worth keeping.
     bool creating = false;
 };

@@ -68,6 +68,7 @@ int HexEdit::FailedCreation(int error, int reason) {
 
 int HexEdit::OpenFile() {
     read_only = 0;
+    if (const int recovery = OfferRecovery(); recovery != 1) return recovery;
     file = unbuffered(platform::open_user_file(file_name, "rb+"));
     if (file) {
         if (const int why = unusable(file)) return refuse(&file, why);

@@ -161,6 +161,16 @@ int HexEdit::SaveInPlace() {
         Tell("Save", "Unable to write this file", work_name);
         return 0;
     }
+    // From here a rewrite cut off by anything is found again at the next open.
+    save_note.Write(file_name, out, work_name, file, size);
+    if (!platform::claim_space(out, size)) {
+        last_error = errno;
+        std::fclose(out);
+        save_note.Drop();
+        CloseProgress();
+        Tell("Save", "Unable to make room for this file", file_name);
+        return 0;
+    }
 
     platform::hold_end_signals();
     if (!progress) OpenProgressNoAbort("Saving Work File...");
@@ -179,11 +189,17 @@ int HexEdit::SaveInPlace() {
     if (!ok) {
         platform::release_end_signals();
         CloseProgress();
-        if (creating) return 0;
+        // The note stays with the half-written file: the next open offers to finish it.
+        if (creating) {
+            save_note.Drop();
+            return 0;
+        }
         Dialog failure;
         build_failure(failure, "Unable to write this file", file_name, work_name);
         Abort(&failure, WorkFileNote());
     }
+    // The new content is on disk: first the note goes, then the copy it names.
+    save_note.Drop();
 
     std::fclose(file);
     file = open_stream(file_name, "rb+");

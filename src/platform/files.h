@@ -53,6 +53,12 @@ Replaced replace(FILE** work, const char* work_name, const char* target);
 // errno tells why on false.
 bool reserve_space(FILE* stream, uint64_t size);
 
+// After reserve_space where the file system takes no reservation (ext2): the file's first
+// size bytes are given real blocks by writing (zeros past the end, holes filled with zeros),
+// so that another program filling the disk cannot stop the rewrite half-way. On failure
+// the file has its old length and content again. errno tells why on false.
+bool claim_space(FILE* stream, uint64_t size);
+
 // Starts writing back the given range, so that a later sync has little left to wait for.
 void start_writeback(FILE* stream, uint64_t offset, uint64_t length);
 

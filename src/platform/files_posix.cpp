@@ -5,6 +5,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -131,6 +132,53 @@ bool reserve_space(FILE* stream, uint64_t size) {
         return false;
     }
     return true;
+}
+
+namespace {
+
+bool write_zeros(int fd, uint64_t from, uint64_t to) {
+    static const char zeros[1 << 16] = {};
+    while (from < to) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof zeros, to - from));
+        const ssize_t put = pwrite(fd, zeros, n, static_cast<off_t>(from));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            if (put == 0) errno = ENOSPC;
+            return false;
+        }
+        from += static_cast<uint64_t>(put);
+    }
+    return true;
+}
+
+} // namespace
+
+bool claim_space(FILE* stream, uint64_t size) {
+    const int fd = fileno(stream);
+    if (size == 0 || fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0)
+        return true;
+    if (errno != EOPNOTSUPP && errno != ENOSYS) return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return true;
+    const uint64_t old_size = static_cast<uint64_t>(st.st_size);
+    const uint64_t kept = std::min(old_size, size);
+    bool ok = true;
+    // The holes of what stays: zeros written there read as before.
+    for (uint64_t at = 0; ok && at < kept;) {
+        const off_t hole = lseek(fd, static_cast<off_t>(at), SEEK_HOLE);
+        if (hole < 0 || static_cast<uint64_t>(hole) >= kept) break;
+        off_t data = lseek(fd, hole, SEEK_DATA);
+        const uint64_t end = data < 0 ? kept : std::min(kept, static_cast<uint64_t>(data));
+        ok = write_zeros(fd, static_cast<uint64_t>(hole), end);
+        at = end;
+    }
+    ok = ok && write_zeros(fd, old_size, size);
+    if (ok) return true;
+    const int reason = errno;
+    const int restored = ftruncate(fd, static_cast<off_t>(old_size));
+    (void)restored;
+    errno = reason;
+    return false;
 }
 
 void start_writeback(FILE* stream, uint64_t offset, uint64_t length) {

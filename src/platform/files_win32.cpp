@@ -141,6 +141,12 @@ bool reserve_space(FILE* stream, uint64_t size) {
     return true;
 }
 
+// The allocation call of reserve_space reserves on every file system Windows writes to;
+// where it is refused, the free space was checked and nothing more can be claimed.
+bool claim_space(FILE*, uint64_t) {
+    return true;
+}
+
 void start_writeback(FILE*, uint64_t, uint64_t) {}
 
 bool set_length(FILE* stream, uint64_t size) {

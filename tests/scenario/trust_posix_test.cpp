@@ -4,9 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
+
+#include "platform/save_notes.h"
 
 #include "scenario/fileops_helpers.h"
 #include "scenario/posix_faults.h"
@@ -16,6 +20,9 @@ namespace {
 using Checks = fileops::ChildChecks;
 using fileops::answer_count;
 using fileops::in_child;
+using fileops::SmallDisk;
+
+constexpr size_t mib = 1024 * 1024;
 
 // What another program does to the file, at the same size, while the editor has it open.
 enum class Behind { same_time, older_time, newer_time };
@@ -142,6 +149,191 @@ TEST_F(Trust, SavesOneAfterAnotherAreNotTakenForAChangeBehind) {
         ed.reset();
         std::remove("other.bin");
     }
+}
+
+// The ways a save rewrites the file in place instead of renaming the work file over it.
+enum class InPlace { two_links, other_disk, read_only_folder };
+
+const char* name_of(InPlace how) {
+    return how == InPlace::two_links    ? "two links"
+           : how == InPlace::other_disk ? "another file system"
+                                        : "a read-only folder";
+}
+
+// Puts bytes into the file without giving it a new inode, so its other names stay.
+void put_back(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const int fd = open(name.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0) << name;
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ASSERT_EQ(close(fd), 0);
+}
+
+std::vector<std::string> notes_here() {
+    return platform::names_in("", "~Nb", ".not");
+}
+
+// Forks an editor that inserts 16 zero bytes at 0 of name, makes the first one 0x41 and
+// saves; it writes a byte to ready just before the save.
+pid_t start_saving(const std::string& name, bool as_nobody, int ready) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (as_nobody && !fileops::become_nobody()) _exit(9);
+    memdev::reset();
+    HexEdit editor;
+    editor.file_name = strdup(name.c_str());
+    if (editor.OpenFile() != 1 || editor.Start() != 0) _exit(2);
+    if (!editor.InsertBytes(0, 16)) _exit(3);
+    editor.RecordChange(0, 0, 0x41);
+    if (write(ready, "s", 1) != 1) _exit(4);
+    _exit(editor.Save() ? 0 : 5);
+}
+
+// Opens the file as the user would after the kill and answers the recovery box with key.
+// 0 when the box was shown and the editor went on (F1) or stopped (Esc) as it should.
+int recover(const std::string& name, bool as_nobody, uint16_t answer) {
+    return in_child([&] {
+        Checks check;
+        if (as_nobody && !fileops::become_nobody()) return 9;
+        memdev::reset();
+        memdev::queue_key(answer);
+        HexEdit editor;
+        editor.file_name = strdup(name.c_str());
+        const int opened = editor.OpenFile();
+        check(memdev::find_frame("Interrupted Save") != nullptr);
+        check(memdev::find_frame("Finish Save") != nullptr);
+        check(opened == (answer == key::f1 ? 1 : -1));
+        if (opened == 1) std::fclose(editor.file);
+        editor.file = nullptr;
+        return check.code;
+    });
+}
+
+TEST_F(Trust, AKilledInPlaceSaveIsFoundAndFinished) {
+    const bool root = geteuid() == 0;
+    std::vector<uint8_t> old = pattern_bytes(8 * mib);
+    std::vector<uint8_t> renewed(16, 0);
+    renewed[0] = 0x41;
+    renewed.insert(renewed.end(), old.begin(), old.end());
+    // Offsets where the new content differs from the old: seeing the new byte there tells
+    // that the rewrite has come that far.
+    std::vector<size_t> telling;
+    for (size_t at = 0; at < old.size(); at += 4099)
+        if (old[at] != renewed[at]) telling.push_back(at);
+    std::mt19937 random(20261225);
+    std::string skipped;
+    for (InPlace how : {InPlace::two_links, InPlace::other_disk, InPlace::read_only_folder}) {
+        SCOPED_TRACE(name_of(how));
+        // On tmpfs where we may mount one: no disk is waited for.
+        SmallDisk here(dir->file("here"), 64 * mib);
+        SmallDisk there(dir->file("there"), 64 * mib);
+        if (how == InPlace::other_disk && !there.ok()) {
+            skipped += " another file system needs a tmpfs mounted, which needs root;";
+            continue;
+        }
+        const std::string base = here.ok() ? here.path() : dir->path();
+        ASSERT_EQ(chdir(base.c_str()), 0);
+        // A read-only folder does not stop the superuser: the editor then runs as nobody.
+        const bool as_nobody = how == InPlace::read_only_folder && root;
+        std::string name = "data.bin";
+        if (how == InPlace::other_disk) name = there.file("data.bin");
+        if (how == InPlace::read_only_folder) {
+            ASSERT_EQ(mkdir("ro", 0755), 0);
+            name = "ro/data.bin";
+        }
+        write_file(name, old);
+        if (how == InPlace::two_links) {
+            ASSERT_EQ(link(name.c_str(), "other.bin"), 0);
+        }
+        if (as_nobody) {
+            ASSERT_EQ(chown(".", 65534, 65534), 0);
+            ASSERT_EQ(chown("ro", 65534, 65534), 0);
+            ASSERT_EQ(chown(name.c_str(), 65534, 65534), 0);
+        }
+        if (how == InPlace::read_only_folder) {
+            ASSERT_EQ(chmod("ro", 0555), 0);
+        }
+
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        char byte;
+        // A save left to run leaves the new content and nothing else.
+        pid_t pid = start_saving(name, as_nobody, ready[1]);
+        ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        ASSERT_TRUE(read_file(name) == renewed);
+        EXPECT_TRUE(notes_here().empty());
+        EXPECT_TRUE(work_files_in(base).empty());
+
+        int interrupted = 0;
+        for (int moment = 0; moment < 20; ++moment) {
+            SCOPED_TRACE(moment);
+            put_back(name, old);
+            pid = start_saving(name, as_nobody, ready[1]);
+            ASSERT_EQ(read(ready[0], &byte, 1), 1);
+            if (moment % 5 == 0) {
+                // Early: while the work file is synced, the note written, the room made.
+                usleep(std::uniform_int_distribution<useconds_t>(0, 3000)(random));
+            } else {
+                // Once the rewrite has reached a random offset.
+                const size_t at = telling[random() % telling.size()];
+                const int fd = open(name.c_str(), O_RDONLY);
+                ASSERT_GE(fd, 0);
+                uint8_t seen = 0;
+                while (waitpid(pid, &status, WNOHANG) == 0 &&
+                       !(pread(fd, &seen, 1, static_cast<off_t>(at)) == 1 && seen == renewed[at])) {
+                }
+                close(fd);
+            }
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            const std::vector<uint8_t> now = read_file(name);
+            if (!notes_here().empty()) {
+                ++interrupted;
+                ASSERT_EQ(recover(name, as_nobody, key::f1), 0);
+                ASSERT_TRUE(read_file(name) == renewed) << "finished from the work file";
+                EXPECT_TRUE(notes_here().empty());
+            } else {
+                ASSERT_TRUE(now == old || now == renewed)
+                    << "neither old nor new, and nothing says so";
+            }
+            for (const std::string& work : work_files_in(base)) std::remove(work.c_str());
+        }
+        EXPECT_GT(interrupted, 0) << "no kill cut a rewrite off";
+
+        // Esc leaves the file, the work file and the note as they are, and asks again.
+        put_back(name, old);
+        pid = start_saving(name, as_nobody, ready[1]);
+        ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        {
+            const int fd = open(name.c_str(), O_RDONLY);
+            uint8_t seen = 0;
+            while (waitpid(pid, &status, WNOHANG) == 0 &&
+                   !(pread(fd, &seen, 1, 4 * mib) == 1 && seen == renewed[4 * mib])) {
+            }
+            close(fd);
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        if (!notes_here().empty()) {
+            const std::vector<uint8_t> left = read_file(name);
+            const auto works = work_files_in(base);
+            ASSERT_EQ(recover(name, as_nobody, key::esc), 0);
+            EXPECT_TRUE(read_file(name) == left);
+            EXPECT_EQ(work_files_in(base), works);
+            EXPECT_EQ(notes_here().size(), 1u);
+            ASSERT_EQ(recover(name, as_nobody, key::f1), 0);
+            EXPECT_TRUE(read_file(name) == renewed);
+        }
+        close(ready[0]);
+        close(ready[1]);
+        for (const std::string& work : work_files_in(base)) std::remove(work.c_str());
+        if (how == InPlace::read_only_folder) chmod("ro", 0755);
+        ASSERT_EQ(chdir(dir->path().c_str()), 0);
+    }
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
 }
 
 } // namespace
