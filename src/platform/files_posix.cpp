@@ -162,7 +162,9 @@ bool claim_space(FILE* stream, uint64_t size) {
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return true;
     const uint64_t old_size = static_cast<uint64_t>(st.st_size);
     const uint64_t kept = std::min(old_size, size);
-    bool ok = true;
+    // The stream writes from where it stands: the search for holes must not move it.
+    const off_t position = lseek(fd, 0, SEEK_CUR);
+    bool ok = position >= 0;
     // The holes of what stays: zeros written there read as before.
     for (uint64_t at = 0; ok && at < kept;) {
         const off_t hole = lseek(fd, static_cast<off_t>(at), SEEK_HOLE);
@@ -173,12 +175,14 @@ bool claim_space(FILE* stream, uint64_t size) {
         at = end;
     }
     ok = ok && write_zeros(fd, old_size, size);
-    if (ok) return true;
     const int reason = errno;
-    const int restored = ftruncate(fd, static_cast<off_t>(old_size));
-    (void)restored;
+    if (!ok) {
+        const int restored = ftruncate(fd, static_cast<off_t>(old_size));
+        (void)restored;
+    }
+    if (position >= 0 && lseek(fd, position, SEEK_SET) < 0) ok = false;
     errno = reason;
-    return false;
+    return ok;
 }
 
 void start_writeback(FILE* stream, uint64_t offset, uint64_t length) {

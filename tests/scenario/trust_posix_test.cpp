@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -334,6 +335,124 @@ TEST_F(Trust, AKilledInPlaceSaveIsFoundAndFinished) {
         ASSERT_EQ(chdir(dir->path().c_str()), 0);
     }
     if (!skipped.empty()) GTEST_SKIP() << skipped;
+}
+
+// An ext2 image through a loop device: a file system without fallocate. Needs root and
+// mkfs.ext2; ok() says whether it is there.
+class Ext2Disk {
+  public:
+    Ext2Disk(const std::string& image_name, const std::string& where, size_t bytes)
+        : image(image_name), dir(where) {
+        if (geteuid() != 0) return;
+        mkdir(dir.c_str(), 0755);
+        const std::string make = "truncate -s " + std::to_string(bytes) + " '" + image +
+                                 "' && mkfs.ext2 -q -F '" + image + "' >/dev/null 2>&1 && " +
+                                 "mount -o loop '" + image + "' '" + dir + "' 2>/dev/null";
+        mounted = std::system(make.c_str()) == 0;
+    }
+    ~Ext2Disk() {
+        if (mounted) std::system(("umount '" + dir + "'").c_str());
+        rmdir(dir.c_str());
+        std::remove(image.c_str());
+    }
+    Ext2Disk(const Ext2Disk&) = delete;
+    Ext2Disk& operator=(const Ext2Disk&) = delete;
+    bool ok() const { return mounted; }
+    std::string file(const std::string& name) const { return dir + "/" + name; }
+
+  private:
+    std::string image;
+    std::string dir;
+    bool mounted = false;
+};
+
+// Another program writes 2 MB files into folder until the disk is full.
+pid_t start_filling(const std::string& folder) {
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    static char chunk[2 * mib];
+    std::memset(chunk, 'f', sizeof chunk);
+    for (int n = 0;; ++n) {
+        const std::string name = folder + "/fill-" + std::to_string(n);
+        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0) _exit(0);
+        const ssize_t put = write(fd, chunk, sizeof chunk);
+        close(fd);
+        if (put != static_cast<ssize_t>(sizeof chunk)) _exit(0);
+    }
+}
+
+void remove_fill(const std::string& folder) {
+    for (const std::string& name : platform::names_in(folder, "fill-", ""))
+        std::remove(name.c_str());
+}
+
+TEST_F(Trust, ADiskFilledByAnotherProgramLeavesTheOldFileOrTheNewOnExt2) {
+    Ext2Disk disk(dir->file("ext2.img"), dir->file("ext2"), 24 * mib);
+    if (!disk.ok()) GTEST_SKIP() << "needs root, mkfs.ext2 and a loop device to mount ext2";
+    // The work file goes to the current directory, another file system: the file is
+    // rewritten in place, and grows.
+    const std::string name = disk.file("data.bin");
+    const std::vector<uint8_t> old = pattern_bytes(8 * mib);
+    std::vector<uint8_t> renewed(4 * mib, 0);
+    renewed[0] = 0x41;
+    renewed.insert(renewed.end(), old.begin(), old.end());
+    write_file(name, old);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    for (int round = 0; round < 6; ++round) {
+        // Half the rounds: the disk fills once the rewrite has begun (the editor held still
+        // meanwhile); the others: while the save runs.
+        const bool once_begun = round % 2 == 0;
+        SCOPED_TRACE(round);
+        put_back(name, old);
+        remove_fill(disk.file(""));
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            memdev::reset();
+            HexEdit editor;
+            editor.file_name = strdup(name.c_str());
+            if (editor.OpenFile() != 1 || editor.Start() != 0) _exit(2);
+            if (!editor.InsertBytes(0, 4 * mib)) _exit(3);
+            editor.RecordChange(0, 0, 0x41);
+            memdev::queue_key(key::enter);
+            if (write(ready[1], "s", 1) != 1) _exit(4);
+            _exit(editor.Save() ? 0 : 5);
+        }
+        char byte;
+        ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        int status = 0;
+        if (once_begun) {
+            const int fd = open(name.c_str(), O_RDONLY);
+            uint8_t seen = 0;
+            while (waitpid(pid, &status, WNOHANG) == 0 &&
+                   !(pread(fd, &seen, 1, 0) == 1 && seen == 0x41)) {
+            }
+            close(fd);
+            kill(pid, SIGSTOP);
+            const pid_t filler = start_filling(disk.file(""));
+            waitpid(filler, nullptr, 0);
+            kill(pid, SIGCONT);
+            waitpid(pid, &status, 0);
+        } else {
+            const pid_t filler = start_filling(disk.file(""));
+            waitpid(pid, &status, 0);
+            waitpid(filler, nullptr, 0);
+        }
+        const std::vector<uint8_t> now = read_file(name);
+        ASSERT_TRUE(now == old || now == renewed)
+            << "neither old nor new: " << now.size() << " bytes, exit " << status;
+        if (once_begun) {
+            EXPECT_TRUE(now == renewed) << "the room was the save's before the rewrite began";
+        }
+        EXPECT_TRUE(notes_here().empty());
+        for (const std::string& work : work_files_in(dir->path())) std::remove(work.c_str());
+    }
+    close(ready[0]);
+    close(ready[1]);
+    remove_fill(disk.file(""));
 }
 
 } // namespace
