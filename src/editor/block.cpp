@@ -160,7 +160,7 @@ void HexEdit::BlockPaste() {
         DrawCursor();
         return;
     }
-    FILE* paste = unbuffered(platform::open_user_file(name, "rb"));
+    FILE* paste = unbuffered(OpenClipName(name, "rb"));
     if (!paste) {
         Tell("Block Paste", "Unable to read this paste file", name);
         con_undim_screen();

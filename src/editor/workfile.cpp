@@ -111,11 +111,15 @@ void HexEdit::NoteWorkFile() {
 
 FILE* HexEdit::OpenClipFile(const char* name, char* staged) {
     staged[0] = 0;
+    if (!platform::may_follow_link(name, NamedByUser(name))) {
+        errno = ELOOP;
+        return nullptr;
+    }
     // Only a file the user may write; one that takes its name by a rename has to be in the
     // same folder.
     FILE* fresh = nullptr;
     if (platform::is_regular_file(name)) {
-        if (FILE* writable = platform::open_user_file(name, "rb+")) {
+        if (FILE* writable = OpenClipName(name, "rb+")) {
             std::fclose(writable);
             fresh = create_in(folder_of(name), candidate, sizeof candidate);
         }
@@ -129,13 +133,14 @@ FILE* HexEdit::OpenClipFile(const char* name, char* staged) {
         std::remove(candidate);
     }
     // A new name, a device or a pipe, or a file with other links: written as it is.
-    return unbuffered(platform::open_user_file(name, "wb"));
+    return unbuffered(OpenClipName(name, "wb"));
 }
 
 bool HexEdit::CloseClipFile(FILE* clip, const char* staged, const char* name, bool written) {
     if (!staged[0]) return std::fclose(clip) == 0;
     bool ok = written && std::fflush(clip) == 0 && platform::sync(clip);
-    ok = ok && platform::replace(&clip, staged, name) == platform::Replaced::done;
+    ok =
+        ok && platform::replace(&clip, staged, name, NamedByUser(name)) == platform::Replaced::done;
     if (clip) ok = std::fclose(clip) == 0 && ok;
     if (!ok) std::remove(staged);
     return ok;

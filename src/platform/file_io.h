@@ -32,6 +32,15 @@ bool is_pipe(FILE* stream);
 // read and written as usual.
 FILE* open_user_file(const char* name, const char* mode);
 
+// The same for a name the user did not give (the default clipboard file): a symbolic link
+// in its place is never followed (ELOOP), not even a dangling one.
+FILE* open_file_not_linked(const char* name, const char* mode);
+// Whether the name may be opened as it is: true unless it is a symbolic link that must not
+// be followed. One the user did not name never is; one the user typed is, except in a
+// world-writable sticky folder (such as /tmp), where only a link of the user's own or of the
+// folder's owner is, as the kernel's protected_symlinks rule has it whatever it is set to.
+bool may_follow_link(const char* name, bool named_by_user);
+
 // Between the two calls (they nest) a reader that went away fails a write with EPIPE
 // instead of ending the program; where there is no such signal they do nothing.
 void hold_broken_pipe();

@@ -191,7 +191,9 @@ bool is_pipe(FILE* stream) {
     return fstat(fileno(stream), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
 }
 
-FILE* open_user_file(const char* name, const char* mode) {
+namespace {
+
+FILE* open_named(const char* name, const char* mode, int extra_flags) {
     int flags;
     if (std::strcmp(mode, "rb") == 0) {
         flags = O_RDONLY;
@@ -203,7 +205,7 @@ FILE* open_user_file(const char* name, const char* mode) {
         errno = EINVAL;
         return nullptr;
     }
-    const int fd = open_without_waiting(name, flags);
+    const int fd = open_without_waiting(name, flags | extra_flags);
     if (fd < 0) return nullptr;
     FILE* stream = fdopen(fd, mode);
     if (!stream) {
@@ -212,6 +214,31 @@ FILE* open_user_file(const char* name, const char* mode) {
         errno = reason;
     }
     return stream;
+}
+
+} // namespace
+
+FILE* open_user_file(const char* name, const char* mode) {
+    return open_named(name, mode, 0);
+}
+
+FILE* open_file_not_linked(const char* name, const char* mode) {
+    return open_named(name, mode, O_NOFOLLOW);
+}
+
+bool may_follow_link(const char* name, bool named_by_user) {
+    struct stat link;
+    if (lstat(name, &link) != 0 || !S_ISLNK(link.st_mode)) return true;
+    if (!named_by_user) return false;
+    const char* slash = std::strrchr(name, '/');
+    const std::string folder = !slash ? "."
+                               : slash == name
+                                   ? "/"
+                                   : std::string(name, static_cast<size_t>(slash - name));
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0) return false;
+    const bool shared = (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH);
+    return !shared || link.st_uid == geteuid() || link.st_uid == st.st_uid;
 }
 
 void hold_broken_pipe() {

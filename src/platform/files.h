@@ -46,7 +46,8 @@ enum class Replaced {
 // the file that holds the content afterwards: where an open file cannot be renamed it is
 // closed for the rename and that file (target when done, the work file when not) opened
 // again for update, unbuffered; null when that opening failed.
-Replaced replace(FILE** work, const char* work_name, const char* target);
+// follow_link false: a symbolic link named target is itself replaced, never its target.
+Replaced replace(FILE** work, const char* work_name, const char* target, bool follow_link = true);
 
 // Makes room for size bytes in the file before any of them is written: reserved where the
 // file system can, else checked against the free space; and within the file-size limit.

@@ -91,8 +91,8 @@ bool prepare_replace(FILE* work, const char* target) {
 }
 
 // An open file is renamed as it is: the stream goes on unchanged.
-Replaced replace(FILE**, const char* work_name, const char* target) {
-    char* real = realpath(target, nullptr);
+Replaced replace(FILE**, const char* work_name, const char* target, bool follow_link) {
+    char* real = follow_link ? realpath(target, nullptr) : strdup(target);
     if (!real) return Replaced::not_here;
     if (rename(work_name, real) != 0) {
         std::free(real);

@@ -92,7 +92,8 @@ bool prepare_replace(FILE* work, const char* target) {
     return ok;
 }
 
-Replaced replace(FILE** work, const char* work_name, const char* target) {
+// A link is never followed here: prepare_replace refuses reparse points.
+Replaced replace(FILE** work, const char* work_name, const char* target, bool) {
     const std::wstring from = full_path(work_name);
     const std::wstring to = full_path(target);
     if (from.empty() || to.empty()) return Replaced::not_here;

@@ -455,4 +455,107 @@ TEST_F(Trust, ADiskFilledByAnotherProgramLeavesTheOldFileOrTheNewOnExt2) {
     remove_fill(disk.file(""));
 }
 
+// A world-writable sticky folder where nobody, another user, has planted symbolic links.
+class PlantedLinks : public EditorTest {
+  protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        if (geteuid() != 0) GTEST_SKIP() << "planting a link as another user needs root";
+        ASSERT_EQ(chmod(dir->path().c_str(), 0755), 0);
+        secret = dir->file("secret");
+        write_file(secret, {'S', 'E', 'C', 'R', 'E', 'T'});
+        ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
+        ASSERT_EQ(mkdir("shared", 01777), 0);
+        ASSERT_EQ(chmod("shared", 01777), 0);
+        ASSERT_EQ(chdir("shared"), 0);
+    }
+    void TearDown() override {
+        if (chdir(dir->path().c_str()) == 0) std::system("rm -rf shared");
+        EditorTest::TearDown();
+    }
+    // The link as nobody makes it.
+    static void plant(const std::string& target, const std::string& link_name) {
+        ASSERT_EQ(in_child([&] {
+                      if (!fileops::become_nobody()) return 2;
+                      return symlink(target.c_str(), link_name.c_str()) == 0 ? 0 : 3;
+                  }),
+                  0);
+    }
+    bool is_link(const std::string& name) {
+        struct stat st {};
+        return lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    }
+    std::string secret;
+};
+
+TEST_F(PlantedLinks, TheDefaultClipboardFileIsNeverReachedThroughALink) {
+    const auto bytes = pattern_bytes(1000);
+    const std::string missing = dir->file("made-by-root");
+    for (const std::string& target : {secret, missing}) {
+        SCOPED_TRACE(target);
+        plant(target, "Nibla32.clp");
+        write_file("data.bin", bytes);
+        ASSERT_EQ(OpenExisting("data.bin"), 0);
+        // Copy, then cut, to the name offered.
+        fileops::mark(*ed, 0, 99);
+        memdev::clear_frames();
+        Answer({key::enter, key::enter});
+        Press(key::ctrl_c);
+        const memdev::Frame* box = memdev::find_frame("Unable to open this file");
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->contains("Block Copy"));
+        EXPECT_TRUE(box->contains("Nibla32.clp"));
+        fileops::mark(*ed, 0, 99);
+        Answer({key::enter, key::enter});
+        Press(key::ctrl_x);
+        EXPECT_EQ(read_file(secret), (std::vector<uint8_t>{'S', 'E', 'C', 'R', 'E', 'T'}));
+        EXPECT_FALSE(file_exists(missing)) << "no file made where the link points";
+        EXPECT_TRUE(is_link("Nibla32.clp"));
+        EXPECT_EQ(read_file("data.bin"), bytes) << "nothing was cut";
+        ed->RestoreConsole();
+        ed.reset();
+        std::remove("Nibla32.clp");
+        for (const std::string& name : work_files_in(".")) std::remove(name.c_str());
+    }
+}
+
+TEST_F(PlantedLinks, ATypedNameInAStickyFolderIsFollowedOnlyAsTheKernelRuleAllows) {
+    const auto bytes = pattern_bytes(1000);
+    const std::string mine = dir->file("mine.clp");
+    struct Case {
+        const char* link;
+        bool planted; // by nobody; else made by the user
+        bool followed;
+    };
+    const Case cases[] = {{"theirs.clp", true, false}, {"own.clp", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        const std::string target = c.planted ? secret : mine;
+        write_file(target, {'O', 'L', 'D'});
+        if (c.planted) {
+            plant(target, c.link);
+        } else {
+            ASSERT_EQ(symlink(target.c_str(), c.link), 0);
+        }
+        write_file("data.bin", bytes);
+        ASSERT_EQ(OpenExisting("data.bin"), 0);
+        fileops::mark(*ed, 0, 9);
+        memdev::clear_frames();
+        fileops::answer_name(c.link);
+        Answer({key::enter});
+        Press(key::ctrl_c);
+        const std::vector<uint8_t> now = read_file(target);
+        if (c.followed) {
+            EXPECT_EQ(now, fileops::slice(bytes, 0, 9));
+            EXPECT_EQ(memdev::find_frame("Unable"), nullptr);
+        } else {
+            EXPECT_EQ(now, (std::vector<uint8_t>{'O', 'L', 'D'}));
+            EXPECT_NE(memdev::find_frame("Unable to open this file"), nullptr);
+        }
+        EXPECT_TRUE(is_link(c.link));
+        ed->RestoreConsole();
+        ed.reset();
+    }
+}
+
 } // namespace
