@@ -228,7 +228,7 @@ int SaveNote::Finish(const Content& note) {
     if (!out)
         error = errno;
     else if (id.device != note.device || id.inode != note.inode)
-        error = ESTALE;
+        error = ENOENT; // another file has taken the name since
     else if (!platform::reserve_space(out, note.size) || !platform::claim_space(out, note.size))
         error = errno;
     Buffer buffer;
