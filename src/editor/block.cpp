@@ -41,12 +41,16 @@ void HexEdit::BlockCopy() {
     bool stopped = false;
     if (const char* name = AskFileName("Select Copy File")) {
         const platform::BrokenPipeHeld reader_may_leave;
+        const platform::WriteWaitHeld esc_stops(EscPressed);
         char staged[sizeof work_name];
         FILE* clip = IsEditedFile(name) ? nullptr : OpenClipFile(name, staged);
         if (!clip) {
             Tell("Block Copy", "Unable to open this file", name);
         } else {
-            const int result = CopyBlockTo(clip);
+            int result = CopyBlockTo(clip);
+            // Esc while a FIFO or device took nothing: stopped, as Esc between chunks.
+            if (result == copy_write_failed && platform::write_given_up_by_user())
+                result = copy_canceled;
             const bool closed = CloseClipFile(clip, staged, name, result != copy_write_failed);
             if (result == copy_write_failed || !closed)
                 Tell("Block Copy", "Unable to write this file", name);
@@ -93,6 +97,8 @@ void HexEdit::BlockCut() {
     }
     // The work file first: a cut that cannot be made must not have emptied the named file.
     const platform::BrokenPipeHeld reader_may_leave;
+    // A cut file that takes nothing ends the cut with nothing cut.
+    const platform::WriteWaitHeld esc_stops(EscPressed);
     char work_file[sizeof work_name];
     FILE* work = IsEditedFile(name) ? nullptr : OpenNewWorkFile(work_file);
     char staged[sizeof work_name];

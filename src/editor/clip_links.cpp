@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "console/keyboard.h"
 #include "editor/hexedit.h"
 #include "platform/file_io.h"
 
@@ -22,4 +23,10 @@ FILE* HexEdit::OpenClipName(const char* name, const char* mode) {
     }
     return named ? platform::open_user_file(name, mode)
                  : platform::open_file_not_linked(name, mode);
+}
+
+bool HexEdit::EscPressed() {
+    // Other keys are taken and dropped, as between the chunks of a copy.
+    keyboard keys;
+    return keys.poll() && keys.get_key() == key::esc;
 }

@@ -140,6 +140,7 @@ int HexEdit::PrintRange(const char* destination, file_offset from, file_offset t
     if (to <= from) return 0;
     // A pipe destination whose reader went away fails the write; it does not end the editor.
     const platform::BrokenPipeHeld reader_may_leave;
+    const platform::WriteWaitHeld esc_stops(EscPressed);
     Destination out;
     if (!open_destination(destination, file, file_name, &out)) return print_not_opened;
     OpenProgress("Printing...");
@@ -171,6 +172,11 @@ int HexEdit::PrintRange(const char* destination, file_offset from, file_offset t
             failed = PrintLine(out.stream, dump.line_start, dump.line, dump.fill) != 0;
     }
     if (close_destination(&out) != 0) failed = true;
+    // Esc while a FIFO or device took nothing.
+    if (failed && platform::write_given_up_by_user()) {
+        failed = false;
+        canceled = true;
+    }
     CloseProgress();
     if (failed) {
         tell("Print", "Unable to write this file");

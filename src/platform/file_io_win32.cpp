@@ -229,6 +229,15 @@ bool may_follow_link(const char* name, bool named_by_user) {
     return attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+// Windows: a named pipe or a device as a destination is written as a file is, blocking;
+// these do nothing there.
+void hold_write_wait(bool (*)()) {}
+void release_write_wait() {}
+bool write_given_up_by_user() {
+    return false;
+}
+void set_write_stall_limit(int) {}
+
 void hold_broken_pipe() {}
 void release_broken_pipe() {}
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "platform/save_notes.h"
 
 #include "scenario/fileops_helpers.h"
@@ -553,6 +554,88 @@ TEST_F(PlantedLinks, ATypedNameInAStickyFolderIsFollowedOnlyAsTheKernelRuleAllow
             EXPECT_NE(memdev::find_frame("Unable to open this file"), nullptr);
         }
         EXPECT_TRUE(is_link(c.link));
+        ed->RestoreConsole();
+        ed.reset();
+    }
+}
+
+// A FIFO that a process holds open for reading and never reads, already full.
+class UnreadFifo {
+  public:
+    explicit UnreadFifo(const std::string& name) : path(name) {
+        mkfifo(path.c_str(), 0600);
+        std::fflush(nullptr);
+        reader = fork();
+        if (reader == 0) {
+            const int fd = open(path.c_str(), O_RDONLY);
+            for (;;) pause();
+            (void)fd;
+        }
+        int fd = -1;
+        while ((fd = open(path.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && errno == ENXIO) {
+        }
+        static const char filler[4096] = {};
+        while (fd >= 0 && write(fd, filler, sizeof filler) > 0) {
+        }
+        if (fd >= 0) close(fd);
+    }
+    ~UnreadFifo() {
+        kill(reader, SIGKILL);
+        waitpid(reader, nullptr, 0);
+        std::remove(path.c_str());
+    }
+    UnreadFifo(const UnreadFifo&) = delete;
+    UnreadFifo& operator=(const UnreadFifo&) = delete;
+
+  private:
+    std::string path;
+    pid_t reader = -1;
+};
+
+TEST_F(Trust, WritesIntoAFifoNobodyReadsEndWithEscOrTheFailureBox) {
+    const auto bytes = pattern_bytes(140000);
+    struct Case {
+        bool print; // else a block copy
+        bool esc;   // else nothing is pressed until the write gives up
+        const char* box;
+    };
+    const Case cases[] = {{true, true, "Print Canceled"},
+                          {true, false, "Unable to write this file"},
+                          {false, true, nullptr},
+                          {false, false, "Unable to write this file"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.print ? "print " : "copy ") + (c.esc ? "Esc" : "left"));
+        ASSERT_EQ(Open(bytes), 0);
+        UnreadFifo fifo(dir->file("pipe"));
+        // Without the fix the write waits for ever: the child is ended by the alarm.
+        const int status = in_child([&] {
+            Checks check;
+            alarm(20);
+            platform::set_write_stall_limit(300);
+            memdev::clear_frames();
+            if (c.print) {
+                for (int i = 0; i < 30; ++i) memdev::queue_key(key::backspace);
+                memdev::queue_text("pipe");
+                memdev::queue_key(key::f1);
+            } else {
+                fileops::mark(*ed, 0, 139999);
+                fileops::answer_name("pipe");
+            }
+            if (c.esc) memdev::queue_key(key::esc);
+            // While the write waits, keys but Esc are taken and dropped: the box's Enter
+            // comes after more of them than the wait can take.
+            if (c.box) fileops::answer_after_copy(key::enter, c.esc ? 0 : 40);
+            Press(c.print ? key::ctrl_p : key::ctrl_c);
+            if (c.box) {
+                const memdev::Frame* box = memdev::find_frame(c.box);
+                check(box != nullptr);
+                check(box && box->contains(c.print ? "Print" : "Block Copy"));
+            } else {
+                check(memdev::find_frame("Unable") == nullptr);
+            }
+            return check.code;
+        });
+        EXPECT_EQ(status, 0);
         ed->RestoreConsole();
         ed.reset();
     }
