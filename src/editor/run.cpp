@@ -51,7 +51,7 @@ void on_ctrl_c() {
     term::wake();
 }
 
-uint16_t HexEdit::NextKey() {
+Key HexEdit::NextKey() {
     for (;;) {
         // No box is open here: a window that changed size meanwhile gets its new page now.
         FollowWindow();
@@ -86,10 +86,10 @@ void HexEdit::Run(int argc, char** argv) {
         } else if (opened == 1 && Start() == 0) {
             if (start_offset != 0) GotoOffset(start_offset);
             if (search_at_start) Search(1);
-            uint16_t key_code;
+            Key key;
             do {
-                key_code = NextKey();
-            } while (Dispatch(&key_code) == 0);
+                key = NextKey();
+            } while (Dispatch(&key) == DispatchResult::go_on);
             if (config_changed) StoreConfig();
             RestoreConsole();
             if (const char* note = LeftWorkFileNote()) std::printf("\n%s\n", note);

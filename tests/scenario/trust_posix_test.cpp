@@ -101,8 +101,8 @@ TEST_F(Trust, OfTwoEditorsOnOneFileTheSecondSaveIsRefused) {
             HexEdit other;
             other.file_name = strdup("data.bin");
             check(other.OpenFile() == 1 && other.Start() == 0);
-            other.TypeKey('4');
-            other.TypeKey('1');
+            other.TypeKey(Key{'4'});
+            other.TypeKey(Key{'1'});
             check(other.Save() == 1);
             return check.code;
         });
