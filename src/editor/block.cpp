@@ -4,6 +4,7 @@
 #include "console/keyboard.h"
 #include "dialog/dialog.h"
 #include "editor/chunk_copy.h"
+#include "editor/clip_links.h"
 #include "editor/hexedit.h"
 #include "platform/file_io.h"
 
@@ -41,7 +42,7 @@ void HexEdit::BlockCopy() {
     bool stopped = false;
     if (const char* name = AskFileName("Select Copy File")) {
         const platform::BrokenPipeHeld reader_may_leave;
-        const platform::WriteWaitHeld esc_stops(EscPressed);
+        const platform::WriteWaitHeld esc_stops(esc_pressed);
         char staged[sizeof work_name];
         FILE* clip = IsEditedFile(name) ? nullptr : OpenClipFile(name, staged);
         if (!clip) {
@@ -98,7 +99,7 @@ void HexEdit::BlockCut() {
     // The work file first: a cut that cannot be made must not have emptied the named file.
     const platform::BrokenPipeHeld reader_may_leave;
     // A cut file that takes nothing ends the cut with nothing cut.
-    const platform::WriteWaitHeld esc_stops(EscPressed);
+    const platform::WriteWaitHeld esc_stops(esc_pressed);
     char work_file[sizeof work_name];
     FILE* work = IsEditedFile(name) ? nullptr : OpenNewWorkFile(work_file);
     char staged[sizeof work_name];
@@ -166,7 +167,7 @@ void HexEdit::BlockPaste() {
         DrawCursor();
         return;
     }
-    FILE* paste = unbuffered(OpenClipName(name, "rb"));
+    FILE* paste = unbuffered(open_clip_name(name, "rb"));
     if (!paste) {
         Tell("Block Paste", "Unable to read this paste file", name);
         con_undim_screen();

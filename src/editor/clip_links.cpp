@@ -1,8 +1,9 @@
+#include "editor/clip_links.h"
+
 #include <cerrno>
 #include <cstring>
 
 #include "console/keyboard.h"
-#include "editor/hexedit.h"
 #include "platform/file_io.h"
 
 namespace {
@@ -11,12 +12,12 @@ constexpr char offered_clip_name[] = "Nibla32.clp";
 
 } // namespace
 
-bool HexEdit::NamedByUser(const char* name) {
+bool clip_named_by_user(const char* name) {
     return std::strcmp(name, offered_clip_name) != 0;
 }
 
-FILE* HexEdit::OpenClipName(const char* name, const char* mode) {
-    const bool named = NamedByUser(name);
+FILE* open_clip_name(const char* name, const char* mode) {
+    const bool named = clip_named_by_user(name);
     if (!platform::may_follow_link(name, named)) {
         errno = ELOOP;
         return nullptr;
@@ -25,7 +26,7 @@ FILE* HexEdit::OpenClipName(const char* name, const char* mode) {
                  : platform::open_file_not_linked(name, mode);
 }
 
-bool HexEdit::EscPressed() {
+bool esc_pressed() {
     // Other keys are taken and dropped, as between the chunks of a copy.
     keyboard keys;
     return keys.poll() && keys.get_key() == key::esc;

@@ -345,13 +345,6 @@ class HexEdit {
     int CopyBlockTo(FILE* clip);
     bool IsEditedFile(const char* name) const;
     char clip_name[41] = "Nibla32.clp";
-    // The clipboard name offered at the start was not given by the user: it is never
-    // reached through a link.
-    static bool NamedByUser(const char* name);
-    // Opens a clipboard file for the mode given, through a link only where that is safe.
-    static FILE* OpenClipName(const char* name, const char* mode);
-    // For a write that waits on a FIFO or a device: the user pressed Esc.
-    static bool EscPressed();
     // A work file that could not be deleted after its content was saved.
     char left_work_file[256] = {};
     // On disk while a save rewrites the user's file in place.

@@ -3,6 +3,7 @@
 
 #include "dialog/dialog.h"
 #include "editor/chunk_copy.h"
+#include "editor/clip_links.h"
 #include "editor/hexedit.h"
 #include "platform/file_io.h"
 #include "platform/process.h"
@@ -133,7 +134,7 @@ PrintResult HexEdit::PrintRange(const char* destination, file_offset from, file_
     if (to <= from) return PrintResult::printed;
     // A pipe destination whose reader went away fails the write; it does not end the editor.
     const platform::BrokenPipeHeld reader_may_leave;
-    const platform::WriteWaitHeld esc_stops(EscPressed);
+    const platform::WriteWaitHeld esc_stops(esc_pressed);
     Destination out;
     if (!open_destination(destination, file, file_name, &out)) return PrintResult::not_opened;
     OpenProgress("Printing...");

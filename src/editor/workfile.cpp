@@ -8,6 +8,7 @@
 
 #include "dialog/dialog.h"
 #include "editor/chunk_copy.h"
+#include "editor/clip_links.h"
 #include "editor/hexedit.h"
 #include "platform/file_io.h"
 #include "platform/signals.h"
@@ -111,7 +112,7 @@ void HexEdit::NoteWorkFile() {
 
 FILE* HexEdit::OpenClipFile(const char* name, char* staged) {
     staged[0] = 0;
-    if (!platform::may_follow_link(name, NamedByUser(name))) {
+    if (!platform::may_follow_link(name, clip_named_by_user(name))) {
         errno = ELOOP;
         return nullptr;
     }
@@ -119,7 +120,7 @@ FILE* HexEdit::OpenClipFile(const char* name, char* staged) {
     // same folder.
     FILE* fresh = nullptr;
     if (platform::is_regular_file(name)) {
-        if (FILE* writable = OpenClipName(name, "rb+")) {
+        if (FILE* writable = open_clip_name(name, "rb+")) {
             std::fclose(writable);
             fresh = create_in(folder_of(name), candidate, sizeof candidate);
         }
@@ -133,14 +134,14 @@ FILE* HexEdit::OpenClipFile(const char* name, char* staged) {
         std::remove(candidate);
     }
     // A new name, a device or a pipe, or a file with other links: written as it is.
-    return unbuffered(OpenClipName(name, "wb"));
+    return unbuffered(open_clip_name(name, "wb"));
 }
 
 bool HexEdit::CloseClipFile(FILE* clip, const char* staged, const char* name, bool written) {
     if (!staged[0]) return std::fclose(clip) == 0;
     bool ok = written && std::fflush(clip) == 0 && platform::sync(clip);
-    ok =
-        ok && platform::replace(&clip, staged, name, NamedByUser(name)) == platform::Replaced::done;
+    ok = ok && platform::replace(&clip, staged, name, clip_named_by_user(name)) ==
+                   platform::Replaced::done;
     if (clip) ok = std::fclose(clip) == 0 && ok;
     if (!ok) std::remove(staged);
     return ok;
