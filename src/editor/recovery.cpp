@@ -73,7 +73,8 @@ int HexEdit::OfferRecovery() {
         } else {
             std::remove(note_name.c_str());
             platform::sync_folder_of_name(note_name.c_str());
-            std::remove(note.work.c_str());
+            // One that stays is named after the end.
+            RemoveWorkFile(note.work.c_str());
             return 1;
         }
     }
