@@ -180,6 +180,8 @@ bool SaveNote::Find(const char* file_name, const std::vector<std::string>& folde
                     std::string* note_name) {
     const platform::FileId file = platform::identify_path(file_name);
     if (!file.valid) return false;
+    // Of two cut-off saves of one file, the later one holds the newer work.
+    int64_t newest = INT64_MIN;
     for (size_t i = 0; i < folders.size(); ++i) {
         bool seen = false;
         for (size_t j = 0; j < i; ++j) seen = seen || folders[j] == folders[i];
@@ -192,8 +194,9 @@ bool SaveNote::Find(const char* file_name, const std::vector<std::string>& folde
             const bool mine = read_small(stream, &text) && parse_note(text, &c) &&
                               c.device == file.device && c.inode == file.inode &&
                               !platform::locked_elsewhere(stream);
+            const int64_t written = platform::identify_open(stream).modified;
             std::fclose(stream);
-            if (!mine) continue;
+            if (!mine || written < newest) continue;
             // The note goes before the work file once a rewrite is done: without its work
             // file it says nothing more.
             if (!platform::exists(c.work.c_str())) {
@@ -202,10 +205,10 @@ bool SaveNote::Find(const char* file_name, const std::vector<std::string>& folde
             }
             *found = c;
             *note_name = candidate;
-            return true;
+            newest = written;
         }
     }
-    return false;
+    return newest != INT64_MIN;
 }
 
 bool SaveNote::WorkIsWhole(const Content& note) {

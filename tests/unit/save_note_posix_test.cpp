@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,6 +79,32 @@ TEST(SaveNote, ADroppedNoteIsGoneAndAnotherFilesNoteIsNotThisOnes) {
         std::fclose(other);
     }
     EXPECT_FALSE(f.Found()) << "the note names another file";
+}
+
+TEST(SaveNote, OfTwoCutOffSavesTheLaterIsOffered) {
+    Files f;
+    ASSERT_TRUE(f.user && f.work);
+    write_file(f.dir.file("~Nb0002.tmp"), pattern_bytes(6000));
+    FILE* later = std::fopen(f.dir.file("~Nb0002.tmp").c_str(), "rb");
+    {
+        SaveNote first;
+        ASSERT_TRUE(first.Write("data.bin", f.user, "~Nb0001.tmp", f.work, 7000));
+    }
+    // The first one an hour older.
+    struct stat st {};
+    ASSERT_EQ(stat(f.dir.file("~Nb0001.not").c_str(), &st), 0);
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    times[1].tv_sec -= 3600;
+    ASSERT_EQ(utimensat(AT_FDCWD, f.dir.file("~Nb0001.not").c_str(), times, 0), 0);
+    {
+        SaveNote second;
+        ASSERT_TRUE(second.Write("data.bin", f.user, "~Nb0002.tmp", later, 6000));
+    }
+    std::fclose(later);
+    SaveNote::Content c;
+    ASSERT_TRUE(f.Found(&c));
+    EXPECT_EQ(c.work, f.dir.file("~Nb0002.tmp"));
+    EXPECT_EQ(c.size, 6000u);
 }
 
 TEST(SaveNote, ANoteSomeoneElsePlantedIsNotBelieved) {
