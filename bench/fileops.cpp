@@ -131,9 +131,8 @@ void BM_Insert(benchmark::State& state) {
 
 void BM_Cut(benchmark::State& state) {
     run(state, false, [] {
-        editor->marking = 1;
-        editor->block_start = static_cast<file_offset>(file_bytes / 2);
-        editor->block_end = editor->block_start + 999;
+        const file_offset from = static_cast<file_offset>(file_bytes / 2);
+        editor->view.Mark(from, from + 999);
         memdev::queue_key(key::enter);
         const auto start = std::chrono::steady_clock::now();
         editor->BlockCut();

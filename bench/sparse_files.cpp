@@ -88,8 +88,7 @@ void BM_InsertOneByteAtZeroThenSave(benchmark::State& state) {
         save_best = std::min(save_best, both);
         memdev::clear_frames();
         // Back to the original, untimed: cut the byte again, and save.
-        editor->marking = 1;
-        editor->block_start = editor->block_end = 0;
+        editor->view.Mark(0, 0);
         memdev::queue_key(key::enter);
         editor->BlockCut();
         if (!editor->Save()) std::abort();

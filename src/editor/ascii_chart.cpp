@@ -18,18 +18,17 @@ constexpr int values = 256;
 } // namespace
 
 void HexEdit::AsciiChart() {
-    EraseCursor();
-    con_dim_screen();
+    DimPage();
     Dialog box;
     box.SetTitle("ASCII Chart");
     box.AddLine("  Dec Hex Char");
-    for (int i = 0; i < screen_rows - 11; ++i) box.AddLine("          ");
+    for (int i = 0; i < view.Rows() - 11; ++i) box.AddLine("          ");
     box.AddButton(0x000D, "Enter", "Select");
     box.AddButton(0x001B, " Esc ", "Cancel");
 
-    const int index = cursor_row * bytes_per_row + cursor_col;
+    const int index = view.CursorIndex();
     // The end position has no byte; the chart then starts on 0.
-    const uint8_t start = index < page_count ? page[index] : 0;
+    const uint8_t start = index < view.Count() ? view.Byte(index) : 0;
     int chosen = start;
     box.Show();
     int32_t top_row = 0, left_column = 0;
@@ -41,20 +40,19 @@ void HexEdit::AsciiChart() {
         if (visible > 0) chosen = AsciiChartList(top_row + 4, left_column + 2, visible);
     }
     box.Hide();
-    con_undim_screen();
+    UndimPage();
     if (chosen != start) {
         if (read_only)
             ReadOnlyAlert();
         else
             RecordChange(CursorOffset(), start, static_cast<uint8_t>(chosen));
     }
-    DrawCursor();
 }
 
 int HexEdit::AsciiChartList(int32_t row, int32_t column, int32_t visible_rows) {
     const int n = visible_rows;
-    const int index = cursor_row * bytes_per_row + cursor_col;
-    const int start = index < page_count ? page[index] : 0;
+    const int index = view.CursorIndex();
+    const int start = index < view.Count() ? view.Byte(index) : 0;
     con_cursor_shape(100);
     int selection = start;
     int first = start - n / 2;
@@ -138,7 +136,8 @@ void HexEdit::AsciiChartDraw(int32_t first, int32_t selection, int32_t row, int3
         con_write_text(y, static_cast<uint16_t>(column), text);
         if (v == selection) {
             con_fill_attr(y, static_cast<uint16_t>(column), row_width, 1, selected_colour);
-            con_set_cursor(y, static_cast<uint16_t>(column + (entry_mode == 2 ? 11 : 6)));
+            con_set_cursor(y,
+                           static_cast<uint16_t>(column + (view.pane() == Pane::ascii ? 11 : 6)));
         } else {
             con_fill_attr(y, static_cast<uint16_t>(column), row_width, 1, row_colour);
         }

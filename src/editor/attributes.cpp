@@ -9,27 +9,19 @@
 #include "editor/hexedit.h"
 
 void HexEdit::ConfigureAttributes() {
-    EraseCursor();
+    view.EndDigit();
     uint8_t before[attr::block_size];
     std::memcpy(before, attrs, sizeof before);
     {
         Config config;
         config.Edit(attrs);
     }
-    // The status row's colour lives only on the console; take it into the image before
-    // the page is coloured and drawn again.
-    con_fill_attr(static_cast<uint16_t>(screen_rows - 1), 0, static_cast<uint16_t>(screen_cols), 1,
-                  attrs[attr::status_bar]);
-    con_get_cells(0, 0, static_cast<uint16_t>(screen_cols), static_cast<uint16_t>(screen_rows),
-                  screen);
     ReloadPage();
-    DrawPage();
     if (std::memcmp(before, attrs, sizeof before) != 0) config_changed = 1;
-    DrawCursor();
 }
 
 int HexEdit::StoreConfig() {
-    con_dim_screen();
+    DimPage();
     Dialog box;
     box.SetTitle("Nibla/32 Config");
     box.AddLine("Your configuration has changed.");
@@ -47,7 +39,7 @@ int HexEdit::StoreConfig() {
         result = store_attribute_file(config_path, attrs) == 0 ? 1 : 0;
         if (result == 0) Tell("Nibla/32 Config", "Unable to write this file", config_path);
     }
-    con_undim_screen();
+    UndimPage();
     return result;
 }
 

@@ -26,8 +26,8 @@ bool HexEdit::IsEditedFile(const char* name) const {
 }
 
 int HexEdit::CopyBlockTo(FILE* clip) {
-    const uint64_t length = static_cast<uint64_t>(block_end) - block_start + 1;
-    fseeko(file, static_cast<off_t>(block_start), SEEK_SET);
+    const uint64_t length = static_cast<uint64_t>(view.BlockEnd()) - view.BlockStart() + 1;
+    fseeko(file, static_cast<off_t>(view.BlockStart()), SEEK_SET);
     ChunkCopy copy(*this);
     OpenProgress("Copying to Clipboard...");
     copy.Phase(file, clip, length, 0, length, true);
@@ -36,9 +36,8 @@ int HexEdit::CopyBlockTo(FILE* clip) {
 }
 
 void HexEdit::BlockCopy() {
-    if (!marking) return;
-    EraseCursor();
-    con_dim_screen();
+    if (!view.Marking()) return;
+    DimPage();
     bool stopped = false;
     if (const char* name = AskFileName("Select Copy File")) {
         const platform::BrokenPipeHeld reader_may_leave;
@@ -62,25 +61,20 @@ void HexEdit::BlockCopy() {
                 stopped = true;
         }
     }
-    con_undim_screen();
-    DrawCursor();
+    UndimPage();
     if (!stopped) {
-        marking = 0;
-        ColourPage();
-        DrawPage();
+        view.Unmark();
     }
 }
 
 void HexEdit::BlockCut() {
-    if (marking && block_start == 0 && block_end >= file_size - 1) {
-        EraseCursor();
-        con_dim_screen();
+    if (view.Marking() && view.BlockStart() == 0 && view.BlockEnd() >= file_size - 1) {
+        DimPage();
         Tell("Block Cut", "Unable to cut entire file.");
-        con_undim_screen();
-        DrawCursor();
+        UndimPage();
         return;
     }
-    if (!marking) return;
+    if (!view.Marking()) return;
     if (changes.Count() != 0) {
         const file_offset size_before = file_size;
         ConfirmSave();
@@ -88,12 +82,10 @@ void HexEdit::BlockCut() {
         if (changes.Count() != 0 || file_size != size_before) return;
     }
 
-    EraseCursor();
-    con_dim_screen();
+    DimPage();
     const char* name = AskFileName("Select Cut File");
     if (!name) {
-        con_undim_screen();
-        DrawCursor();
+        UndimPage();
         return;
     }
     // The work file first: a cut that cannot be made must not have emptied the named file.
@@ -109,8 +101,7 @@ void HexEdit::BlockCut() {
             std::fclose(work);
             DropNewWorkFile(work_file);
         }
-        con_undim_screen();
-        DrawPage();
+        UndimPage();
         return;
     }
 
@@ -122,10 +113,10 @@ void HexEdit::BlockCut() {
         ChunkCopy copy(*this);
         copy.WriteBack(work);
         fseeko(file, 0, SEEK_SET);
-        copy.Phase(file, work, block_start, 0, size);
+        copy.Phase(file, work, view.BlockStart(), 0, size);
         const int before_block = copy.Result();
-        copy.Phase(file, cut, static_cast<uint64_t>(block_end) - block_start + 1, copy.Moved(),
-                   size);
+        copy.Phase(file, cut, static_cast<uint64_t>(view.BlockEnd()) - view.BlockStart() + 1,
+                   copy.Moved(), size);
         // The block must be safe in the cut file before it may leave the edited file.
         cut_failed = copy.Result() == copy_write_failed && before_block == copy_done;
         // Only a write that failed keeps the old file: Esc leaves what was copied, as ever.
@@ -146,12 +137,11 @@ void HexEdit::BlockCut() {
                         "Cut Canceled");
     } else {
         SwitchToWorkFile(work_file, "Block Cut");
-        GotoOffset(block_start);
-        marking = 0;
+        GotoOffset(view.BlockStart());
+        view.Unmark();
         ReloadPage();
     }
-    con_undim_screen();
-    DrawPage();
+    UndimPage();
 }
 
 void HexEdit::BlockPaste() {
@@ -159,19 +149,16 @@ void HexEdit::BlockPaste() {
         ConfirmSave();
         if (changes.Count() != 0) return;
     }
-    EraseCursor();
-    con_dim_screen();
+    DimPage();
     const char* name = AskFileName("Select Paste File");
     if (!name) {
-        con_undim_screen();
-        DrawCursor();
+        UndimPage();
         return;
     }
     FILE* paste = unbuffered(open_clip_name(name, "rb"));
     if (!paste) {
         Tell("Block Paste", "Unable to read this paste file", name);
-        con_undim_screen();
-        DrawPage();
+        UndimPage();
         return;
     }
     fseeko(paste, 0, SEEK_END);
@@ -184,8 +171,7 @@ void HexEdit::BlockPaste() {
              measured < 0 ? "Unable to read this paste file" : "This paste file is too large",
              name);
         std::fclose(paste);
-        con_undim_screen();
-        DrawPage();
+        UndimPage();
         return;
     }
     const uint64_t paste_length = static_cast<uint64_t>(measured);
@@ -193,8 +179,7 @@ void HexEdit::BlockPaste() {
     FILE* work = OpenNewWorkFile(work_file);
     if (!work) {
         std::fclose(paste);
-        con_undim_screen();
-        DrawPage();
+        UndimPage();
         return;
     }
 
@@ -226,6 +211,5 @@ void HexEdit::BlockPaste() {
         ReloadPage();
     }
     std::fclose(paste);
-    con_undim_screen();
-    DrawPage();
+    UndimPage();
 }

@@ -21,22 +21,22 @@ void ByteField::byte(int i, uint8_t value) const {
     text(hex_row(i), hex_column(i), hex);
 }
 
-void ByteField::end(int mode) const {
+void ByteField::end(FieldEntry entry) const {
     const int n = *length;
-    if (mode == 2)
+    if (entry.pane == Pane::ascii)
         cursor(char_row, column + n);
     else if (n == max_bytes)
         cursor(hex_row(max_bytes - 1), last_column);
     else
-        cursor(hex_row(n), hex_column(n) + mode);
+        cursor(hex_row(n), hex_column(n) + (entry.low_digit ? 1 : 0));
 }
 
-bool ByteField::key(uint16_t k, int32_t* mode, uint8_t* half) const {
+bool ByteField::key(uint16_t k, FieldEntry* entry, uint8_t* half) const {
     const int n = *length;
     if (k == key::backspace || k == key::left) {
         if (n == 0) return false;
-        if (*mode == 1) {
-            *mode = 0;
+        if (entry->low_digit) {
+            entry->low_digit = false;
         } else {
             text(char_row, column + n - 1, erased);
             --*length;
@@ -48,7 +48,7 @@ bool ByteField::key(uint16_t k, int32_t* mode, uint8_t* half) const {
         return true;
     }
     if (n == max_bytes) return false;
-    if (*mode == 2) {
+    if (entry->pane == Pane::ascii) {
         if (k == 0 || k > 0xFF) return false;
         bytes[n] = static_cast<uint8_t>(k);
         byte(n, bytes[n]);
@@ -57,16 +57,16 @@ bool ByteField::key(uint16_t k, int32_t* mode, uint8_t* half) const {
     }
     const int d = key::hex_digit(k);
     if (d < 0) return false;
-    if (*mode == 0) {
+    if (!entry->low_digit) {
         *half = static_cast<uint8_t>(d << 4);
-        *mode = 1;
+        entry->low_digit = true;
         byte(n, *half);
     } else {
         *half = static_cast<uint8_t>(*half | d);
         byte(n, *half);
         bytes[n] = *half;
         ++*length;
-        *mode = 0;
+        entry->low_digit = false;
     }
     return true;
 }

@@ -2,6 +2,15 @@
 
 #include <cstdint>
 
+#include "editor/view/page_view.h"
+
+// Where a field's next key goes: the pane, and in the hex pane whether the low digit of a
+// byte comes next.
+struct FieldEntry {
+    Pane pane = Pane::hex;
+    bool low_digit = false;
+};
+
 // A byte string typed into a box, as the search and replace boxes take it: its bytes as
 // characters on one row and in hex on the rows below, twelve to a row. Rows and columns are
 // the box's own, from its corner at top, left.
@@ -25,9 +34,8 @@ struct ByteField {
     void cursor(int row, int at) const;
     // Byte i in both forms.
     void byte(int i, uint8_t value) const;
-    // The cursor where the next key goes in the entry mode (0 and 1 the hex digits, 2 a
-    // character).
-    void end(int mode) const;
+    // The cursor where the next key goes.
+    void end(FieldEntry entry) const;
     // A key for the string; half holds a half-typed byte. False for a key it passes over.
-    bool key(uint16_t k, int32_t* mode, uint8_t* half) const;
+    bool key(uint16_t k, FieldEntry* entry, uint8_t* half) const;
 };

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "config/attributes.h"
 #include "editor/hexedit.h"
@@ -18,35 +19,18 @@ void put_hex(Cell* cells, uint8_t value) {
 
 } // namespace
 
-int digit_count(file_offset value, unsigned base) {
-    int n = 1;
-    while (value >= base) {
-        value /= base;
-        ++n;
-    }
-    return n;
-}
-
 int HexEdit::NoTerminal() {
     con_release();
     std::printf("\n%s: No terminal to edit on\n", escaped_text(file_name).c_str());
     return -1;
 }
 
-void HexEdit::ShapePage() {
-    bytes_per_row = screen_cols / 4;
-    page_rows = screen_rows - 1;
-    page_size = static_cast<uint32_t>(bytes_per_row * page_rows);
-    std::free(page);
-    std::free(screen);
-    page = static_cast<uint8_t*>(Alloc(static_cast<int32_t>(page_size)));
-    screen = static_cast<Cell*>(Alloc(screen_cols * screen_rows * 2));
-    con_get_cells(0, 0, static_cast<uint16_t>(screen_cols), static_cast<uint16_t>(screen_rows),
-                  screen);
+void HexEdit::ShapePage(int cols, int rows) {
+    const PageShape shape = shape_page(cols, rows);
+    view.Shape(cols, rows, static_cast<uint8_t*>(Alloc(static_cast<int32_t>(shape.size))));
 }
 
 int HexEdit::Start() {
-    top = 0;
     off_t end = fseeko(file, 0, SEEK_END) == 0 ? ftello(file) : -1;
     fseeko(file, 0, SEEK_SET);
     if (end <= 0) {
@@ -59,32 +43,31 @@ int HexEdit::Start() {
 
     if (con_bind_output() != 0) return NoTerminal();
     console_taken = true;
-    screen_cols = con_columns();
-    screen_rows = con_rows();
-    saved_cols = static_cast<uint16_t>(screen_cols);
-    saved_rows = static_cast<uint16_t>(screen_rows);
+    int cols = con_columns();
+    int rows = con_rows();
+    saved_cols = static_cast<uint16_t>(cols);
+    saved_rows = static_cast<uint16_t>(rows);
     saved_cursor_row = con_cursor_row();
     saved_cursor_col = con_cursor_column();
-    if (screen_cols < 50) {
-        screen_cols = 50;
+    if (cols < 50) {
+        cols = 50;
         con_set_columns(50);
     }
-    if (screen_rows < 20) {
-        screen_rows = 20;
+    if (rows < 20) {
+        rows = 20;
         con_set_rows(20);
     }
     saved_screen = con_save_screen();
+    // The cells past the page's columns keep this for the run.
     con_fill_screen(' ', Attr(attr::normal_hex));
 
-    WriteStatusRow();
+    ShapePage(cols, rows);
 
-    ShapePage();
-
-    cursor_row = cursor_col = 0;
-    entry_mode = 0;
+    view.MoveTo({0, 0, 0});
+    view.SetPane(Pane::hex);
     changes.SetNoDuplicates(1);
     LoadPage();
-    DrawPage();
+    Render();
     return 0;
 }
 
@@ -106,184 +89,121 @@ void HexEdit::RestoreConsole() {
     console_taken = false;
 }
 
-void HexEdit::KeepViewInFile() {
-    const bool page_past_end = top > file_size;
-    if (page_past_end) {
-        // The file shrank behind the editor: the page starts on the row of its last byte.
-        top = file_size == 0 ? 0 : file_size - 1;
-        top -= top % static_cast<file_offset>(bytes_per_row);
-    }
-    // The cursor was past the end: it goes to the end position.
-    if (!page_past_end && CursorOffset() <= file_size) return;
-    const file_offset at = file_size - top;
-    cursor_row = static_cast<int32_t>(at / static_cast<file_offset>(bytes_per_row));
-    cursor_col = static_cast<int32_t>(at % static_cast<file_offset>(bytes_per_row));
-}
-
-StatusWidths HexEdit::Widths() const {
-    // Below 4 GiB the fields are those of 32-bit offsets; above, they hold the end position.
-    if (file_size <= UINT32_MAX) return {10, 9};
-    return {std::max(10, digit_count(file_size, 10)), std::max(9, digit_count(file_size, 16) + 1)};
-}
-
-void HexEdit::WriteStatusRow() {
-    status_widths = Widths();
-    const int status_row = screen_rows - 1;
-    const int name_column = 28 + (status_widths.decimal - 10) + (status_widths.hex - 9);
-    const int name_room = screen_cols - name_column;
-    const size_t name_length = std::strlen(file_name);
-    if (name_length > static_cast<size_t>(std::max(name_room, 0))) {
-        const size_t tail = static_cast<size_t>(std::max(name_room - 11, 0));
-        con_write_text(static_cast<uint16_t>(status_row), static_cast<uint16_t>(name_column),
-                       "...");
-        con_write_text(static_cast<uint16_t>(status_row), static_cast<uint16_t>(name_column + 3),
-                       file_name + name_length - tail);
-    } else {
-        con_write_text(static_cast<uint16_t>(status_row), static_cast<uint16_t>(name_column),
-                       file_name);
-    }
-    con_fill_attr(static_cast<uint16_t>(status_row), 0, static_cast<uint16_t>(screen_cols), 1,
-                  Attr(attr::status_bar));
-    con_write_text(static_cast<uint16_t>(status_row), static_cast<uint16_t>(screen_cols - 7),
-                   "F1=Help");
-}
-
-void HexEdit::RewriteStatusRow() {
-    const uint16_t row = static_cast<uint16_t>(screen_rows - 1);
-    std::string blank(static_cast<size_t>(screen_cols), ' ');
-    con_write_text(row, 0, blank.c_str());
-    WriteStatusRow();
-    con_get_cells(row, 0, static_cast<uint16_t>(screen_cols), 1, &ScreenCell(row, 0));
-}
-
 void HexEdit::ReloadPage() {
-    fseeko(file, static_cast<off_t>(top), SEEK_SET);
+    fseeko(file, static_cast<off_t>(view.Top()), SEEK_SET);
     LoadPage();
 }
 
 void HexEdit::LoadPage() {
-    page_count = static_cast<int32_t>(std::fread(page, 1, page_size, file));
-    ColourPage();
+    const int count = static_cast<int>(std::fread(view.Bytes(), 1, view.PageSize(), file));
+    view.SetCount(count);
+    ApplyChanges(view.Bytes(), view.Top(), static_cast<uint32_t>(count));
 }
 
-void HexEdit::ColourChange(uint32_t pos, uint8_t new_byte) {
-    const int ascii_col = 3 * bytes_per_row;
-    page[pos] = new_byte;
-    Cell* row = &ScreenCell(static_cast<int>(pos) / bytes_per_row, 0);
-    int j = static_cast<int>(pos) % bytes_per_row;
-    row[3 * j].attr = row[3 * j + 1].attr = Attr(attr::change_hex);
-    row[ascii_col + j].attr = Attr(attr::change_ascii);
-}
-
-void HexEdit::ColourPage() {
-    const int ascii_col = 3 * bytes_per_row;
-    for (int r = 0; r < page_rows; ++r)
-        for (int j = 0; j < bytes_per_row; ++j) {
-            Cell* row = &ScreenCell(r, 0);
-            row[3 * j].attr = row[3 * j + 1].attr = row[3 * j + 2].attr = Attr(attr::normal_hex);
-            row[ascii_col + j].attr = Attr(attr::normal_ascii);
-        }
-    if (changes.Count() != 0 && SyncChangeIndex()) {
-        uint64_t at = top, offset = 0;
-        uint8_t new_byte = 0;
-        while (change_index.NextAt(at, &offset, &new_byte) &&
-               offset < static_cast<uint64_t>(top) + static_cast<uint64_t>(page_count)) {
-            ColourChange(static_cast<uint32_t>(offset - top), new_byte);
-            at = offset + 1;
-        }
-    } else if (changes.Count() != 0 && changes.First() == 0) {
-        do {
-            ChangeRecord rec;
-            changes.CopyCurrent(&rec);
-            if (rec.offset < top || rec.offset - top >= static_cast<file_offset>(page_count))
-                continue;
-            ColourChange(static_cast<uint32_t>(rec.offset - top), rec.new_byte);
-        } while (changes.Next() == 0);
-    }
-    if (marking) {
-        for (int r = 0; r < page_rows; ++r)
-            for (int j = 0; j < bytes_per_row; ++j) {
-                const file_offset o = top + static_cast<file_offset>(r * bytes_per_row + j);
-                if (o < block_start || o > block_end) continue;
-                Cell* row = &ScreenCell(r, 0);
-                row[3 * j].attr = row[3 * j + 1].attr = row[3 * j + 2].attr = Attr(attr::block_hex);
-                row[ascii_col + j].attr = Attr(attr::block_ascii);
-            }
-    }
-}
-
-void HexEdit::DrawPage() {
-    const int ascii_col = 3 * bytes_per_row;
-    for (int r = 0; r < page_rows; ++r) {
-        Cell* row = &ScreenCell(r, 0);
-        for (int j = 0; j < bytes_per_row; ++j) {
-            int pos = r * bytes_per_row + j;
-            if (pos < page_count) {
-                put_hex(&row[3 * j], page[pos]);
-                row[ascii_col + j].ch = page[pos];
+void HexEdit::DrawPageCells(bool with_cursor) {
+    const int per_row = view.BytesPerRow();
+    const int char_col = view.CharColumn();
+    const file_offset top = view.Top();
+    // Kept from turn to turn: the page is drawn before every wait.
+    static std::vector<Cell> line;
+    line.resize(static_cast<size_t>(4 * per_row));
+    const uint8_t normal_hex = Attr(attr::normal_hex), normal_ascii = Attr(attr::normal_ascii);
+    // The changed bytes of the page, in offset order.
+    file_offset changed = NextChange(top);
+    for (int r = 0; r < view.PageRows(); ++r) {
+        for (int j = 0; j < per_row; ++j) {
+            const int pos = r * per_row + j;
+            const file_offset o = top + static_cast<file_offset>(pos);
+            Cell* hex = &line[static_cast<size_t>(3 * j)];
+            Cell& ch = line[static_cast<size_t>(char_col + j)];
+            uint8_t hex_attr = normal_hex, char_attr = normal_ascii;
+            uint8_t separator = hex_attr;
+            if (pos < view.Count()) {
+                put_hex(hex, view.Byte(pos));
+                ch.ch = view.Byte(pos);
+                if (o == changed) {
+                    hex_attr = Attr(attr::change_hex);
+                    char_attr = Attr(attr::change_ascii);
+                    changed = NextChange(o + 1);
+                }
             } else {
-                row[3 * j].ch = row[3 * j + 1].ch = row[ascii_col + j].ch = ' ';
+                hex[0].ch = hex[1].ch = ch.ch = ' ';
             }
+            hex[2].ch = ' ';
+            if (view.InBlock(o)) {
+                hex_attr = separator = Attr(attr::block_hex);
+                char_attr = Attr(attr::block_ascii);
+            }
+            if (with_cursor && r == view.CursorRow() && j == view.CursorCol()) {
+                hex_attr = Attr(attr::cursor_hex);
+                char_attr = Attr(attr::cursor_ascii);
+            }
+            hex[0].attr = hex[1].attr = hex_attr;
+            hex[2].attr = separator;
+            ch.attr = char_attr;
         }
+        con_put_cells(static_cast<uint16_t>(r), 0, static_cast<uint16_t>(line.size()), 1,
+                      line.data());
     }
-    con_put_cells(0, 0, static_cast<uint16_t>(screen_cols), static_cast<uint16_t>(screen_rows),
-                  screen);
-    DrawCursor();
 }
 
-void HexEdit::DrawByte(int32_t position, uint8_t value, uint8_t attr_index) {
-    const int r = position / bytes_per_row;
-    const int j = position % bytes_per_row;
-    Cell* row = &ScreenCell(r, 0);
-    put_hex(&row[3 * j], value);
-    row[3 * j].attr = row[3 * j + 1].attr = row[3 * j + 2].attr = Attr(attr_index);
-    Cell& ch = row[3 * bytes_per_row + j];
-    ch.ch = value;
-    ch.attr = Attr(attr_index + 1);
-    con_put_cells(static_cast<uint16_t>(r), static_cast<uint16_t>(3 * j), 2, 1, &row[3 * j]);
-    con_put_cells(static_cast<uint16_t>(r), static_cast<uint16_t>(3 * bytes_per_row + j), 1, 1,
-                  &ch);
-}
+void HexEdit::DrawStatusRow() {
+    const StatusWidths widths = status_widths(file_size);
+    const uint16_t row = static_cast<uint16_t>(view.StatusRow());
+    const int cols = view.Cols();
+    static std::string blank;
+    blank.assign(static_cast<size_t>(cols), ' ');
+    con_write_text(row, 0, blank.c_str());
+    const int name_column = status_end_column(widths);
+    const int name_room = cols - name_column;
+    const size_t name_length = std::strlen(file_name);
+    if (name_length > static_cast<size_t>(std::max(name_room, 0))) {
+        const size_t tail = static_cast<size_t>(std::max(name_room - 11, 0));
+        con_write_text(row, static_cast<uint16_t>(name_column), "...");
+        con_write_text(row, static_cast<uint16_t>(name_column + 3), file_name + name_length - tail);
+    } else {
+        con_write_text(row, static_cast<uint16_t>(name_column), file_name);
+    }
+    con_fill_attr(row, 0, static_cast<uint16_t>(cols), 1, Attr(attr::status_bar));
+    con_write_text(row, static_cast<uint16_t>(cols - 7), "F1=Help");
 
-void HexEdit::DrawCursor() {
-    con_cursor_shape(100);
-    const uint16_t row = static_cast<uint16_t>(cursor_row);
-    if (entry_mode == 2)
-        con_set_cursor(row, static_cast<uint16_t>(3 * bytes_per_row + cursor_col));
-    else
-        con_set_cursor(row, static_cast<uint16_t>(3 * cursor_col + entry_mode));
-    con_fill_attr(row, static_cast<uint16_t>(3 * cursor_col), 2, 1, Attr(attr::cursor_hex));
-    con_write_attr(row, static_cast<uint16_t>(3 * bytes_per_row + cursor_col),
-                   Attr(attr::cursor_ascii));
-    DrawStatus();
-}
-
-void HexEdit::EraseCursor() {
-    con_hide_cursor();
-    const uint16_t row = static_cast<uint16_t>(cursor_row);
-    con_put_cells(row, static_cast<uint16_t>(3 * cursor_col), 2, 1,
-                  &ScreenCell(cursor_row, 3 * cursor_col));
-    con_put_cells(row, static_cast<uint16_t>(3 * bytes_per_row + cursor_col), 1, 1,
-                  &ScreenCell(cursor_row, 3 * bytes_per_row + cursor_col));
-    if (entry_mode == 1) entry_mode = 0;
-}
-
-void HexEdit::DrawStatus() {
-    // A length change across 4 GiB moves the file name.
-    const StatusWidths widths = Widths();
-    if (widths.decimal != status_widths.decimal || widths.hex != status_widths.hex)
-        RewriteStatusRow();
     const file_offset o = CursorOffset();
     char text[80];
     std::snprintf(text, sizeof text, "%3u%%%*llu%*llxh%c%c%c%c", Percent(o, file_size),
                   widths.decimal, static_cast<unsigned long long>(o), widths.hex,
-                  static_cast<unsigned long long>(o), marking ? 'B' : ' ', read_only ? 'R' : ' ',
-                  entry_mode == 2 ? 'A' : 'H', HasUnsavedWork() ? '*' : ' ');
-    con_write_text(static_cast<uint16_t>(screen_rows - 1), 0, text);
+                  static_cast<unsigned long long>(o), view.Marking() ? 'B' : ' ',
+                  read_only ? 'R' : ' ', view.pane() == Pane::ascii ? 'A' : 'H',
+                  HasUnsavedWork() ? '*' : ' ');
+    con_write_text(row, 0, text);
+}
+
+void HexEdit::Render() {
+    if (!console_taken) return;
+    DrawPageCells(true);
+    DrawStatusRow();
+    con_cursor_shape(100);
+    con_set_cursor(static_cast<uint16_t>(view.CursorRow()),
+                   static_cast<uint16_t>(view.CursorColumn()));
+}
+
+void HexEdit::DimPage() {
+    // A box takes the keys: the next digit typed on the page starts a byte of its own.
+    view.EndDigit();
+    if (console_taken) {
+        DrawPageCells(false);
+        DrawStatusRow();
+        con_hide_cursor();
+    }
+    con_dim_screen();
+}
+
+void HexEdit::UndimPage() {
+    con_undim_screen();
+    Render();
 }
 
 file_offset HexEdit::CursorOffset() const {
-    return top + static_cast<file_offset>(cursor_row * bytes_per_row + cursor_col);
+    return view.CursorOffset();
 }
 
 uint32_t HexEdit::Percent(file_offset a, file_offset b) {

@@ -6,8 +6,8 @@
 
 void HexEdit::TypeKey(Key key) {
     const uint16_t key_code = key.code;
-    const uint8_t shown = page[cursor_row * bytes_per_row + cursor_col];
-    if (entry_mode == 2) {
+    const uint8_t shown = view.Byte(view.CursorIndex());
+    if (view.pane() == Pane::ascii) {
         if (key_code > 0xFF) return;
         if (read_only) {
             ReadOnlyAlert();
@@ -23,11 +23,10 @@ void HexEdit::TypeKey(Key key) {
         ReadOnlyAlert();
         return;
     }
-    if (entry_mode == 0) {
+    if (!view.LowDigit()) {
         history.HighDigit();
         RecordChange(CursorOffset(), shown, static_cast<uint8_t>((shown & 0x0F) | (digit << 4)));
-        entry_mode = 1;
-        DrawCursor();
+        view.StartLowDigit();
     } else {
         history.LowDigit();
         RecordChange(CursorOffset(), shown, static_cast<uint8_t>((shown & 0xF0) | digit));
@@ -38,7 +37,6 @@ void HexEdit::TypeKey(Key key) {
 void HexEdit::RecordChange(file_offset offset, uint8_t shown, uint8_t new_byte) {
     if (new_byte == shown || offset >= file_size) return;
     history.Note(offset, shown, new_byte);
-    uint8_t colour = attr::change_hex;
     const bool indexed = SyncChangeIndex();
     if (!FindChange(offset, indexed)) {
         ChangeRecord rec{offset, shown, new_byte};
@@ -54,7 +52,6 @@ void HexEdit::RecordChange(file_offset offset, uint8_t shown, uint8_t new_byte) 
         if (new_byte == rec.old_byte) {
             changes.RemoveCurrent();
             if (indexed) change_index.Erase(offset);
-            colour = attr::normal_hex;
         } else {
             rec.new_byte = new_byte;
             changes.ReplaceCurrent(&rec);
@@ -62,11 +59,7 @@ void HexEdit::RecordChange(file_offset offset, uint8_t shown, uint8_t new_byte) 
         }
         if (indexed) change_index.Adopt(changes);
     }
-    if (offset - top < static_cast<file_offset>(page_count)) {
-        page[offset - top] = new_byte;
-        DrawByte(static_cast<int32_t>(offset - top), new_byte, colour);
-    }
-    DrawStatus();
+    if (view.Holds(offset)) view.Bytes()[offset - view.Top()] = new_byte;
 }
 
 void HexEdit::UndoChange(file_offset offset) {
@@ -75,37 +68,31 @@ void HexEdit::UndoChange(file_offset offset) {
     ChangeRecord rec;
     changes.CopyCurrent(&rec);
     history.Note(offset, rec.new_byte, rec.old_byte);
-    page[offset - top] = rec.old_byte;
+    view.Bytes()[offset - view.Top()] = rec.old_byte;
     changes.RemoveCurrent();
     if (indexed) {
         change_index.Erase(offset);
         change_index.Adopt(changes);
     }
-    EraseCursor();
-    DrawByte(static_cast<int32_t>(offset - top), rec.old_byte, attr::normal_hex);
-    DrawCursor();
-    DrawStatus();
+    view.EndDigit();
 }
 
 void HexEdit::Backspace() {
-    if (entry_mode == 1) {
+    if (view.LowDigit()) {
         UndoChange(CursorOffset());
-        entry_mode = 0;
-        DrawCursor();
+        view.EndDigit();
     } else if (MoveLeft()) {
         UndoChange(CursorOffset());
     }
 }
 
 void HexEdit::ReadOnlyAlert() {
-    EraseCursor();
-    con_dim_screen();
+    DimPage();
     Dialog box;
     box.SetTitle("Nibla/32");
     box.AddLine("Unable to change this READ ONLY file.");
     box.AddButton(13, "Enter", "OK");
     uint16_t key = 0;
     box.Run(&key);
-    con_undim_screen();
-    DrawCursor();
+    UndimPage();
 }

@@ -111,7 +111,7 @@ struct MappedStep {
 int HexEdit::FindString(file_offset* offset, FILE* stream) {
     uint8_t* block = static_cast<uint8_t*>(std::malloc(chunk_size));
     if (!block) return -2;
-    EraseCursor();
+    view.EndDigit();
     const time_t started = std::time(nullptr);
     const bool overlay = changes.Count() != 0;
     size_t length = search_len;
@@ -185,7 +185,7 @@ int HexEdit::FindString(file_offset* offset, FILE* stream) {
 
 void HexEdit::SearchProgress(time_t started, bool* boxed, uint32_t percent) {
     if (!*boxed && std::time(nullptr) > started + 1) {
-        con_dim_screen();
+        DimPage();
         OpenProgress("Searching...");
         *boxed = true;
     }
@@ -196,10 +196,9 @@ int HexEdit::EndSearch(uint8_t* block, bool boxed, bool shrank, FILE* stream, in
     std::free(block);
     if (boxed) {
         CloseProgress();
-        con_undim_screen();
+        UndimPage();
     }
     if (shrank && stream == file) MeasureFileAgain();
-    DrawCursor();
     return result;
 }
 
@@ -208,13 +207,6 @@ void HexEdit::MeasureFileAgain() {
     const off_t end = ftello(file);
     if (end < 0) return;
     file_size = static_cast<file_offset>(end);
-    if (top >= file_size && file_size > 0) {
-        top = file_size - 1;
-        top -= top % static_cast<file_offset>(bytes_per_row);
-    } else if (file_size == 0) {
-        top = 0;
-    }
-    KeepCursorInFile();
+    view.KeepInFile(file_size);
     ReloadPage();
-    DrawPage();
 }

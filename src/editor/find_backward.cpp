@@ -64,7 +64,7 @@ struct ZeroCheck {
 int HexEdit::FindStringBackward(file_offset* offset, FILE* stream) {
     uint8_t* block = static_cast<uint8_t*>(std::malloc(chunk_size));
     if (!block) return -2;
-    EraseCursor();
+    view.EndDigit();
     const time_t started = std::time(nullptr);
     const bool overlay = changes.Count() != 0;
     const size_t length = search_len;

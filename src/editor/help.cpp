@@ -1,3 +1,8 @@
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "config/attributes.h"
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "dialog/dialog.h"
@@ -52,9 +57,33 @@ const DialogAlias more_aliases[] = {
     {0x2D00, 0x001B},
 };
 
+// While the first page is open, the status row below the dimmed page tells how to reach the
+// second; the box itself stays as it always was.
+class PageHint {
+  public:
+    PageHint(int row, int columns, uint8_t attr)
+        : row(static_cast<uint16_t>(row)), columns(static_cast<uint16_t>(columns)), attr(attr),
+          dimmed(static_cast<size_t>(columns)) {
+        con_get_cells(this->row, 0, this->columns, 1, dimmed.data());
+    }
+    void Show(bool shown) {
+        con_put_cells(row, 0, columns, 1, dimmed.data());
+        if (!shown) return;
+        con_write_text(row, 0, std::string(columns, ' ').c_str());
+        con_fill_attr(row, 0, columns, 1, attr);
+        con_write_text(row, 1, "PgDn or Shift+F1 shows Help page 2");
+    }
+
+  private:
+    uint16_t row, columns;
+    uint8_t attr;
+    std::vector<Cell> dimmed;
+};
+
 template <size_t Rows, size_t Aliases>
 uint16_t run_help_page(const char* title, const HelpRow (&rows)[Rows],
-                       const DialogAlias (&aliases)[Aliases], const DialogAlias& turn) {
+                       const DialogAlias (&aliases)[Aliases],
+                       std::initializer_list<DialogAlias> turns) {
     Dialog box;
     box.SetTitle(title);
     box.SetSize(49, 18);
@@ -65,7 +94,7 @@ uint16_t run_help_page(const char* title, const HelpRow (&rows)[Rows],
             box.AddButtonAt(r.key, r.label, r.text, r.row, r.column);
     }
     for (const DialogAlias& a : aliases) box.AddKeyAlias(a.key, a.result);
-    box.AddKeyAlias(turn.key, turn.result);
+    for (const DialogAlias& t : turns) box.AddKeyAlias(t.key, t.result);
     uint16_t key = 0;
     box.Run(&key);
     return key;
@@ -88,21 +117,24 @@ DispatchResult HexEdit::Help() {
 }
 
 DispatchResult HexEdit::ShowHelp(bool second_page) {
-    EraseCursor();
-    con_dim_screen();
+    DimPage();
     // PgDn and PgUp turn between the pages; the first page looks as it always did.
     uint16_t key = second_page ? key::page_down : key::page_up;
+    PageHint hint(screen_rows - 1, screen_cols, Attr(attr::status_bar));
     while (key == key::page_down || key == key::page_up) {
+        hint.Show(key == key::page_up);
         if (key == key::page_up)
-            key = run_help_page("Nibla/32 Help", help_rows, help_aliases,
-                                {key::page_down, key::page_down});
+            // Shift+F1 too, as it shows the second page from the editor.
+            key =
+                run_help_page("Nibla/32 Help", help_rows, help_aliases,
+                              {{key::page_down, key::page_down}, {key::shift_f1, key::page_down}});
         else
             key = run_help_page("Nibla/32 Help 2", more_rows, more_aliases,
-                                {key::page_up, key::page_up});
+                                {{key::page_up, key::page_up}});
     }
+    hint.Show(false);
     if (key == 0x3B00) About();
-    con_undim_screen();
-    DrawCursor();
+    UndimPage();
     if (key == 0 || key == 0x001B || key == 0x3B00) return DispatchResult::go_on;
     Key chosen{key};
     return Dispatch(&chosen);

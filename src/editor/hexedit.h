@@ -13,6 +13,7 @@
 #include "editor/commands/command_table.h"
 #include "editor/save_note.h"
 #include "editor/undo_history.h"
+#include "editor/view/page_view.h"
 #include "platform/files.h"
 #include "util/linklist.h"
 
@@ -27,19 +28,6 @@ enum class PrintResult : int32_t {
     // What could be read was printed; the rest of the range is missing.
     read_failed = -5,
     canceled = 27,
-};
-
-// File offsets and sizes. 64-bit, so files of any size the system can hold are edited;
-// arithmetic on them never wraps.
-using file_offset = uint64_t;
-
-// The number of digits of value written in base.
-int digit_count(file_offset value, unsigned base);
-
-// Columns of the status bar's decimal and hexadecimal offset fields.
-struct StatusWidths {
-    int decimal;
-    int hex;
 };
 
 // One pending change to a byte of the file, found in the change list by its offset.
@@ -73,8 +61,12 @@ class HexEdit {
     // Leaves the program's exit status in exit_status: 0 after an edit, exit_failure
     // when the command line, the terminal or the file could not be used.
     void Run(int argc, char** argv);
-    // The main loop's wait for a key; the page follows the window meanwhile.
-    Key NextKey();
+    // One turn of the main loop: the page follows the window and is drawn from the view
+    // and the file, then one key is waited for and dispatched. Dispatch's result; go_on
+    // also when the wait ended without a key.
+    DispatchResult Turn();
+    // The main loop's wait: true with the next key, false when the wait ended without one.
+    bool NextKey(Key* key);
     int ParseArgs(int argc, char** argv, file_offset* start_offset, int* search_at_start);
     void PrintBanner();
 
@@ -84,13 +76,15 @@ class HexEdit {
     // After the window changed size: the page is laid out again as Start would, the
     // cursor's byte kept under the cursor (window.cpp). True when the window had changed.
     bool FollowWindow();
+    // Reads the page's bytes at the page top, pending changes laid over them.
     void LoadPage();
-    void ColourPage();
-    void DrawPage();
-    void DrawByte(int32_t position, uint8_t value, uint8_t attr_index);
-    void DrawCursor();
-    void EraseCursor();
-    void DrawStatus();
+    // The page, the cursor and the status row drawn into the console from the view and the
+    // file; presented at the next wait for input.
+    void Render();
+    // Before a box: the page drawn without the cursor, then dimmed under the box.
+    void DimPage();
+    // After it: the page as it was, then drawn again from the state.
+    void UndimPage();
     file_offset CursorOffset() const;
     static uint32_t Percent(file_offset a, file_offset b);
 
@@ -208,27 +202,14 @@ class HexEdit {
     void SetIgnoreCase(bool ignore) { ignore_case = ignore ? 1 : 0; }
 
     // The editor's state for the run.
-    int32_t marking = 0;
-    file_offset block_start = 0;
-    file_offset block_end = 0;
-    uint8_t* page = nullptr;
-    int32_t bytes_per_row = 0;
-    int32_t page_rows = 0;
-    int32_t page_count = 0;
-    uint32_t page_size = 0;
+    // What the page shows: geometry, page top, cursor, pane, block, the page's bytes.
+    PageView view;
     LinkList changes;
     // The same changes by offset (change_index.h).
     ChangeIndex change_index;
     // The steps of byte changes that undo and redo walk (undo_history.h).
     UndoHistory history;
-    int32_t cursor_row = 0;
-    int32_t cursor_col = 0;
-    int32_t entry_mode = 0;
-    Cell* screen = nullptr;
-    int32_t screen_cols = 0;
-    int32_t screen_rows = 0;
     file_offset file_size = 0;
-    file_offset top = 0;
     Cell* saved_screen = nullptr;
     int32_t saved_cursor_row = 0;
     int32_t saved_cursor_col = 0;
@@ -280,33 +261,26 @@ class HexEdit {
     bool SyncChangeIndex();
     // Makes the record of offset the list's current one; false when there is none.
     bool FindChange(file_offset offset, bool indexed);
-    // Shows the change at page position pos in the page buffer and the change colours.
-    void ColourChange(uint32_t pos, uint8_t new_byte);
     bool HasUnsavedWork() const { return changes.Count() != 0 || work_name[0] != 0; }
     // Gives the terminal back and says there is none to edit on; returns -1.
     int NoTerminal();
     // Position the stream at the page top and read the page again.
     void ReloadPage();
-    // Rows, columns and page size for the window's size; the page and the screen image
-    // allocated for them, the image read back from the console.
-    void ShapePage();
-    // After the file was measured again: the page and the cursor stay inside it.
-    void KeepViewInFile();
-    StatusWidths Widths() const;
-    // The file name and "F1=Help" on the status row, placed after the offset fields.
-    void WriteStatusRow();
-    // The same once the page is up, when the fields changed width; the image follows.
-    void RewriteStatusRow();
+    // The view shaped for a grid of cols x rows, with a page buffer of its size.
+    void ShapePage(int cols, int rows);
+    // The page's rows from its bytes, the pending changes, the block and (with_cursor) the
+    // cursor's highlight.
+    void DrawPageCells(bool with_cursor);
+    // The status row: the offset fields and flags, the file name after them, "F1=Help".
+    void DrawStatusRow();
     // The geometry for a grid of cols x rows of which the terminal shows the first
-    // visible_page_rows page rows; the page, image and status row are made anew.
+    // visible_page_rows page rows; the page is read anew.
     void LayOut(int cols, int rows, int visible_page_rows);
-    StatusWidths status_widths{10, 9};
     // Columns of the dump's offset.
     int DumpWidth() const {
         return file_size <= UINT32_MAX ? 8 : std::max(8, digit_count(file_size, 16));
     }
     uint8_t Attr(int index) const { return attrs[index]; }
-    Cell& ScreenCell(int row, int col) { return screen[row * screen_cols + col]; }
 
     // File operations (workfile.cpp, save.cpp, block.cpp, insert.cpp)
     // Creates a new work file and writes its name (sizeof work_name bytes) into name.
@@ -339,7 +313,6 @@ class HexEdit {
     int SaveWorkFile();
     int SaveInPlace();
     int WriteChanges(const char* name);
-    void KeepCursorInFile();
     // After the file was found shorter than the editor knew: its size, page and cursor.
     void MeasureFileAgain();
     int CopyBlockTo(FILE* clip);

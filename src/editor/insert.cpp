@@ -13,8 +13,7 @@ const uint16_t digit_keys[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9',
 } // namespace
 
 void HexEdit::InsertPrompt() {
-    EraseCursor();
-    con_dim_screen();
+    DimPage();
     char count_text[11] = "";
     Dialog box;
     box.SetTitle("Insert Bytes");
@@ -28,19 +27,14 @@ void HexEdit::InsertPrompt() {
     const file_offset at = CursorOffset();
     // A count that would take the size past what a file offset can hold is refused like 0.
     if (answer == key::esc || count == 0 || count > max_file_size - file_size) {
-        con_undim_screen();
-        DrawCursor();
+        UndimPage();
         return;
     }
     if (InsertBytes(at, count)) {
         GotoOffset(at);
         ReloadPage();
-        con_undim_screen();
-        DrawPage();
-    } else {
-        con_undim_screen();
     }
-    DrawCursor();
+    UndimPage();
 }
 
 int HexEdit::InsertBytes(file_offset offset, file_offset count) {

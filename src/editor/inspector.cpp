@@ -73,8 +73,7 @@ void HexEdit::Inspector() {
         ApplyChanges(bytes, at, static_cast<uint32_t>(have));
     }
 
-    EraseCursor();
-    con_dim_screen();
+    DimPage();
     Dialog box;
     box.SetTitle("Data Inspector");
     // As wide as the widest values, so the box stands in one place whatever it shows.
@@ -119,6 +118,5 @@ void HexEdit::Inspector() {
     box.AddKeyAlias(key::alt_i, key::esc);
     uint16_t answer = 0;
     box.Run(&answer);
-    con_undim_screen();
-    DrawCursor();
+    UndimPage();
 }

@@ -33,8 +33,7 @@ bool decimal_value(const char* s, size_t n, file_offset* value) {
 } // namespace
 
 void HexEdit::Goto() {
-    EraseCursor();
-    con_dim_screen();
+    DimPage();
     Dialog box;
     box.SetTitle("Goto Location");
     box.AddLine("Location:           ");
@@ -47,8 +46,7 @@ void HexEdit::Goto() {
     box.SetField(2, 11, 10, text, location_keys);
     uint16_t answer = 0;
     box.Run(&answer);
-    con_undim_screen();
-    DrawCursor();
+    UndimPage();
     if (answer == 27) return;
     for (char* p = text; *p; ++p)
         *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
@@ -97,19 +95,13 @@ int HexEdit::ParseLocation(char* text, file_offset* offset) {
 
 void HexEdit::GotoOffset(file_offset offset) {
     if (offset > file_size) return;
-    EraseCursor();
-    if (offset >= top && offset - top < page_size) {
-        cursor_row = static_cast<int32_t>((offset - top) / static_cast<file_offset>(bytes_per_row));
-        cursor_col = static_cast<int32_t>((offset - top) % static_cast<file_offset>(bytes_per_row));
-        DrawCursor();
+    view.EndDigit();
+    const file_offset top = view.Top();
+    if (offset >= top && offset - top < view.PageSize()) {
+        view.CursorTo(offset);
         return;
     }
-    top = offset;
-    cursor_row = cursor_col = 0;
-    if (entry_mode == 1) entry_mode = 0;
-    const file_offset into_row = top % static_cast<file_offset>(bytes_per_row);
-    top -= into_row;
-    cursor_col = static_cast<int32_t>(into_row);
+    // The page starts on the offset's row, the cursor on its first row.
+    view.MoveTo(place_on_row(offset, 0, 0, view.BytesPerRow()));
     ReloadPage();
-    DrawPage();
 }

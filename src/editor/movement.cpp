@@ -1,174 +1,149 @@
 #include "editor/hexedit.h"
 
+// Each move changes only the view (and the page's bytes where the page moves); the main
+// loop draws the result. A move that goes nowhere keeps a half typed byte.
+
 int HexEdit::MoveRight() {
     if (CursorOffset() >= file_size) return 0;
-    if (cursor_col < bytes_per_row - 1) {
-        EraseCursor();
-        ++cursor_col;
-        DrawCursor();
-    } else if (cursor_row < page_rows - 1) {
-        EraseCursor();
-        cursor_col = 0;
-        ++cursor_row;
-        DrawCursor();
+    view.EndDigit();
+    if (view.CursorCol() < view.BytesPerRow() - 1) {
+        view.SetCursor(view.CursorRow(), view.CursorCol() + 1);
+    } else if (view.CursorRow() < view.PageRows() - 1) {
+        view.SetCursor(view.CursorRow() + 1, 0);
     } else {
-        top += static_cast<file_offset>(bytes_per_row);
+        view.RowDown();
         ReloadPage();
-        EraseCursor();
-        cursor_col = 0;
-        DrawPage();
+        view.SetCursor(view.CursorRow(), 0);
     }
     return 1;
 }
 
 int HexEdit::MoveLeft() {
-    if (cursor_col > 0) {
-        EraseCursor();
-        --cursor_col;
-        DrawCursor();
+    const int last_col = view.BytesPerRow() - 1;
+    if (view.CursorCol() > 0) {
+        view.EndDigit();
+        view.SetCursor(view.CursorRow(), view.CursorCol() - 1);
         return 1;
     }
-    if (cursor_row > 0) {
-        EraseCursor();
-        cursor_col = bytes_per_row - 1;
-        --cursor_row;
-        DrawCursor();
+    if (view.CursorRow() > 0) {
+        view.EndDigit();
+        view.SetCursor(view.CursorRow() - 1, last_col);
         return 1;
     }
-    if (top != 0) {
-        top -= static_cast<file_offset>(bytes_per_row);
+    if (view.Top() != 0) {
+        view.RowUp();
         ReloadPage();
-        EraseCursor();
-        cursor_col = bytes_per_row - 1;
-        DrawPage();
+        view.EndDigit();
+        view.SetCursor(view.CursorRow(), last_col);
         return 1;
     }
     return 0;
 }
 
 void HexEdit::MoveUp() {
-    if (cursor_row > 0) {
-        EraseCursor();
-        --cursor_row;
-        DrawCursor();
-    } else if (top != 0) {
-        top -= static_cast<file_offset>(bytes_per_row);
+    if (view.CursorRow() > 0) {
+        view.EndDigit();
+        view.SetCursor(view.CursorRow() - 1, view.CursorCol());
+    } else if (view.Top() != 0) {
+        view.RowUp();
         ReloadPage();
-        DrawPage();
     }
 }
 
 void HexEdit::MoveDown() {
-    const file_offset below =
-        top + static_cast<file_offset>((cursor_row + 1) * bytes_per_row + cursor_col);
+    const file_offset below = CursorOffset() + static_cast<file_offset>(view.BytesPerRow());
     if (below > file_size) {
         FileEnd();
         return;
     }
-    if (cursor_row < page_rows - 1) {
-        EraseCursor();
-        ++cursor_row;
-        DrawCursor();
+    if (view.CursorRow() < view.PageRows() - 1) {
+        view.EndDigit();
+        view.SetCursor(view.CursorRow() + 1, view.CursorCol());
     } else {
-        top += static_cast<file_offset>(bytes_per_row);
+        view.RowDown();
         ReloadPage();
-        DrawPage();
     }
 }
 
 void HexEdit::RowStart() {
-    if (cursor_col == 0) return;
-    EraseCursor();
-    cursor_col = 0;
-    DrawCursor();
+    if (view.CursorCol() == 0) return;
+    view.EndDigit();
+    view.SetCursor(view.CursorRow(), 0);
 }
 
 void HexEdit::RowEnd() {
-    int c = bytes_per_row - 1;
+    const int per_row = view.BytesPerRow();
+    int c = per_row - 1;
     // Stops at column 0 even when the file was shortened behind the page.
-    while (c > 0 && cursor_row * bytes_per_row + c > page_count) --c;
-    if (c == cursor_col) return;
-    EraseCursor();
-    cursor_col = c;
-    DrawCursor();
+    while (c > 0 && view.CursorRow() * per_row + c > view.Count()) --c;
+    if (c == view.CursorCol()) return;
+    view.EndDigit();
+    view.SetCursor(view.CursorRow(), c);
 }
 
 void HexEdit::PageUp() {
+    const file_offset top = view.Top();
     if (top != 0) {
-        if (top > page_size)
-            top -= page_size - static_cast<file_offset>(bytes_per_row);
-        else
-            top = 0;
+        const file_offset size = view.PageSize();
+        view.SetTop(top > size ? top - (size - static_cast<file_offset>(view.BytesPerRow())) : 0);
         ReloadPage();
-        DrawPage();
-    } else if (cursor_row != 0) {
-        EraseCursor();
-        cursor_row = 0;
-        DrawCursor();
+    } else if (view.CursorRow() != 0) {
+        view.EndDigit();
+        view.SetCursor(0, view.CursorCol());
     }
 }
 
 void HexEdit::PageDown() {
-    if (static_cast<uint32_t>(page_count) == page_size) {
-        top += page_size - static_cast<file_offset>(bytes_per_row);
+    if (view.Full()) {
+        view.SetTop(view.Top() + view.PageSize() - static_cast<file_offset>(view.BytesPerRow()));
         ReloadPage();
-        if (cursor_row * bytes_per_row + cursor_col > page_count) PageEnd();
-        DrawPage();
+        if (view.CursorIndex() > view.Count()) PageEnd();
     } else {
         PageEnd();
     }
 }
 
 void HexEdit::PageTop() {
-    if (cursor_row == 0 && cursor_col == 0) return;
-    EraseCursor();
-    cursor_row = cursor_col = 0;
-    DrawCursor();
+    if (view.CursorRow() == 0 && view.CursorCol() == 0) return;
+    view.EndDigit();
+    view.SetCursor(0, 0);
 }
 
 void HexEdit::PageEnd() {
-    int row, col;
-    if (static_cast<uint32_t>(page_count) != page_size) {
-        row = page_count / bytes_per_row;
-        col = page_count % bytes_per_row;
-    } else {
-        row = page_rows - 1;
-        col = bytes_per_row - 1;
+    const int per_row = view.BytesPerRow();
+    int row = view.PageRows() - 1, col = per_row - 1;
+    if (!view.Full()) {
+        row = view.Count() / per_row;
+        col = view.Count() % per_row;
     }
-    if (row == cursor_row && col == cursor_col) return;
-    EraseCursor();
-    cursor_row = row;
-    cursor_col = col;
-    DrawCursor();
+    if (row == view.CursorRow() && col == view.CursorCol()) return;
+    view.EndDigit();
+    view.SetCursor(row, col);
 }
 
 void HexEdit::FileTop() {
-    if (top == 0) {
+    if (view.Top() == 0) {
         PageTop();
         return;
     }
-    top = 0;
-    fseeko(file, 0, SEEK_SET);
-    EraseCursor();
-    cursor_row = cursor_col = 0;
-    LoadPage();
-    DrawPage();
+    view.EndDigit();
+    view.MoveTo({0, 0, 0});
+    ReloadPage();
 }
 
 void HexEdit::FileEnd() {
-    if (static_cast<uint32_t>(page_count) == page_size) {
-        const file_offset row_bytes = static_cast<file_offset>(bytes_per_row);
+    if (view.Full()) {
+        const file_offset row_bytes = static_cast<file_offset>(view.BytesPerRow());
+        const file_offset size = view.PageSize();
         // The row that holds the end position becomes the page's last row.
         const file_offset last_row = file_size - file_size % row_bytes;
-        top = last_row + row_bytes > page_size ? last_row + row_bytes - page_size : 0;
+        view.SetTop(last_row + row_bytes > size ? last_row + row_bytes - size : 0);
         ReloadPage();
-        if (cursor_row * bytes_per_row + cursor_col > page_count) PageEnd();
-        DrawPage();
+        if (view.CursorIndex() > view.Count()) PageEnd();
     }
     PageEnd();
 }
 
 void HexEdit::TogglePane() {
-    entry_mode = entry_mode == 2 ? 0 : 2;
-    DrawCursor();
+    view.SetPane(view.pane() == Pane::ascii ? Pane::hex : Pane::ascii);
 }

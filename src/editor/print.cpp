@@ -114,20 +114,18 @@ void HexEdit::Print() {
     box.SetField(2, 11, 30, print_destination, nullptr);
     box.AddButton(0x3B00, "F1", "Print File");
     box.AddButton(0x3C00, "F2", "Print Page");
-    if (marking) box.AddButton(0x3D00, "F3", "Print Block");
+    if (view.Marking()) box.AddButton(0x3D00, "F3", "Print Block");
     box.AddButton(27, "Esc", "Cancel");
-    EraseCursor();
-    con_dim_screen();
+    DimPage();
     uint16_t key = 0;
     box.Run(&key);
     if (key == 0x3B00)
         PrintRange(print_destination, 0, file_size);
     else if (key == 0x3C00)
-        PrintRange(print_destination, top, top + page_size);
-    else if (key == 0x3D00 && marking)
-        PrintRange(print_destination, block_start, block_end + 1);
-    con_undim_screen();
-    DrawCursor();
+        PrintRange(print_destination, view.Top(), view.Top() + view.PageSize());
+    else if (key == 0x3D00 && view.Marking())
+        PrintRange(print_destination, view.BlockStart(), view.BlockEnd() + 1);
+    UndimPage();
 }
 
 PrintResult HexEdit::PrintRange(const char* destination, file_offset from, file_offset to) {

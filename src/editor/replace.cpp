@@ -30,8 +30,7 @@ void HexEdit::Replace() {
     box.AddButtonAt(key::enter, "Enter", "Replace", 15, 16);
     box.AddButtonAt(key::esc, " Esc ", "Cancel", 15, 33);
 
-    EraseCursor();
-    con_dim_screen();
+    DimPage();
     box.Show();
     int32_t top_row = 0, left_column = 0;
     uint16_t width = 0, height = 0;
@@ -39,8 +38,7 @@ void HexEdit::Replace() {
     if (box.GetFrame(&top_row, &left_column, &width, &height) == BoxResult::done)
         typed = EditReplaceStrings(top_row, left_column);
     box.Hide();
-    con_undim_screen();
-    DrawCursor();
+    UndimPage();
     if (typed != FieldsAnswer::enter || search_len == 0 || replace_len != search_len) return;
 
     bool any = false;
@@ -63,8 +61,7 @@ void HexEdit::Replace() {
         from = hit + search_len;
     }
     if (any) return;
-    EraseCursor();
-    con_dim_screen();
+    DimPage();
     box.Reset();
     box.SetTitle("String Not Found");
     box.AddPaddedLine(search_text, search_len);
@@ -72,8 +69,7 @@ void HexEdit::Replace() {
     box.AddKeyAlias(key::esc, key::enter);
     uint16_t answer = 0;
     box.Run(&answer);
-    con_undim_screen();
-    DrawCursor();
+    UndimPage();
 }
 
 // The bytes of the file at offset as shown, pending changes laid over them.
@@ -119,8 +115,7 @@ void HexEdit::ReplaceAll(file_offset offset) {
     Matcher matcher(search_text, length, ignore_case);
     for (;;) {
         if (!boxed && std::time(nullptr) > started + 1) {
-            EraseCursor();
-            con_dim_screen();
+            DimPage();
             OpenProgress("Replacing...");
             boxed = true;
         }
@@ -145,23 +140,24 @@ void HexEdit::ReplaceAll(file_offset offset) {
     std::free(block);
     if (boxed) {
         CloseProgress();
-        con_undim_screen();
-        // The bytes replaced while the box was up went to the page under the dimmed copy.
-        DrawPage();
+        UndimPage();
     }
 }
 
 // The question for one hit stands on the status row, so the hit stays in sight.
 uint16_t HexEdit::AskReplace() {
     const char* question = "Replace? Yes, No, All, Esc";
-    const int status_end = 28 + (status_widths.decimal - 10) + (status_widths.hex - 9);
-    int column = screen_cols - static_cast<int>(std::strlen(question));
+    const int status_end = status_end_column(status_widths(file_size));
+    const int cols = view.Cols();
+    int column = cols - static_cast<int>(std::strlen(question));
     if (column < status_end) {
         question = "Replace? Y/N/A/Esc";
-        column = screen_cols - static_cast<int>(std::strlen(question));
+        column = cols - static_cast<int>(std::strlen(question));
     }
-    const uint16_t row = static_cast<uint16_t>(screen_rows - 1);
-    const uint16_t width = static_cast<uint16_t>(screen_cols - column);
+    // The hit shows under the question; the status row is whole again after it.
+    Render();
+    const uint16_t row = static_cast<uint16_t>(view.StatusRow());
+    const uint16_t width = static_cast<uint16_t>(cols - column);
     std::string blank(width, ' ');
     con_write_text(row, static_cast<uint16_t>(column), blank.c_str());
     con_write_text(row, static_cast<uint16_t>(column), question);
@@ -171,6 +167,6 @@ uint16_t HexEdit::AskReplace() {
         if (k >= 'a' && k <= 'z') k = static_cast<uint16_t>(k - 0x20);
         if (k == 'Y' || k == 'N' || k == 'A' || k == key::esc) answer = k;
     }
-    con_put_cells(row, static_cast<uint16_t>(column), width, 1, &ScreenCell(row, column));
+    Render();
     return answer;
 }

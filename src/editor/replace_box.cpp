@@ -59,8 +59,9 @@ FieldsAnswer HexEdit::EditReplaceStrings(int32_t top_row, int32_t left_column) {
     for (const ByteField& f : fields) paint(f);
     int active = 0;
     select(active);
-    if (entry_mode != 2) entry_mode = 0;
-    fields[active].end(entry_mode);
+    // The box types into the pane the editor is in, and leaves the editor in the one it ends in.
+    FieldEntry entry{view.pane()};
+    fields[active].end(entry);
 
     uint8_t half = 0;
     bool message = false;
@@ -72,27 +73,29 @@ FieldsAnswer HexEdit::EditReplaceStrings(int32_t top_row, int32_t left_column) {
         }
         if (k == key::enter && active == 0) {
             active = 1;
-            if (entry_mode == 1) entry_mode = 0;
+            entry.low_digit = false;
             select(active);
         } else if (k == key::enter || k == key::esc) {
-            if (entry_mode == 1) entry_mode = 0;
-            if (k == key::esc || search_len == 0 || replace_len == search_len)
+            entry.low_digit = false;
+            if (k == key::esc || search_len == 0 || replace_len == search_len) {
+                view.SetPane(entry.pane);
                 return static_cast<FieldsAnswer>(k);
+            }
             // Another length would move every byte after each hit: the file keeps its length.
             at(message_row, 1, "The replacement must be as long as the search.");
             message = true;
         } else if (k == key::up || k == key::down) {
             active = k == key::up ? 0 : 1;
-            if (entry_mode == 1) entry_mode = 0;
+            entry.low_digit = false;
             select(active);
         } else if (k == key::alt_c) {
             ignore_case = !ignore_case;
             answer();
         } else if (k == key::tab) {
-            entry_mode = entry_mode == 2 ? 0 : 2;
+            entry = FieldEntry{entry.pane == Pane::ascii ? Pane::hex : Pane::ascii};
         } else {
-            fields[active].key(k, &entry_mode, &half);
+            fields[active].key(k, &entry, &half);
         }
-        fields[active].end(entry_mode);
+        fields[active].end(entry);
     }
 }

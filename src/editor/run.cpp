@@ -39,8 +39,6 @@ HexEdit::HexEdit() : attrs(attribute_block()) {
 HexEdit::~HexEdit() {
     std::free(file_name);
     std::free(config_path);
-    std::free(page);
-    std::free(screen);
     std::free(saved_screen);
     if (file) std::fclose(file);
 }
@@ -51,13 +49,23 @@ void on_ctrl_c() {
     term::wake();
 }
 
-Key HexEdit::NextKey() {
-    for (;;) {
-        // No box is open here: a window that changed size meanwhile gets its new page now.
-        FollowWindow();
-        if (keys.poll()) return keys.get_key();
-        term::wait_input(-1);
+bool HexEdit::NextKey(Key* key) {
+    // The poll presents the frame drawn before it.
+    if (keys.poll()) {
+        *key = keys.get_key();
+        return true;
     }
+    term::wait_input(-1);
+    return false;
+}
+
+DispatchResult HexEdit::Turn() {
+    // No box is open here: a window that changed size meanwhile gets its new page now.
+    FollowWindow();
+    Render();
+    Key key;
+    if (!NextKey(&key)) return DispatchResult::go_on;
+    return Dispatch(&key);
 }
 
 void HexEdit::Run(int argc, char** argv) {
@@ -86,10 +94,8 @@ void HexEdit::Run(int argc, char** argv) {
         } else if (opened == 1 && Start() == 0) {
             if (start_offset != 0) GotoOffset(start_offset);
             if (search_at_start) Search(1);
-            Key key;
-            do {
-                key = NextKey();
-            } while (Dispatch(&key) == DispatchResult::go_on);
+            while (Turn() == DispatchResult::go_on) {
+            }
             if (config_changed) StoreConfig();
             RestoreConsole();
             if (const char* note = LeftWorkFileNote()) std::printf("\n%s\n", note);

@@ -221,17 +221,8 @@ int HexEdit::SaveInPlace() {
     return 1;
 }
 
-void HexEdit::KeepCursorInFile() {
-    if (CursorOffset() <= file_size) return;
-    // The discarded copy was longer: the cursor goes to the end position.
-    const file_offset at = file_size - top;
-    cursor_row = static_cast<int32_t>(at / static_cast<file_offset>(bytes_per_row));
-    cursor_col = static_cast<int32_t>(at % static_cast<file_offset>(bytes_per_row));
-}
-
 int HexEdit::ConfirmSave() {
-    EraseCursor();
-    con_dim_screen();
+    DimPage();
     Dialog box;
     box.SetTitle("Confirm Save");
     box.AddLine("  Would you like to save");
@@ -265,22 +256,16 @@ int HexEdit::ConfirmSave() {
             disk_file = platform::identify_open(file);
             fseeko(file, 0, SEEK_END);
             file_size = static_cast<file_offset>(ftello(file));
-            if (top >= file_size && file_size > 0) {
-                // Also when the page began exactly at the old end: a page without bytes.
-                top = file_size - 1;
-                top -= top % static_cast<file_offset>(bytes_per_row);
-            } else if (file_size == 0) {
-                top = 0;
-            }
         }
         changes.Clear();
         history.Clear();
-        KeepCursorInFile();
+        // The discarded copy may have been longer.
+        view.KeepInFile(file_size);
     }
     if (answer == 'Y' || answer == 'N') {
         ReloadPage();
-        DrawPage();
     }
-    DrawCursor();
+    // What follows may be another box over this page, or the end of the run.
+    Render();
     return answer;
 }

@@ -35,8 +35,7 @@ void HexEdit::Search(int repeat, bool backward) {
 
     FieldsAnswer answer = FieldsAnswer::enter;
     if (repeat != 1 || search_len == 0) {
-        EraseCursor();
-        con_dim_screen();
+        DimPage();
         box.Show();
         int32_t top_row = 0, left_column = 0;
         uint16_t width = 0, height = 0;
@@ -52,8 +51,7 @@ void HexEdit::Search(int repeat, bool backward) {
             answer = FieldsAnswer::esc;
         }
         box.Hide();
-        con_undim_screen();
-        DrawCursor();
+        UndimPage();
     }
     if (answer == FieldsAnswer::esc || search_len == 0) return;
 
@@ -62,8 +60,7 @@ void HexEdit::Search(int repeat, bool backward) {
         GotoOffset(at);
         return;
     }
-    EraseCursor();
-    con_dim_screen();
+    DimPage();
     box.Reset();
     box.SetTitle("String Not Found");
     box.AddPaddedLine(search_text, search_len);
@@ -71,8 +68,7 @@ void HexEdit::Search(int repeat, bool backward) {
     box.AddKeyAlias(27, 13);
     uint16_t chosen = 0;
     box.Run(&chosen);
-    con_undim_screen();
-    DrawCursor();
+    UndimPage();
 }
 
 FieldsAnswer HexEdit::EditSearchString(int32_t top_row, int32_t left_column) {
@@ -83,26 +79,27 @@ FieldsAnswer HexEdit::EditSearchString(int32_t top_row, int32_t left_column) {
     con_cursor_shape(25);
     show_answer(field, ignore_case);
     for (int i = 0; i < search_len; ++i) field.byte(i, search_text[i]);
-    if (entry_mode != 2) entry_mode = 0;
-    field.end(entry_mode);
+    // The box types into the pane the editor is in, and leaves the editor in the one it ends in.
+    FieldEntry entry{view.pane()};
+    field.end(entry);
 
     uint8_t half = 0;
     for (;;) {
         const uint16_t key = kb.get_key().code;
         if (key == 13 || key == 27) {
             // The half-typed byte belongs to the box; the editor resumes on a whole byte.
-            if (entry_mode == 1) entry_mode = 0;
+            view.SetPane(entry.pane);
             return static_cast<FieldsAnswer>(key);
         }
         if (key == 0x2E00) {
             ignore_case = !ignore_case;
             show_answer(field, ignore_case);
-            field.end(entry_mode);
+            field.end(entry);
         } else if (key == 9) {
-            entry_mode = entry_mode == 2 ? 0 : 2;
-            field.end(entry_mode);
-        } else if (field.key(key, &entry_mode, &half)) {
-            field.end(entry_mode);
+            entry = FieldEntry{entry.pane == Pane::ascii ? Pane::hex : Pane::ascii};
+            field.end(entry);
+        } else if (field.key(key, &entry, &half)) {
+            field.end(entry);
         }
     }
 }

@@ -18,15 +18,14 @@ uint8_t HexEdit::ShownByte(file_offset offset, uint8_t fallback) {
         changes.CopyCurrent(&rec);
         return rec.new_byte;
     }
-    if (offset >= top && offset - top < static_cast<file_offset>(page_count))
-        return page[offset - top];
+    if (view.Holds(offset)) return view.Byte(static_cast<int>(offset - view.Top()));
     return fallback;
 }
 
 // Each byte is set as if the user typed its earlier (or later) value, so the change list,
 // its colours and the '*' follow by the usual rules.
 void HexEdit::ReplayStep(const std::vector<UndoHistory::Edit>& step, bool undo) {
-    EraseCursor();
+    view.EndDigit();
     history.replaying = true;
     bool in_step = true;
     const size_t n = step.size();
@@ -43,5 +42,4 @@ void HexEdit::ReplayStep(const std::vector<UndoHistory::Edit>& step, bool undo) 
     history.replaying = false;
     if (!in_step) history.Clear();
     GotoOffset(step.front().offset);
-    DrawCursor();
 }

@@ -258,5 +258,5 @@ void HexEdit::SwitchToWorkFile(const char* name, const char* title) {
     }
     fseeko(file, 0, SEEK_END);
     file_size = static_cast<file_offset>(ftello(file));
-    KeepViewInFile();
+    view.KeepInFile(file_size);
 }

@@ -123,7 +123,7 @@ TEST_F(Chart, KeysMoveTheSelectionAndTheWindow) {
         Window(ChartFrame(), &first, &selected);
         EXPECT_EQ(first, c.first);
         EXPECT_EQ(first + selected, c.selection);
-        EXPECT_EQ(ed->page[0], c.selection) << "Enter writes the selection";
+        EXPECT_EQ(ed->view.Byte(0), c.selection) << "Enter writes the selection";
         ed->RestoreConsole();
     }
 }
@@ -153,7 +153,7 @@ TEST_F(Chart, SameValueOrEscRecordsNothing) {
     Answer({key::down, key::down, key::esc});
     Press(key::ctrl_a);
     EXPECT_EQ(ed->changes.Count(), 0);
-    EXPECT_EQ(ed->page[0], 0x41);
+    EXPECT_EQ(ed->view.Byte(0), 0x41);
     EXPECT_FALSE(Screen().contains("ASCII Chart")) << "the box is gone";
 }
 

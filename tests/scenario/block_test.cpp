@@ -40,7 +40,7 @@ TEST_F(Block, ABlockFromOneToTheEndLeavesOneByteAndTheCursorAtTheEnd) {
     EXPECT_EQ(Clip("cut.bin"), fileops::slice(bytes, 1, 99));
     EXPECT_EQ(Disk(), bytes) << "the user's file changes only on save";
     EXPECT_EQ(Status()[27], '*');
-    EXPECT_EQ(ed->marking, 0);
+    EXPECT_EQ(ed->view.Marking(), 0);
     Press(key::alt_s);
     EXPECT_EQ(Disk(), std::vector<uint8_t>{bytes[0]});
     EXPECT_TRUE(work_files_in(dir->path()).empty());
@@ -174,7 +174,7 @@ TEST_F(Block, CopyWritesPendingChangesAndKeepsThem) {
     EXPECT_EQ(Clip(), expected) << "the change in the second chunk is laid over it too";
     EXPECT_EQ(ed->changes.Count(), 2);
     EXPECT_EQ(Disk(), bytes);
-    EXPECT_EQ(ed->marking, 0);
+    EXPECT_EQ(ed->view.Marking(), 0);
 }
 
 TEST_F(Block, EscDuringACopyKeepsWholeChunksAndSaysNothing) {
@@ -247,7 +247,7 @@ TEST_F(Block, FailuresToOpenTheNamedFile) {
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->contains("Block Copy"));
     EXPECT_EQ(Disk(), bytes);
-    EXPECT_EQ(ed->marking, 0);
+    EXPECT_EQ(ed->view.Marking(), 0);
 
     answer_name("missing/none.clp");
     Answer({key::enter});
@@ -299,7 +299,7 @@ TEST_F(Block, TheFileBoxCancelledChangesNothing) {
         mark(*ed, 0, 9);
         Answer({key::esc});
         Press(command);
-        EXPECT_EQ(ed->marking, 0);
+        EXPECT_EQ(ed->view.Marking(), 0);
     }
     EXPECT_FALSE(file_exists(dir->file("Nibla32.clp")));
     EXPECT_EQ(ed->file_size, 60u);

@@ -54,9 +54,10 @@ TEST_F(Dispatch, UnclaimedCodesDoNothing) {
 TEST_F(Dispatch, CtrlIIsTab) {
     ASSERT_EQ(Open(std::vector<uint8_t>(50, 0)), 0);
     Press(0x0009);
-    EXPECT_EQ(ed->entry_mode, 2);
+    EXPECT_EQ(ed->view.pane(), Pane::ascii);
     Press(0x0009);
-    EXPECT_EQ(ed->entry_mode, 0);
+    EXPECT_FALSE(ed->view.LowDigit());
+    EXPECT_EQ(ed->view.pane(), Pane::hex);
 }
 
 TEST_F(Dispatch, ReadOnlyGuardsChangingCommands) {

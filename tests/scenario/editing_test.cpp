@@ -37,7 +37,8 @@ TEST_F(Editing, SameDigitRecordsNothingButMovesToTheLowNibble) {
     ASSERT_EQ(Open(std::vector<uint8_t>(10, 0x4A)), 0);
     Press('4');
     EXPECT_EQ(ed->changes.Count(), 0);
-    EXPECT_EQ(ed->entry_mode, 1);
+    EXPECT_EQ(ed->view.pane(), Pane::hex);
+    EXPECT_TRUE(ed->view.LowDigit());
     Press('a');
     EXPECT_EQ(ed->changes.Count(), 0) << "lower-case a is the same nibble";
     EXPECT_EQ(ed->CursorOffset(), 1u);
@@ -72,9 +73,9 @@ TEST_F(Editing, BackspaceUndoesToTheFilesByte) {
         for (uint16_t k : c.keys) Press(k);
         Press(key::backspace);
         EXPECT_EQ(ed->changes.Count(), 0);
-        EXPECT_EQ(ed->page[0], 0x5A);
+        EXPECT_EQ(ed->view.Byte(0), 0x5A);
         EXPECT_EQ(ed->CursorOffset(), c.cursor);
-        EXPECT_NE(ed->entry_mode, 1);
+        EXPECT_FALSE(ed->view.LowDigit());
         EXPECT_EQ(Screen().text(0, 0, 2), "5a");
         ed->RestoreConsole();
     }
@@ -92,9 +93,9 @@ TEST_F(Editing, AsciiPaneStoresEveryUnclaimedCode) {
     ASSERT_EQ(Open(std::vector<uint8_t>(10, 0)), 0);
     Press(key::tab);
     Keys({'a', key::enter, 0xFFE9});
-    EXPECT_EQ(ed->page[0], 'a');
-    EXPECT_EQ(ed->page[1], 0x0D) << "Enter is not claimed by the dispatcher";
-    EXPECT_EQ(ed->page[2], 0x00) << "typed characters above 0x7F are ignored";
+    EXPECT_EQ(ed->view.Byte(0), 'a');
+    EXPECT_EQ(ed->view.Byte(1), 0x0D) << "Enter is not claimed by the dispatcher";
+    EXPECT_EQ(ed->view.Byte(2), 0x00) << "typed characters above 0x7F are ignored";
     EXPECT_EQ(ed->CursorOffset(), 2u);
 }
 
@@ -103,9 +104,9 @@ TEST_F(Editing, AsciiTypingOnTheLastByteOfAPageScrolls) {
     ed->GotoOffset(479);
     Press(key::tab);
     Press('a');
-    EXPECT_EQ(ed->top, 20u);
-    EXPECT_EQ(ed->cursor_row, 23);
-    EXPECT_EQ(ed->cursor_col, 0);
+    EXPECT_EQ(ed->view.Top(), 20u);
+    EXPECT_EQ(ed->view.CursorRow(), 23);
+    EXPECT_EQ(ed->view.CursorCol(), 0);
     EXPECT_EQ(Screen().at(22, 79).ch, 'a');
 }
 
@@ -119,10 +120,12 @@ TEST_F(Editing, NothingIsRecordedAtTheEndPosition) {
 TEST_F(Editing, ChangesSurviveScrollingAway) {
     ASSERT_EQ(Open(std::vector<uint8_t>(2000, 0)), 0);
     Keys({'a', 'b', key::ctrl_page_down, key::ctrl_page_up});
-    EXPECT_EQ(ed->page[0], 0xAB);
+    EXPECT_EQ(ed->view.Byte(0), 0xAB);
     EXPECT_EQ(Screen().at(0, 0).attr, 0x4F);
     EXPECT_EQ(Screen().at(0, 60).attr, 0xCF);
-    EXPECT_EQ(ed->screen[0].attr, 0x9E) << "the image keeps the change colour";
+    Press(key::right);
+    EXPECT_EQ(Screen().at(0, 0).attr, 0x9E) << "the change colour shows once the cursor leaves";
+    EXPECT_EQ(Screen().at(0, 60).attr, 0x1E);
 }
 
 TEST_F(Editing, ReadOnlyRefusesChanges) {
@@ -131,7 +134,8 @@ TEST_F(Editing, ReadOnlyRefusesChanges) {
     Answer({key::enter});
     Press('4');
     EXPECT_EQ(ed->changes.Count(), 0);
-    EXPECT_EQ(ed->entry_mode, 0);
+    EXPECT_FALSE(ed->view.LowDigit());
+    EXPECT_EQ(ed->view.pane(), Pane::hex);
     Press('z'); // not a digit: no box, nothing queued needed
     Press(key::tab);
     Answer({key::enter});

@@ -126,7 +126,7 @@ TEST_F(Help, RowsDispatchLikeTheirKeys) {
 
     Answer({key::tab});
     Press(key::f1);
-    EXPECT_EQ(ed->entry_mode, 2);
+    EXPECT_EQ(ed->view.pane(), Pane::ascii);
 
     Keys({'Q'});
     ASSERT_EQ(ed->changes.Count(), 1);

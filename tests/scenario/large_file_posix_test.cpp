@@ -66,12 +66,13 @@ class LargeFile : public EditorTest, public testing::WithParamInterface<Layout> 
     // The first row of the page shows the model's bytes from top.
     void ExpectPage() {
         memdev::Frame f = Screen();
-        const std::vector<uint8_t> want = model.Read(ed->top, 20);
+        const std::vector<uint8_t> want = model.Read(ed->view.Top(), 20);
         for (int j = 0; j < 20; ++j) {
             char hex[3] = "  ";
-            if (ed->top + static_cast<uint64_t>(j) < model.size)
+            if (ed->view.Top() + static_cast<uint64_t>(j) < model.size)
                 std::snprintf(hex, sizeof hex, "%02x", want[static_cast<size_t>(j)]);
-            ASSERT_EQ(f.text(0, 3 * j, 2), hex) << "offset " << ed->top + static_cast<uint64_t>(j);
+            ASSERT_EQ(f.text(0, 3 * j, 2), hex)
+                << "offset " << ed->view.Top() + static_cast<uint64_t>(j);
         }
     }
 

@@ -66,9 +66,9 @@ class Model : public EditorTest {
         for (int i = 0; i < downs; ++i) Press(key::down, control_flag::shift);
         for (int i = 0; i < pages; ++i) Press(key::page_down, control_flag::shift);
         *to = ed->CursorOffset() - base;
-        ASSERT_EQ(ed->marking, 1);
-        ASSERT_EQ(ed->block_start, base + std::min(*from, *to));
-        ASSERT_EQ(ed->block_end, base + std::max(*from, *to));
+        ASSERT_EQ(ed->view.Marking(), 1);
+        ASSERT_EQ(ed->view.BlockStart(), base + std::min(*from, *to));
+        ASSERT_EQ(ed->view.BlockEnd(), base + std::max(*from, *to));
         if (*to < *from) std::swap(*from, *to);
     }
 
@@ -155,8 +155,8 @@ class Model : public EditorTest {
     // What the page shows on its first row.
     void CheckPage() {
         memdev::Frame f = Screen();
-        for (int j = 0; j < ed->bytes_per_row; ++j) {
-            const file_offset o = ed->top + static_cast<file_offset>(j);
+        for (int j = 0; j < ed->view.BytesPerRow(); ++j) {
+            const file_offset o = ed->view.Top() + static_cast<file_offset>(j);
             char hex[3] = "  ";
             if (o < base)
                 std::snprintf(hex, sizeof hex, "00");

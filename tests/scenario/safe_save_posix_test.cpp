@@ -40,11 +40,14 @@ struct stat stat_of(const std::string& name) {
     return st;
 }
 
+constexpr const char* no_tmpfs = "mounting a tmpfs needs root or user namespaces (unshare -rm)";
+
 bool no_unable_box() {
     return memdev::find_frame("Unable") == nullptr;
 }
 
 TEST_F(SafeSave, AFullDiskDoesNotStopASaveThatReplacesTheFile) {
+    if (fileops::rerun_in_own_namespace() == fileops::Rerun::done) return;
     struct Case {
         size_t disk;
         size_t file;
@@ -57,7 +60,7 @@ TEST_F(SafeSave, AFullDiskDoesNotStopASaveThatReplacesTheFile) {
         SCOPED_TRACE(c.disk);
         SmallDisk disk(dir->file("disk"), c.disk);
         if (!disk.ok()) {
-            GTEST_SKIP() << "cannot mount a tmpfs here";
+            GTEST_SKIP() << no_tmpfs;
         }
         const auto bytes = pattern_bytes(c.file);
         const auto piece = pattern_bytes(c.pasted + 3);
@@ -95,8 +98,9 @@ TEST_F(SafeSave, AFullDiskDoesNotStopASaveThatReplacesTheFile) {
 }
 
 TEST_F(SafeSave, AFullDiskStopsACopyWithNothingLeftOver) {
+    if (fileops::rerun_in_own_namespace() == fileops::Rerun::done) return;
     SmallDisk disk(dir->file("disk"), mib);
-    if (!disk.ok()) GTEST_SKIP() << "cannot mount a tmpfs here";
+    if (!disk.ok()) GTEST_SKIP() << no_tmpfs;
     // The work file needs as much room again as the file: the disk has not got it.
     const auto bytes = pattern_bytes(600 * kib);
     write_file(disk.file("data.bin"), bytes);
@@ -136,8 +140,9 @@ TEST_F(SafeSave, AFullDiskStopsACopyWithNothingLeftOver) {
 }
 
 TEST_F(SafeSave, ABlockThatDoesNotFitLeavesTheNamedFileAsItWas) {
+    if (fileops::rerun_in_own_namespace() == fileops::Rerun::done) return;
     SmallDisk disk(dir->file("disk"), mib);
-    if (!disk.ok()) GTEST_SKIP() << "cannot mount a tmpfs here";
+    if (!disk.ok()) GTEST_SKIP() << no_tmpfs;
     const auto bytes = pattern_bytes(600 * kib);
     const std::vector<uint8_t> kept = {'K', 'E', 'E', 'P'};
     write_file(disk.file("data.bin"), bytes);
@@ -164,9 +169,10 @@ TEST_F(SafeSave, ABlockThatDoesNotFitLeavesTheNamedFileAsItWas) {
 }
 
 TEST_F(SafeSave, ASaveInPlaceThatFindsNoRoomChangesNothingAndCanBeTriedAgain) {
+    if (fileops::rerun_in_own_namespace() == fileops::Rerun::done) return;
     SmallDisk disk(dir->file("disk"), 8 * mib);
     if (!disk.ok()) {
-        GTEST_SKIP() << "cannot mount a tmpfs here";
+        GTEST_SKIP() << no_tmpfs;
     }
     const auto bytes = pattern_bytes(mib);
     write_file(disk.file("data.bin"), bytes);
@@ -233,6 +239,7 @@ TEST_F(SafeSave, AFileSizeLimitIsFoundBeforeTheFileIsRewritten) {
 }
 
 TEST_F(SafeSave, CreatingAFileOnASmallDisk) {
+    if (fileops::rerun_in_own_namespace() == fileops::Rerun::done) return;
     struct Case {
         const char* count;
         bool on_tmpfs; // else under a file-size limit
@@ -246,7 +253,7 @@ TEST_F(SafeSave, CreatingAFileOnASmallDisk) {
         SCOPED_TRACE(std::string(c.count) + (c.on_tmpfs ? " on tmpfs" : " limited"));
         SmallDisk disk(dir->file("disk"), 2 * mib);
         if (c.on_tmpfs && !disk.ok()) {
-            GTEST_SKIP() << "cannot mount a tmpfs here";
+            GTEST_SKIP() << no_tmpfs;
         }
         ASSERT_EQ(chdir(disk.path().c_str()), 0);
         const int status = in_child([&] {
@@ -281,11 +288,15 @@ TEST_F(SafeSave, ReplacingKeepsModeOwnerAndTheNameThatWasOpened) {
         bool link_is_symbolic;
     };
     const Case cases[] = {{"data.bin", false}, {"link.bin", true}};
+    // Only root may give the file to another user; anyone else checks the rest.
+    const bool root = geteuid() == 0;
+    const uid_t owner = root ? 65534 : geteuid();
+    const gid_t group = root ? 65534 : getegid();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.opened);
         const auto bytes = pattern_bytes(5000);
         write_file(dir->file("data.bin"), bytes);
-        ASSERT_EQ(chown(dir->file("data.bin").c_str(), 65534, 65534), 0);
+        ASSERT_EQ(chown(dir->file("data.bin").c_str(), owner, group), 0);
         ASSERT_EQ(chmod(dir->file("data.bin").c_str(), 0640), 0);
         if (c.link_is_symbolic) {
             ASSERT_EQ(symlink("data.bin", "link.bin"), 0);
@@ -300,8 +311,8 @@ TEST_F(SafeSave, ReplacingKeepsModeOwnerAndTheNameThatWasOpened) {
         const struct stat after = stat_of("data.bin");
         EXPECT_NE(after.st_ino, before) << "the work file took the name in one step";
         EXPECT_EQ(after.st_mode & 07777, 0640u);
-        EXPECT_EQ(after.st_uid, 65534u);
-        EXPECT_EQ(after.st_gid, 65534u);
+        EXPECT_EQ(after.st_uid, owner);
+        EXPECT_EQ(after.st_gid, group);
         struct stat named {};
         if (c.link_is_symbolic) {
             ASSERT_EQ(lstat("link.bin", &named), 0);
@@ -316,9 +327,11 @@ TEST_F(SafeSave, ReplacingKeepsModeOwnerAndTheNameThatWasOpened) {
         ed.reset();
         std::remove("link.bin");
     }
+    if (!root) GTEST_SKIP() << "a file of another user's needs root: ran with the owner's own ids";
 }
 
 TEST_F(SafeSave, AFileThatCannotBeReplacedIsRewrittenInPlace) {
+    if (fileops::rerun_in_own_namespace() == fileops::Rerun::done) return;
     struct Case {
         const char* name;
         bool second_link;
@@ -329,7 +342,7 @@ TEST_F(SafeSave, AFileThatCannotBeReplacedIsRewrittenInPlace) {
         SCOPED_TRACE(c.name);
         SmallDisk disk(dir->file("disk"), 8 * mib);
         if (c.work_on_other_disk && !disk.ok()) {
-            GTEST_SKIP() << "cannot mount a tmpfs here";
+            GTEST_SKIP() << no_tmpfs;
         }
         const auto bytes = pattern_bytes(200000);
         write_file(dir->file("data.bin"), bytes);

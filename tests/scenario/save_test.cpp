@@ -134,11 +134,11 @@ TEST_F(Save, DiscardingALongerWorkFileMovesThePageBack) {
     ASSERT_EQ(ed->file_size, 3000u);
     ed->GotoOffset(2990);
     Keys({'5', '5'});
-    ASSERT_GT(ed->top, 1000u);
+    ASSERT_GT(ed->view.Top(), 1000u);
     Answer({'N'});
     EXPECT_EQ(ed->ConfirmSave(), 'N');
     EXPECT_EQ(ed->file_size, 1000u);
-    EXPECT_EQ(ed->top, 980u) << "the row that holds byte 999";
+    EXPECT_EQ(ed->view.Top(), 980u) << "the row that holds byte 999";
     EXPECT_LE(ed->CursorOffset(), 1000u) << "the cursor stays inside the file";
     EXPECT_EQ(ed->work_name[0], 0);
     EXPECT_TRUE(work_files_in(dir->path()).empty());

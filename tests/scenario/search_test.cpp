@@ -80,7 +80,7 @@ TEST_F(Search, FindsMatchesAtAndAcrossBlockEdges) {
         Press(key::f4);
         EXPECT_EQ(ed->CursorOffset(), c.at);
         EXPECT_FALSE(NotFoundShown());
-        EXPECT_EQ(ed->marking, 0) << "nothing is marked";
+        EXPECT_EQ(ed->view.Marking(), 0) << "nothing is marked";
         ed->RestoreConsole();
     }
 }
@@ -250,7 +250,8 @@ TEST_F(Search, CharacterEntryAndTab) {
     EXPECT_EQ(f.text(hex_row, field_left, 11), "48 69 21 21");
     EXPECT_EQ(f.cursor_row, char_row);
     EXPECT_EQ(f.cursor_col, field_left + 4);
-    EXPECT_EQ(ed->entry_mode, 2) << "the editor's cursor goes to the pane the box ended in";
+    EXPECT_EQ(ed->view.pane(), Pane::ascii)
+        << "the editor's cursor goes to the pane the box ended in";
     EXPECT_EQ(Screen().cursor_col, 60);
 }
 

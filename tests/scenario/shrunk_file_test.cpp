@@ -53,9 +53,9 @@ TEST_F(ShrunkFile, CommandsThatMeasureItAgainKeepTheViewInside) {
             Press(key::ctrl_v);
         }
         ASSERT_NE(ed->work_name[0], 0) << "the command ran";
-        EXPECT_LE(ed->top, ed->file_size);
+        EXPECT_LE(ed->view.Top(), ed->file_size);
         EXPECT_LE(ed->CursorOffset(), ed->file_size);
-        EXPECT_GT(ed->page_count, 0) << "the page shows the file's last bytes";
+        EXPECT_GT(ed->view.Count(), 0) << "the page shows the file's last bytes";
         EXPECT_EQ(Status().substr(0, 4), "100%") << Status();
         ed->RestoreConsole();
         std::remove(ed->work_name);

@@ -131,7 +131,7 @@ TEST_F(Undo, StepsOverTypingAndBackspace) {
         EXPECT_EQ(Records(), c.records);
         ExpectRow(c.row, c.records);
         EXPECT_EQ(ed->CursorOffset(), c.cursor);
-        EXPECT_NE(ed->entry_mode, 1);
+        EXPECT_FALSE(ed->view.LowDigit());
         ed->RestoreConsole();
     }
 }
@@ -153,16 +153,16 @@ TEST_F(Undo, AsciiChartChoiceIsOneStep) {
 TEST_F(Undo, AChangeOffThePageIsUndoneWhereItIs) {
     ASSERT_EQ(Open(pattern_bytes(100000)), 0);
     Keys({'f', 'f', key::ctrl_page_down});
-    ASSERT_GT(ed->top, 0u);
+    ASSERT_GT(ed->view.Top(), 0u);
     Press(key::alt_z);
     EXPECT_TRUE(Records().empty());
-    EXPECT_EQ(ed->top, 0u) << "the page with the byte is shown";
+    EXPECT_EQ(ed->view.Top(), 0u) << "the page with the byte is shown";
     EXPECT_EQ(ed->CursorOffset(), 0u);
     ExpectRow({pattern_bytes(1)[0]}, {});
     Press(key::ctrl_page_down);
     Press(key::alt_y);
     EXPECT_EQ(Records(), (std::vector<Rec>{{0, pattern_bytes(1)[0], 0xFF}}));
-    EXPECT_EQ(ed->top, 0u);
+    EXPECT_EQ(ed->view.Top(), 0u);
 }
 
 TEST_F(Undo, HistoryEndsWhereTheFileIsRewrittenOrSaved) {

@@ -93,8 +93,9 @@ TEST_F(WorkFile, WithoutAnyHomeNothingIsMadeAndACutEmptiesNoFile) {
     ASSERT_EQ(chdir(dir->path().c_str()), 0);
 }
 
-// Run as nobody in a current directory where nobody may write: the work files live next to
-// the file, or in $TMPDIR when that directory is closed too.
+// In a current directory the editor may not write to (as nobody when the test runs as root,
+// whom modes do not stop): the work files live next to the file, or in $TMPDIR when that
+// directory is closed too.
 TEST_F(WorkFile, AnUnwritableCurrentDirectoryIsNoObstacle) {
     struct Case {
         const char* name;
@@ -102,6 +103,7 @@ TEST_F(WorkFile, AnUnwritableCurrentDirectoryIsNoObstacle) {
     };
     const Case cases[] = {{"beside the file", true}, {"in TMPDIR", false}};
     ASSERT_EQ(chmod(dir->path().c_str(), 0755), 0);
+    const bool root = geteuid() == 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string closed = dir->file("closed"), files = dir->file("files"),
@@ -110,16 +112,21 @@ TEST_F(WorkFile, AnUnwritableCurrentDirectoryIsNoObstacle) {
             ASSERT_EQ(mkdir(d.c_str(), 0755), 0);
         }
         ASSERT_EQ(chmod(temp.c_str(), 01777), 0);
-        if (c.file_dir_writable) {
-            ASSERT_EQ(chown(files.c_str(), 65534, 65534), 0);
-        }
         const auto bytes = pattern_bytes(1000);
         const std::string name = files + "/data.bin", clip = temp + "/clip.bin";
         write_file(name, bytes);
         ASSERT_EQ(chmod(name.c_str(), 0666), 0);
+        if (root && c.file_dir_writable) {
+            ASSERT_EQ(chown(files.c_str(), 65534, 65534), 0);
+        } else if (!root) {
+            ASSERT_EQ(chmod(closed.c_str(), 0555), 0);
+            if (!c.file_dir_writable) {
+                ASSERT_EQ(chmod(files.c_str(), 0555), 0);
+            }
+        }
         const int status = fileops::in_child([&] {
             if (chdir(closed.c_str()) != 0 || setenv("TMPDIR", temp.c_str(), 1) != 0) return 2;
-            if (!fileops::become_nobody()) return 3;
+            if (root && !fileops::become_nobody()) return 3;
             memdev::reset();
             HexEdit editor;
             editor.file_name = strdup(name.c_str());
@@ -140,6 +147,7 @@ TEST_F(WorkFile, AnUnwritableCurrentDirectoryIsNoObstacle) {
             return 0;
         });
         EXPECT_EQ(status, 0);
+        for (const std::string& d : {closed, files}) chmod(d.c_str(), 0755);
         EXPECT_EQ(read_file(name), fileops::spliced(bytes, 0, {0, 0}));
         for (const std::string& d : {closed, files, temp})
             EXPECT_TRUE(work_files_in(d).empty()) << d;

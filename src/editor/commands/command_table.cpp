@@ -12,7 +12,6 @@ struct CommandHandlers {
     static DispatchResult save(HexEdit& e, Key&) {
         e.Save();
         e.ReloadPage();
-        e.DrawPage();
         return DispatchResult::go_on;
     }
 };
