@@ -352,7 +352,7 @@ class Ext2Disk {
         mounted = std::system(make.c_str()) == 0;
     }
     ~Ext2Disk() {
-        if (mounted) std::system(("umount '" + dir + "'").c_str());
+        if (mounted) EXPECT_EQ(std::system(("umount '" + dir + "'").c_str()), 0);
         rmdir(dir.c_str());
         std::remove(image.c_str());
     }
@@ -471,7 +471,7 @@ class PlantedLinks : public EditorTest {
         ASSERT_EQ(chdir("shared"), 0);
     }
     void TearDown() override {
-        if (chdir(dir->path().c_str()) == 0) std::system("rm -rf shared");
+        if (chdir(dir->path().c_str()) == 0) EXPECT_EQ(std::system("rm -rf shared"), 0);
         EditorTest::TearDown();
     }
     // The link as nobody makes it.
