@@ -352,7 +352,9 @@ class Ext2Disk {
         mounted = std::system(make.c_str()) == 0;
     }
     ~Ext2Disk() {
-        if (mounted) EXPECT_EQ(std::system(("umount '" + dir + "'").c_str()), 0);
+        if (mounted) {
+            EXPECT_EQ(std::system(("umount '" + dir + "'").c_str()), 0);
+        }
         rmdir(dir.c_str());
         std::remove(image.c_str());
     }
@@ -471,7 +473,9 @@ class PlantedLinks : public EditorTest {
         ASSERT_EQ(chdir("shared"), 0);
     }
     void TearDown() override {
-        if (chdir(dir->path().c_str()) == 0) EXPECT_EQ(std::system("rm -rf shared"), 0);
+        if (chdir(dir->path().c_str()) == 0) {
+            EXPECT_EQ(std::system("rm -rf shared"), 0);
+        }
         EditorTest::TearDown();
     }
     // The link as nobody makes it.
