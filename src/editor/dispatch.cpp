@@ -94,14 +94,14 @@ int HexEdit::Dispatch(uint16_t* key_code) {
         Print();
         break;
     case key::ctrl_v:
-        if (read_only)
+        if (doc.ReadOnly())
             ReadOnlyAlert();
         else
             BlockPaste();
         break;
     case key::ctrl_x:
     case key::del:
-        if (read_only)
+        if (doc.ReadOnly())
             ReadOnlyAlert();
         else
             BlockCut();
@@ -110,7 +110,7 @@ int HexEdit::Dispatch(uint16_t* key_code) {
         if (HasUnsavedWork() || ConfirmExit() == 'Y') *key_code = key::alt_x;
         break;
     case key::alt_s:
-        Save();
+        doc.Save();
         ReloadPage();
         DrawPage();
         break;
@@ -132,12 +132,12 @@ int HexEdit::Dispatch(uint16_t* key_code) {
         ConfigureAttributes();
         break;
     case key::ins:
-        if (read_only) {
+        if (doc.ReadOnly()) {
             ReadOnlyAlert();
             break;
         }
-        if (changes.Count() != 0) ConfirmSave();
-        if (changes.Count() == 0) InsertPrompt();
+        if (doc.ChangeCount() != 0) ConfirmSave();
+        if (doc.ChangeCount() == 0) InsertPrompt();
         break;
     case key::ctrl_c:
         BlockCopy();

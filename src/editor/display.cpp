@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,7 +30,7 @@ int digit_count(file_offset value, unsigned base) {
 
 int HexEdit::NoTerminal() {
     con_release();
-    std::printf("\n%s: No terminal to edit on\n", escaped_text(file_name).c_str());
+    std::printf("\n%s: No terminal to edit on\n", escaped_text(doc.Name()).c_str());
     return -1;
 }
 
@@ -47,15 +48,15 @@ void HexEdit::ShapePage() {
 
 int HexEdit::Start() {
     top = 0;
-    off_t end = fseeko(file, 0, SEEK_END) == 0 ? ftello(file) : -1;
-    fseeko(file, 0, SEEK_SET);
-    if (end <= 0) {
+    file_offset end = 0;
+    const bool measured = doc.MeasureAtStart(&end);
+    if (!measured || end == 0) {
+        const char* why = measured ? "File empty" : std::strerror(errno);
         // The opening boxes may have taken the terminal; the text belongs on the shell's screen.
         con_release();
-        std::printf("\n%s: %s\n", escaped_text(file_name).c_str(), "File empty");
+        std::printf("\n%s: %s\n", escaped_text(doc.Name()).c_str(), why);
         return -1;
     }
-    file_size = static_cast<file_offset>(end);
 
     if (con_bind_output() != 0) return NoTerminal();
     console_taken = true;
@@ -82,7 +83,6 @@ int HexEdit::Start() {
 
     cursor_row = cursor_col = 0;
     entry_mode = 0;
-    changes.SetNoDuplicates(1);
     LoadPage();
     DrawPage();
     return 0;
@@ -107,23 +107,24 @@ void HexEdit::RestoreConsole() {
 }
 
 void HexEdit::KeepViewInFile() {
-    const bool page_past_end = top > file_size;
+    const bool page_past_end = top > doc.Size();
     if (page_past_end) {
         // The file shrank behind the editor: the page starts on the row of its last byte.
-        top = file_size == 0 ? 0 : file_size - 1;
+        top = doc.Size() == 0 ? 0 : doc.Size() - 1;
         top -= top % static_cast<file_offset>(bytes_per_row);
     }
     // The cursor was past the end: it goes to the end position.
-    if (!page_past_end && CursorOffset() <= file_size) return;
-    const file_offset at = file_size - top;
+    if (!page_past_end && CursorOffset() <= doc.Size()) return;
+    const file_offset at = doc.Size() - top;
     cursor_row = static_cast<int32_t>(at / static_cast<file_offset>(bytes_per_row));
     cursor_col = static_cast<int32_t>(at % static_cast<file_offset>(bytes_per_row));
 }
 
 StatusWidths HexEdit::Widths() const {
     // Below 4 GiB the fields are those of 32-bit offsets; above, they hold the end position.
-    if (file_size <= UINT32_MAX) return {10, 9};
-    return {std::max(10, digit_count(file_size, 10)), std::max(9, digit_count(file_size, 16) + 1)};
+    if (doc.Size() <= UINT32_MAX) return {10, 9};
+    return {std::max(10, digit_count(doc.Size(), 10)),
+            std::max(9, digit_count(doc.Size(), 16) + 1)};
 }
 
 void HexEdit::WriteStatusRow() {
@@ -131,6 +132,7 @@ void HexEdit::WriteStatusRow() {
     const int status_row = screen_rows - 1;
     const int name_column = 28 + (status_widths.decimal - 10) + (status_widths.hex - 9);
     const int name_room = screen_cols - name_column;
+    const char* file_name = doc.Name();
     const size_t name_length = std::strlen(file_name);
     if (name_length > static_cast<size_t>(std::max(name_room, 0))) {
         const size_t tail = static_cast<size_t>(std::max(name_room - 11, 0));
@@ -157,12 +159,12 @@ void HexEdit::RewriteStatusRow() {
 }
 
 void HexEdit::ReloadPage() {
-    fseeko(file, static_cast<off_t>(top), SEEK_SET);
+    fseeko(doc.Stream(), static_cast<off_t>(top), SEEK_SET);
     LoadPage();
 }
 
 void HexEdit::LoadPage() {
-    page_count = static_cast<int32_t>(std::fread(page, 1, page_size, file));
+    page_count = static_cast<int32_t>(std::fread(page, 1, page_size, doc.Stream()));
     ColourPage();
 }
 
@@ -183,22 +185,14 @@ void HexEdit::ColourPage() {
             row[3 * j].attr = row[3 * j + 1].attr = row[3 * j + 2].attr = Attr(attr::normal_hex);
             row[ascii_col + j].attr = Attr(attr::normal_ascii);
         }
-    if (changes.Count() != 0 && SyncChangeIndex()) {
-        uint64_t at = top, offset = 0;
-        uint8_t new_byte = 0;
-        while (change_index.NextAt(at, &offset, &new_byte) &&
-               offset < static_cast<uint64_t>(top) + static_cast<uint64_t>(page_count)) {
-            ColourChange(static_cast<uint32_t>(offset - top), new_byte);
-            at = offset + 1;
+    if (doc.ChangeCount() != 0) {
+        uint64_t at = top;
+        ChangeRecord change{};
+        while (doc.Changes().NextAt(at, &change) &&
+               change.offset < static_cast<uint64_t>(top) + static_cast<uint64_t>(page_count)) {
+            ColourChange(static_cast<uint32_t>(change.offset - top), change.new_byte);
+            at = change.offset + 1;
         }
-    } else if (changes.Count() != 0 && changes.First() == 0) {
-        do {
-            ChangeRecord rec;
-            changes.CopyCurrent(&rec);
-            if (rec.offset < top || rec.offset - top >= static_cast<file_offset>(page_count))
-                continue;
-            ColourChange(static_cast<uint32_t>(rec.offset - top), rec.new_byte);
-        } while (changes.Next() == 0);
     }
     if (marking) {
         for (int r = 0; r < page_rows; ++r)
@@ -275,10 +269,11 @@ void HexEdit::DrawStatus() {
         RewriteStatusRow();
     const file_offset o = CursorOffset();
     char text[80];
-    std::snprintf(text, sizeof text, "%3u%%%*llu%*llxh%c%c%c%c", Percent(o, file_size),
+    std::snprintf(text, sizeof text, "%3u%%%*llu%*llxh%c%c%c%c", Percent(o, doc.Size()),
                   widths.decimal, static_cast<unsigned long long>(o), widths.hex,
-                  static_cast<unsigned long long>(o), marking ? 'B' : ' ', read_only ? 'R' : ' ',
-                  entry_mode == 2 ? 'A' : 'H', HasUnsavedWork() ? '*' : ' ');
+                  static_cast<unsigned long long>(o), marking ? 'B' : ' ',
+                  doc.ReadOnly() ? 'R' : ' ', entry_mode == 2 ? 'A' : 'H',
+                  HasUnsavedWork() ? '*' : ' ');
     con_write_text(static_cast<uint16_t>(screen_rows - 1), 0, text);
 }
 

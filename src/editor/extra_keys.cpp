@@ -17,7 +17,7 @@ bool HexEdit::ExtraKey(uint16_t key_code) {
         Inspector();
         return true;
     case key::alt_r:
-        if (read_only)
+        if (doc.ReadOnly())
             ReadOnlyAlert();
         else
             Replace();

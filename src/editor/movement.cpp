@@ -1,7 +1,7 @@
 #include "editor/hexedit.h"
 
 int HexEdit::MoveRight() {
-    if (CursorOffset() >= file_size) return 0;
+    if (CursorOffset() >= doc.Size()) return 0;
     if (cursor_col < bytes_per_row - 1) {
         EraseCursor();
         ++cursor_col;
@@ -61,7 +61,7 @@ void HexEdit::MoveUp() {
 void HexEdit::MoveDown() {
     const file_offset below =
         top + static_cast<file_offset>((cursor_row + 1) * bytes_per_row + cursor_col);
-    if (below > file_size) {
+    if (below > doc.Size()) {
         FileEnd();
         return;
     }
@@ -148,7 +148,7 @@ void HexEdit::FileTop() {
         return;
     }
     top = 0;
-    fseeko(file, 0, SEEK_SET);
+    fseeko(doc.Stream(), 0, SEEK_SET);
     EraseCursor();
     cursor_row = cursor_col = 0;
     LoadPage();
@@ -159,7 +159,7 @@ void HexEdit::FileEnd() {
     if (static_cast<uint32_t>(page_count) == page_size) {
         const file_offset row_bytes = static_cast<file_offset>(bytes_per_row);
         // The row that holds the end position becomes the page's last row.
-        const file_offset last_row = file_size - file_size % row_bytes;
+        const file_offset last_row = doc.Size() - doc.Size() % row_bytes;
         top = last_row + row_bytes > page_size ? last_row + row_bytes - page_size : 0;
         ReloadPage();
         if (cursor_row * bytes_per_row + cursor_col > page_count) PageEnd();
