@@ -20,35 +20,36 @@ TEST_F(Fault, AFailedSaveKeepsTheChangesItCouldNotWrite) {
     // pending changes, the rest stays pending and a later save writes it.
     struct Case {
         const char* name;
-        file_offset first, second;
-        size_t kept;
+        std::vector<file_offset> changed;
+        std::vector<file_offset> written;
     };
-    const Case cases[] = {{"the far change made first", 500, 50, 1},
-                          {"the near change made first", 50, 500, 1},
-                          {"both past the limit", 700, 500, 2}};
+    const Case cases[] = {{"the far change made first", {500, 50}, {50}},
+                          {"the near change made first", {50, 500}, {50}},
+                          {"both past the limit", {700, 500}, {}},
+                          {"one run across the limit", {101, 98, 100, 99}, {98, 99}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(Open(bytes), 0);
         const int status = in_child([&] {
             Checks check;
-            ed->GotoOffset(c.first);
-            Keys({'4', '1'});
-            ed->GotoOffset(c.second);
-            Keys({'4', '1'});
+            for (file_offset at : c.changed) {
+                ed->GotoOffset(at);
+                Keys({'4', '1'});
+            }
             if (!limit_file_size(100)) return 2;
             Answer({key::enter});
             Press(key::alt_s);
             const memdev::Frame* box = memdev::find_frame("Unable to write this file");
             check(box && box->contains("Save") && box->contains("data.bin"));
-            check(ed->Doc().ChangeCount() == c.kept);
+            check(ed->Doc().ChangeCount() == c.changed.size() - c.written.size());
             check(Status()[27] == '*');
             auto expected = bytes;
-            if (c.kept == 1) expected[50] = 0x41;
+            for (file_offset at : c.written) expected[at] = 0x41;
             check(read_file(path) == expected);
             if (!limit_file_size(RLIM_INFINITY)) return 3;
             Press(key::alt_s);
             check(ed->Doc().ChangeCount() == 0);
-            expected[c.first] = expected[c.second] = 0x41;
+            for (file_offset at : c.changed) expected[at] = 0x41;
             check(read_file(path) == expected);
             return check.code;
         });

@@ -49,4 +49,32 @@ TEST_F(OpenFileWithoutRights, AFileThatCannotBeWrittenIsOfferedReadOnly) {
         0);
 }
 
+// The size of what opened cannot be told (a terminal device has no end to seek to): the
+// user is told why, not that the file is empty; an empty file is still "File empty".
+TEST_F(OpenFileWithoutRights, ASizeThatCannotBeToldIsNotAnEmptyFile) {
+    write_file(dir->file("empty.bin"), {});
+    struct Case {
+        const char* name;
+        const char* said;
+    };
+    const Case cases[] = {{"/dev/ptmx", "/dev/ptmx: Illegal seek"},
+                          {"empty.bin", "empty.bin: File empty"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        memdev::reset();
+        HexEdit ed;
+        ed.Doc().SetName(c.name);
+        if (ed.OpenFile() != OpenResult::opened) {
+            ASSERT_STREQ(c.name, "/dev/ptmx");
+            GTEST_SKIP() << "no pseudo-terminal device to open";
+        }
+        testing::internal::CaptureStdout();
+        const int started = ed.Start();
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(started, -1);
+        EXPECT_EQ(said, std::string("\n") + c.said + "\n");
+        EXPECT_FALSE(memdev::taken());
+    }
+}
+
 } // namespace

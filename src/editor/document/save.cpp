@@ -53,10 +53,12 @@ bool Document::WriteChanges(const char* shown_name) {
         // Written past stdio: a byte that could not be written is not left in a buffer
         // that a later close or discard would still put on disk.
         ok = platform::write_at(file, run, n, start);
-        if (ok) {
-            written_below = start + n;
-            any = true;
-        }
+        // A run that stopped part way is tried byte by byte, so that what reached the file
+        // stops being pending and what did not stays.
+        for (size_t k = 0; !ok && k < n && platform::write_at(file, run + k, 1, start + k); ++k)
+            written_below = start + k + 1;
+        if (ok) written_below = start + n;
+        any = any || written_below > start;
     }
     if (any && !platform::sync(file)) {
         ok = false;
