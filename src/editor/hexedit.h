@@ -25,7 +25,7 @@ struct StatusWidths {
 constexpr int exit_failure = 1;
 
 // The editor's whole state for one file.
-class HexEdit : public DocumentHost {
+class HexEdit final : public DocumentHost {
   public:
     HexEdit();
     ~HexEdit();

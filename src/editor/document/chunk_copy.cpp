@@ -74,6 +74,19 @@ void ChunkCopy::Step(uint64_t done, uint64_t total) {
     if (keys.poll() && keys.get_key() == key::esc) result = CopyResult::canceled;
 }
 
+bool ChunkCopy::SkipZeros(FILE* destination, uint64_t count, uint64_t* done, uint64_t base,
+                          uint64_t total) {
+    if (!sparse.Skip(destination, count)) {
+        Fail(CopyResult::write_failed);
+        return false;
+    }
+    Passed(destination, count);
+    *done += count;
+    moved += count;
+    Step(base + *done, total);
+    return true;
+}
+
 uint64_t ChunkCopy::Phase(FILE* source, FILE* destination, uint64_t length, uint64_t base,
                           uint64_t total, bool overlay, ChunkSink sink, void* context) {
     uint64_t done = 0;
@@ -96,14 +109,7 @@ uint64_t ChunkCopy::Phase(FILE* source, FILE* destination, uint64_t length, uint
                     Fail(CopyResult::read_failed);
                     break;
                 }
-                if (!sparse.Skip(destination, span)) {
-                    Fail(CopyResult::write_failed);
-                    break;
-                }
-                Passed(destination, span);
-                done += span;
-                moved += span;
-                Step(base + done, total);
+                if (!SkipZeros(destination, span, &done, base, total)) break;
                 continue;
             }
             n = static_cast<size_t>(std::min<uint64_t>(span != 0 ? span : hole, request));
@@ -142,16 +148,8 @@ uint64_t ChunkCopy::Zeros(FILE* destination, uint64_t count, uint64_t base, uint
     std::memset(buffer, 0, chunk_size);
     uint64_t done = 0;
     sparse.Begin(destination);
-    if (result == CopyResult::done && count != 0 && sparse.Skippable(destination)) {
-        if (sparse.Skip(destination, count)) {
-            Passed(destination, count);
-            done = count;
-            moved += count;
-            Step(base + done, total);
-        } else {
-            Fail(CopyResult::write_failed);
-        }
-    }
+    if (result == CopyResult::done && count != 0 && sparse.Skippable(destination))
+        SkipZeros(destination, count, &done, base, total);
     while (result == CopyResult::done && done < count) {
         uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(count - done, chunk_size));
         if (!Write(destination, n)) {

@@ -67,6 +67,10 @@ class ChunkCopy {
     bool Deliver(FILE* destination, ChunkSink sink, void* context, file_offset offset,
                  uint32_t count);
     bool Write(FILE* destination, uint32_t count);
+    // Passes over count zeros in the destination, which keeps them a hole; adds them to
+    // *done. False when that failed: the copy stops.
+    bool SkipZeros(FILE* destination, uint64_t count, uint64_t* done, uint64_t base,
+                   uint64_t total);
     // Counts bytes that reached (or were passed over in) the destination, for the write-back.
     void Passed(FILE* destination, uint64_t count);
     // Stops the copy; the document keeps why (the first failure's errno).
