@@ -86,8 +86,7 @@ void BM_PendingChanges(benchmark::State& state) {
     }
     const uint8_t needle[16] = {'a', 'Q', '7', 'z', 'k', '2', 'L', 'm',
                                 '9', 'P', 'q', '4', 'R', 't', '8', 0xFF};
-    std::memcpy(ed.search_text, needle, sizeof needle);
-    ed.search_len = sizeof needle;
+    ed.SetSearchBytes(needle);
     int held = 0;
     for (auto _ : state) {
         for (int c = 0; c < 3; ++c) {
@@ -113,9 +112,9 @@ void BM_PendingChanges(benchmark::State& state) {
                 if (found == 0) state.SkipWithError("the string should not occur");
                 if (best_search[c] == 0 || t < best_search[c]) best_search[c] = t;
                 t0 = std::chrono::steady_clock::now();
-                const int printed = ed.PrintRange("/dev/null", 0, ed.Doc().Size());
+                const PrintResult printed = ed.PrintRange("/dev/null", 0, ed.Doc().Size());
                 t = bench::seconds_since(t0);
-                if (printed != 0) state.SkipWithError("the printout failed");
+                if (printed != PrintResult::printed) state.SkipWithError("the printout failed");
                 if (best_print[c] == 0 || t < best_print[c]) best_print[c] = t;
             }
         }

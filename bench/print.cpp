@@ -62,10 +62,10 @@ void BM_Print(benchmark::State& state) {
     }
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        const int result = ed.PrintRange(dump_path.c_str(), 0, ed.Doc().Size());
+        const PrintResult result = ed.PrintRange(dump_path.c_str(), 0, ed.Doc().Size());
         const double t = bench::seconds_since(t0);
         std::remove(dump_path.c_str());
-        if (result != 0) {
+        if (result != PrintResult::printed) {
             state.SkipWithError("the printout failed");
             break;
         }

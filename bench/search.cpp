@@ -144,9 +144,8 @@ bool open_search(benchmark::State& state, const SearchArgs& a, HexEdit* ed) {
         state.SkipWithError("cannot open the data");
         return false;
     }
-    std::memcpy(ed->search_text, a.needle, static_cast<size_t>(a.length));
-    ed->search_len = static_cast<uint8_t>(a.length);
-    ed->ignore_case = a.fold;
+    ed->SetSearchBytes({a.needle, static_cast<size_t>(a.length)});
+    ed->SetIgnoreCase(a.fold);
     return true;
 }
 

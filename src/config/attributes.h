@@ -20,3 +20,5 @@ constexpr int block_size = 15;
 uint8_t* attribute_block();
 // Puts the default colours back; for tests and the constructor of the program's state.
 void reset_attribute_block();
+// The attributes' names, indexed like the block; entries 0 to 5 are empty.
+const char* attribute_name(int index);

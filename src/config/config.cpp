@@ -13,29 +13,21 @@ namespace {
 
 keyboard kb;
 
-constexpr char names[attr::block_size][20] = {"",           "",
-                                              "",           "",
-                                              "",           "",
-                                              "Normal Hex", "Normal ASCII",
-                                              "Change Hex", "Change ASCII",
-                                              "Cursor Hex", "Cursor ASCII",
-                                              "Block Hex",  "Block ASCII",
-                                              "Status Bar"};
-
 struct AttributeButton {
     uint16_t key;
     const char* label;
-    const char* text;
+    // The attribute it chooses, whose name is its text; -1 for the box's Esc.
+    int attribute;
     int32_t row;
     int32_t column;
 };
 
 constexpr AttributeButton attribute_buttons[] = {
-    {key::f1, "F1", "Normal Hex", 2, 0},  {key::f2, "F2", "Normal ASCII", 2, 18},
-    {key::f3, "F3", "Change Hex", 4, 0},  {key::f4, "F4", "Change ASCII", 4, 18},
-    {key::f5, "F5", "Cursor Hex", 6, 0},  {key::f6, "F6", "Cursor ASCII", 6, 18},
-    {key::f7, "F7", "Block Hex", 8, 0},   {key::f8, "F8", "Block ASCII", 8, 18},
-    {key::f9, "F9", "Status Bar", 10, 0}, {key::esc, "Esc", "Finished", 10, 18}};
+    {key::f1, "F1", attr::normal_hex, 2, 0},  {key::f2, "F2", attr::normal_ascii, 2, 18},
+    {key::f3, "F3", attr::change_hex, 4, 0},  {key::f4, "F4", attr::change_ascii, 4, 18},
+    {key::f5, "F5", attr::cursor_hex, 6, 0},  {key::f6, "F6", attr::cursor_ascii, 6, 18},
+    {key::f7, "F7", attr::block_hex, 8, 0},   {key::f8, "F8", attr::block_ascii, 8, 18},
+    {key::f9, "F9", attr::status_bar, 10, 0}, {key::esc, "Esc", -1, 10, 18}};
 
 constexpr char sample_status[] = "  1%       123       7bh *Sample.dat";
 
@@ -53,10 +45,6 @@ uint16_t span(int from, int to) {
 
 } // namespace
 
-const char* attribute_name(int index) {
-    return index >= 0 && index < attr::block_size ? names[index] : "";
-}
-
 void Config::Edit(uint8_t* block) {
     attrs = block;
     con_bind_output();
@@ -70,7 +58,9 @@ void Config::Edit(uint8_t* block) {
         box.SetTitle("Nibla/32 Attribute Config");
         box.SetSize(38, 12);
         for (const AttributeButton& b : attribute_buttons)
-            box.AddButtonAt(b.key, b.label, b.text, b.row, b.column);
+            box.AddButtonAt(b.key, b.label,
+                            b.attribute < 0 ? "Finished" : attribute_name(b.attribute), b.row,
+                            b.column);
         // A box that cannot be shown reports nothing; leave rather than ask again.
         code = key::esc;
         box.Run(&code);
@@ -78,7 +68,7 @@ void Config::Edit(uint8_t* block) {
             int index = (code >> 8) - 53;
             if (index >= attr::normal_hex && index <= attr::status_bar) {
                 uint8_t value = attrs[index];
-                if (ChooseAttribute(names[index], &value) == 1) {
+                if (ChooseAttribute(attribute_name(index), &value) == 1) {
                     attrs[index] = value;
                     PaintSample();
                 }
@@ -168,7 +158,7 @@ int Config::ChooseAttribute(const char* name, uint8_t* attribute) {
     box.Show();
     int32_t top, left;
     uint16_t width, height;
-    if (box.GetFrame(&top, &left, &width, &height) != 0) return 0;
+    if (box.GetFrame(&top, &left, &width, &height) != BoxResult::done) return 0;
     auto at = [&](int r, int c, auto f) {
         if (top + r >= 0 && left + c >= 0)
             f(static_cast<uint16_t>(top + r), static_cast<uint16_t>(left + c));
@@ -198,7 +188,7 @@ int Config::ChooseAttribute(const char* name, uint8_t* attribute) {
         uint8_t selected = static_cast<uint8_t>(b * 16 + f);
         at(11, 20, [selected](uint16_t r, uint16_t c) { con_fill_attr(r, c, 13, 3, selected); });
         at(grid_row(b), grid_col(b, f), [](uint16_t r, uint16_t c) { con_set_cursor(r, c); });
-        code = kb.get_key();
+        code = kb.get_key().code;
         switch (code) {
         case key::up:
             b = b % 8 == 0 ? b + 7 : b - 1;

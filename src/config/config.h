@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "config/attributes.h"
+
 // Runs the attribute box over a sample screen and the colour chooser.
 class Config {
   public:
@@ -21,6 +23,3 @@ class Config {
 
     uint8_t* attrs = nullptr;
 };
-
-// The attributes' names, indexed like the block; entries 0 to 5 are empty.
-const char* attribute_name(int index);

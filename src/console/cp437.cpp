@@ -114,8 +114,4 @@ int from_code_point(uint32_t cp) {
     return it->ch;
 }
 
-size_t encode_utf8(uint32_t cp, char* out) {
-    return encode(cp, out);
-}
-
 } // namespace cp437

@@ -16,7 +16,4 @@ char ascii(uint8_t ch);
 // Printable ASCII maps to itself; U+00A0 maps to 0xFF.
 int from_code_point(uint32_t cp);
 
-// Encodes a code point as UTF-8 into out (room for 4 bytes); returns the length.
-size_t encode_utf8(uint32_t cp, char* out);
-
 } // namespace cp437

@@ -46,9 +46,13 @@ bool state_only_key(uint16_t vk) {
 
 } // namespace
 
-win32_keyboard& the_keyboard() {
-    static win32_keyboard instance;
-    return instance;
+namespace {
+// Reached from the interrupt handler: it must exist before any code runs, with no guard.
+constinit key_queue the_queue;
+} // namespace
+
+key_queue& the_keyboard() {
+    return the_queue;
 }
 
 uint16_t key_code_of(const KeyEvent& event) {
@@ -57,7 +61,7 @@ uint16_t key_code_of(const KeyEvent& event) {
     return static_cast<uint16_t>(event.scan << 8);
 }
 
-void win32_keyboard::translate_ctrl(uint16_t* code) {
+void key_queue::translate_ctrl(uint16_t* code) {
     if (int letter = upper_letter(*code)) {
         *code = static_cast<uint16_t>(letter - 0x40);
         return;
@@ -69,7 +73,7 @@ void win32_keyboard::translate_ctrl(uint16_t* code) {
     apply(ctrl_map, sizeof ctrl_map / sizeof ctrl_map[0], code);
 }
 
-void win32_keyboard::translate_alt(uint16_t* code) {
+void key_queue::translate_alt(uint16_t* code) {
     if (is_fkey(*code)) {
         *code = static_cast<uint16_t>(*code + 0x2D00);
         return;
@@ -81,7 +85,7 @@ void win32_keyboard::translate_alt(uint16_t* code) {
     apply(alt_map, sizeof alt_map / sizeof alt_map[0], code);
 }
 
-void win32_keyboard::accept(const KeyEvent& event) {
+void key_queue::accept(const KeyEvent& event) {
     const uint32_t state = event.control;
     if (read_index == write_index) control = state;
     if (!event.down || state_only_key(event.virtual_key)) return;
@@ -94,7 +98,7 @@ void win32_keyboard::accept(const KeyEvent& event) {
     put(code, state);
 }
 
-int win32_keyboard::poll() {
+int key_queue::poll() {
     // The frame goes out just before input is looked at, so one frame per wait.
     con_present();
     // No key is ever dropped: Ctrl+C waits for room like the others, and only as many
@@ -112,42 +116,38 @@ int win32_keyboard::poll() {
     return read_index != write_index;
 }
 
-int win32_keyboard::put(uint16_t code) {
+int key_queue::put(uint16_t code) {
     return put(code, control);
 }
 
-int win32_keyboard::put(uint16_t code, uint32_t state) {
+int key_queue::put(uint16_t code, uint32_t state) {
     uint16_t next = static_cast<uint16_t>((write_index + 1) % 256);
     if (next == read_index) return 0;
-    ring[write_index] = Entry{code, state};
+    ring[write_index] = Key{code, state};
     write_index = next;
     return 1;
 }
 
-int win32_keyboard::take(uint16_t* code) {
+int key_queue::take(Key* key) {
     if (read_index == write_index) return 0;
-    *code = ring[read_index].code;
-    control = ring[read_index].control;
+    *key = ring[read_index];
+    control = key->control;
     read_index = static_cast<uint16_t>((read_index + 1) % 256);
     return 1;
 }
 
-void win32_keyboard::reset() {
+void key_queue::reset() {
     control = 0;
     read_index = write_index = 0;
     interrupts.store(0);
 }
 
-uint16_t keyboard::get_key() {
-    win32_keyboard& kb = the_keyboard();
+Key keyboard::get_key() {
+    key_queue& kb = the_keyboard();
     while (!kb.poll()) term::wait_input(-1);
-    kb.take(&last);
-    return last;
-}
-
-uint16_t keyboard::last_key() {
-    the_keyboard().poll();
-    return last;
+    Key key;
+    kb.take(&key);
+    return key;
 }
 
 int keyboard::poll() {

@@ -63,13 +63,24 @@ constexpr int hex_digit(uint16_t code) {
 }
 } // namespace key
 
-// The one keyboard of the program: the ring of key codes and the translation of
-// device key events into key codes.
-class win32_keyboard {
+// A key as the editor takes it, from the ring to the commands: its key code and the
+// Shift, Ctrl and Alt state it was pressed in (control_flag bits).
+struct Key {
+    uint16_t code = 0;
+    uint32_t control = 0;
+
+    constexpr bool shifted() const { return (control & control_flag::shift) != 0; }
+    constexpr bool operator==(uint16_t other) const { return code == other; }
+};
+
+// The program's one queue of keys: device key events are turned into key codes and kept,
+// each with its state, until a front takes them. The same on every system.
+class key_queue {
   public:
     int poll();
+    // Queues the key code in the present state; 0 when the ring is full.
     int put(uint16_t code);
-    int take(uint16_t* code);
+    int take(Key* key);
     // The Shift, Ctrl and Alt state of the key last taken; with none queued, the latest.
     uint32_t control_state() const { return control; }
     static void translate_ctrl(uint16_t* code);
@@ -85,34 +96,26 @@ class win32_keyboard {
   private:
     // Each key keeps the state it was pressed in: the events after it in one read (its
     // release, Shift's release) must not decide how it is taken.
-    struct Entry {
-        uint16_t code;
-        uint32_t control;
-    };
     int put(uint16_t code, uint32_t state);
     // Free slots: the ring holds at most 255 codes.
     int Room() const { return 255 - (write_index - read_index + 256) % 256; }
 
     uint32_t control = 0;
-    Entry ring[256] = {};
+    Key ring[256] = {};
     uint16_t read_index = 0;
     uint16_t write_index = 0;
     std::atomic<int> interrupts{0};
 };
 
-win32_keyboard& the_keyboard();
+key_queue& the_keyboard();
 
-// A module's front on the one keyboard; it remembers the last key it took.
+// A module's front on the one keyboard.
 class keyboard {
   public:
-    uint16_t get_key();
-    uint16_t last_key();
+    Key get_key();
     int poll();
     uint16_t shift_state();
     int push_key(uint16_t code);
-
-  private:
-    uint16_t last = 0;
 };
 
 // The key code one event forms before Shift, Ctrl and Alt are applied.

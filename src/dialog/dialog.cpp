@@ -22,8 +22,8 @@ Dialog::~Dialog() {
     std::free(saved);
 }
 
-int Dialog::Reset() {
-    if (shown) return -1;
+BoxResult Dialog::Reset() {
+    if (shown) return BoxResult::refused;
     lines.Clear();
     buttons.Clear();
     aliases.Clear();
@@ -34,7 +34,7 @@ int Dialog::Reset() {
     field_keys = nullptr;
     width = 0;
     height = 0;
-    return 0;
+    return BoxResult::done;
 }
 
 int Dialog::SetTitle(const char* text) {
@@ -123,11 +123,11 @@ void Dialog::SetField(int32_t row, int32_t column, uint8_t w, char* buffer, cons
     field_keys = keys;
 }
 
-int Dialog::GetFrame(int32_t* row, int32_t* column, uint16_t* w, uint16_t* h) const {
-    if (!shown) return -1;
+BoxResult Dialog::GetFrame(int32_t* row, int32_t* column, uint16_t* w, uint16_t* h) const {
+    if (!shown) return BoxResult::refused;
     if (row) *row = top;
     if (column) *column = left;
     if (w) *w = width;
     if (h) *h = height;
-    return 0;
+    return BoxResult::done;
 }

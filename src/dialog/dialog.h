@@ -6,6 +6,34 @@
 #include "console/console.h"
 #include "util/linklist.h"
 
+// The colours of every box, and of what the boxes draw into themselves.
+namespace box_colour {
+constexpr uint8_t title = 0x74;
+constexpr uint8_t button_text = 0x47;
+constexpr uint8_t field = 0x0E;
+constexpr uint8_t key_label = 0x5F;
+constexpr uint8_t shadow = 0x40;
+constexpr uint8_t body = 0x4F;
+// An answer written over a button's text, as the search boxes' Yes or No.
+constexpr uint8_t answer = 0x4E;
+// The done part of the progress bar.
+constexpr uint8_t bar_done = 0xE4;
+} // namespace box_colour
+
+// How a box's own operation went.
+enum class BoxResult : int32_t {
+    done = 0,
+    // Not in the box's present state: reset while shown, a frame asked of a hidden box.
+    refused = -1,
+    no_memory = -2,
+};
+
+// How the user left a box whose fields they typed into: the key that ended it.
+enum class FieldsAnswer : uint16_t {
+    enter = 0x0D,
+    esc = 0x1B,
+};
+
 struct DialogButton {
     uint16_t key;
     char label[11];
@@ -28,7 +56,7 @@ class Dialog {
     Dialog(const Dialog&) = delete;
     Dialog& operator=(const Dialog&) = delete;
 
-    int Reset();
+    BoxResult Reset();
     int SetTitle(const char* text);
     int AddLine(const char* text);
     int AddPaddedLine(const uint8_t* bytes, uint16_t length);
@@ -38,20 +66,21 @@ class Dialog {
     void Measure();
     void SetSize(uint16_t width, uint16_t height);
     void SetField(int32_t row, int32_t column, uint8_t width, char* buffer, const uint16_t* keys);
-    int Show();
+    BoxResult Show();
     void Hide();
-    int GetFrame(int32_t* row, int32_t* column, uint16_t* width, uint16_t* height) const;
-    int Run(uint16_t* key);
+    BoxResult GetFrame(int32_t* row, int32_t* column, uint16_t* width, uint16_t* height) const;
+    // Shows the box until a button or an alias is chosen; its key is written to *key.
+    BoxResult Run(uint16_t* key);
     void FieldKey(uint16_t key);
 
     bool IsShown() const { return shown; }
 
-    uint8_t title_attr = 0x74;
-    uint8_t button_text_attr = 0x47;
-    uint8_t field_attr = 0x0E;
-    uint8_t key_label_attr = 0x5F;
-    uint8_t shadow_attr = 0x40;
-    uint8_t body_attr = 0x4F;
+    uint8_t title_attr = box_colour::title;
+    uint8_t button_text_attr = box_colour::button_text;
+    uint8_t field_attr = box_colour::field;
+    uint8_t key_label_attr = box_colour::key_label;
+    uint8_t shadow_attr = box_colour::shadow;
+    uint8_t body_attr = box_colour::body;
 
   private:
     // Box-relative drawing, clipped to the window so nothing lands outside the grid.

@@ -72,8 +72,8 @@ void Dialog::DrawButtons(int32_t counter) {
     }
 }
 
-int Dialog::Show() {
-    if (shown) return 0;
+BoxResult Dialog::Show() {
+    if (shown) return BoxResult::done;
     if (width == 0 || height == 0) Measure();
 
     con_bind_output();
@@ -94,7 +94,7 @@ int Dialog::Show() {
         std::free(saved);
         std::free(spaces);
         saved = nullptr;
-        return -2;
+        return BoxResult::no_memory;
     }
     if (cells)
         con_get_cells(static_cast<uint16_t>(saved_row), static_cast<uint16_t>(saved_column),
@@ -147,7 +147,7 @@ int Dialog::Show() {
     }
 
     shown = true;
-    return 0;
+    return BoxResult::done;
 }
 
 void Dialog::Hide() {

@@ -21,18 +21,18 @@ bool matches(uint16_t want, uint16_t code) {
 
 } // namespace
 
-int Dialog::Run(uint16_t* out) {
+BoxResult Dialog::Run(uint16_t* out) {
     con_bind_output();
     int16_t cursor_row = con_cursor_row();
     int16_t cursor_column = con_cursor_column();
-    int result = Show();
-    if (result != 0) {
+    const BoxResult result = Show();
+    if (result != BoxResult::done) {
         con_set_cursor(static_cast<uint16_t>(cursor_row), static_cast<uint16_t>(cursor_column));
         return result;
     }
     uint16_t chosen = 0;
     while (chosen == 0) {
-        uint16_t k = keys.get_key();
+        uint16_t k = keys.get_key().code;
         if (buttons.First() == 0) {
             do {
                 DialogButton b;
@@ -52,7 +52,7 @@ int Dialog::Run(uint16_t* out) {
     if (out) *out = chosen;
     Hide();
     con_set_cursor(static_cast<uint16_t>(cursor_row), static_cast<uint16_t>(cursor_column));
-    return 0;
+    return BoxResult::done;
 }
 
 void Dialog::FieldKey(uint16_t code) {

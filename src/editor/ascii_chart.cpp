@@ -9,8 +9,9 @@ namespace {
 
 keyboard kb;
 
-constexpr uint8_t row_colour = 0x47;
-constexpr uint8_t selected_colour = 0x5F;
+// The rows look like buttons, the selected one like a key cap.
+constexpr uint8_t row_colour = box_colour::button_text;
+constexpr uint8_t selected_colour = box_colour::key_label;
 constexpr int row_width = 13;
 constexpr int values = 256;
 
@@ -33,7 +34,7 @@ void HexEdit::AsciiChart() {
     box.Show();
     int32_t top_row = 0, left_column = 0;
     uint16_t width = 0, height = 0;
-    if (box.GetFrame(&top_row, &left_column, &width, &height) == 0) {
+    if (box.GetFrame(&top_row, &left_column, &width, &height) == BoxResult::done) {
         int visible = height - 9;
         // More rows than values would show values past 255.
         if (visible > values) visible = values;
@@ -61,7 +62,7 @@ int HexEdit::AsciiChartList(int32_t row, int32_t column, int32_t visible_rows) {
     if (first < 0) first = 0;
     AsciiChartDraw(first, selection, row, column, n);
     for (;;) {
-        const uint16_t key = kb.get_key();
+        const uint16_t key = kb.get_key().code;
         const int was_selection = selection;
         const int was_first = first;
         switch (key) {

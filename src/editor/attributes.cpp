@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <cstring>
 
 #include "config/attributes.h"
@@ -41,9 +42,16 @@ int HexEdit::StoreConfig() {
     uint16_t code = 'N';
     box.Run(&code);
     int result = 0;
-    // Nothing is said when the file cannot be written; only a complete file counts.
-    if ((code & 0xFF) == 'Y' || (code & 0xFF) == 'y')
+    // Only a complete file counts; the user who asked for it hears when it is not.
+    if ((code & 0xFF) == 'Y' || (code & 0xFF) == 'y') {
         result = store_attribute_file(config_path, attrs) == 0 ? 1 : 0;
+        if (result == 0) Tell("Nibla/32 Config", "Unable to write this file", config_path);
+    }
     con_undim_screen();
     return result;
+}
+
+void HexEdit::SetConfigPath(const char* path) {
+    std::free(config_path);
+    config_path = path ? strdup(path) : nullptr;
 }

@@ -4,7 +4,8 @@
 #include "dialog/dialog.h"
 #include "editor/hexedit.h"
 
-void HexEdit::TypeKey(uint16_t key_code) {
+void HexEdit::TypeKey(Key key) {
+    const uint16_t key_code = key.code;
     const uint8_t shown = page[cursor_row * bytes_per_row + cursor_col];
     if (entry_mode == 2) {
         if (key_code > 0xFF) return;

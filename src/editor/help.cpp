@@ -1,17 +1,10 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "dialog/dialog.h"
+#include "editor/help_pages.h"
 #include "editor/hexedit.h"
 
 namespace {
-
-struct HelpRow {
-    uint16_t key;
-    const char* label;
-    const char* text;
-    int32_t row; // -1: the box's next row in the left column
-    int32_t column;
-};
 
 // In code page 437: a left-pointing triangle and a line (a backspace arrow); then an
 // up-down and a left-right arrow.
@@ -80,11 +73,21 @@ uint16_t run_help_page(const char* title, const HelpRow (&rows)[Rows],
 
 } // namespace
 
-int HexEdit::Help() {
+std::span<const HelpRow> help_page_rows(int page) {
+    if (page == 1) return help_rows;
+    return more_rows;
+}
+
+std::span<const DialogAlias> help_page_aliases(int page) {
+    if (page == 1) return help_aliases;
+    return more_aliases;
+}
+
+DispatchResult HexEdit::Help() {
     return ShowHelp(false);
 }
 
-int HexEdit::ShowHelp(bool second_page) {
+DispatchResult HexEdit::ShowHelp(bool second_page) {
     EraseCursor();
     con_dim_screen();
     // PgDn and PgUp turn between the pages; the first page looks as it always did.
@@ -100,8 +103,9 @@ int HexEdit::ShowHelp(bool second_page) {
     if (key == 0x3B00) About();
     con_undim_screen();
     DrawCursor();
-    if (key == 0 || key == 0x001B || key == 0x3B00) return 0;
-    return Dispatch(&key);
+    if (key == 0 || key == 0x001B || key == 0x3B00) return DispatchResult::go_on;
+    Key chosen{key};
+    return Dispatch(&chosen);
 }
 
 void HexEdit::About() {
@@ -114,4 +118,13 @@ void HexEdit::About() {
     box.AddButton(0x001B, "Esc", "Return to Nibla/32");
     uint16_t key = 0;
     box.Run(&key);
+}
+
+std::vector<std::string> HexEdit::InfoLines() {
+    std::vector<std::string> lines;
+    if (info_lines.First() == 0) {
+        do lines.emplace_back(static_cast<const char*>(info_lines.Current()));
+        while (info_lines.Next() == 0);
+    }
+    return lines;
 }

@@ -4,12 +4,27 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "console/console.h"
+#include "editor/commands/command_table.h"
 #include "editor/document/document.h"
 #include "util/linklist.h"
 
 class Dialog;
+enum class FieldsAnswer : uint16_t;
+
+// How a printout ended.
+enum class PrintResult : int32_t {
+    printed = 0,
+    not_opened = -1,
+    write_failed = -4,
+    // What could be read was printed; the rest of the range is missing.
+    read_failed = -5,
+    canceled = 27,
+};
 
 // The number of digits of value written in base.
 int digit_count(file_offset value, unsigned base);
@@ -37,7 +52,7 @@ class HexEdit final : public DocumentHost {
     // when the command line, the terminal or the file could not be used.
     void Run(int argc, char** argv);
     // The main loop's wait for a key; the page follows the window meanwhile.
-    uint16_t NextKey();
+    Key NextKey();
     int ParseArgs(int argc, char** argv, file_offset* start_offset, int* search_at_start);
     void PrintBanner();
 
@@ -73,14 +88,14 @@ class HexEdit final : public DocumentHost {
     void TogglePane();
 
     // Byte editing (editing.cpp)
-    void TypeKey(uint16_t key_code);
+    void TypeKey(Key key);
     void RecordChange(file_offset offset, uint8_t shown, uint8_t new_byte);
     void UndoChange(file_offset offset);
     void Backspace();
     void ReadOnlyAlert();
 
-    // Command dispatch and exit (dispatch.cpp)
-    int Dispatch(uint16_t* key_code);
+    // Command dispatch and exit (commands/)
+    DispatchResult Dispatch(Key* key);
     int ConfirmExit();
     void* Alloc(int32_t size) override;
     [[noreturn]] void Abort(Dialog* dialog, const char* text) override;
@@ -117,7 +132,7 @@ class HexEdit final : public DocumentHost {
     // Tools (search.cpp, print.cpp, ascii_chart.cpp, help.cpp)
     // backward: towards the start of the file, from the byte before the cursor.
     void Search(int repeat, bool backward = false);
-    int EditSearchString(int32_t top_row, int32_t left_column);
+    FieldsAnswer EditSearchString(int32_t top_row, int32_t left_column);
     int FindString(file_offset* offset, FILE* stream);
     // As FindString, for the nearest match that starts before the offset (find_backward.cpp).
     int FindStringBackward(file_offset* offset, FILE* stream);
@@ -127,20 +142,18 @@ class HexEdit final : public DocumentHost {
     // measured again; returns result.
     int EndSearch(uint8_t* block, bool boxed, bool shrank, FILE* stream, int result);
     void Print();
-    int PrintRange(const char* destination, file_offset from, file_offset to);
+    PrintResult PrintRange(const char* destination, file_offset from, file_offset to);
     int PrintLine(FILE* stream, file_offset offset, const uint8_t* bytes, int count);
     void PrintCanceled();
     void AsciiChart();
     int AsciiChartList(int32_t row, int32_t column, int32_t visible_rows);
     void AsciiChartDraw(int32_t first, int32_t selection, int32_t row, int32_t column,
                         int32_t visible_rows);
-    int Help();
+    DispatchResult Help();
     // The help box, or its second page of the keys beyond the first page's commands.
-    int ShowHelp(bool second_page);
+    DispatchResult ShowHelp(bool second_page);
     void About();
 
-    // Keys beyond the command table (extra_keys.cpp): true when the key was one of them.
-    bool ExtraKey(uint16_t key_code);
     // Undo and redo of byte changes (undo.cpp)
     void Undo();
     void Redo();
@@ -148,14 +161,28 @@ class HexEdit final : public DocumentHost {
     void Inspector();
     // Replacing bytes by bytes of the same length (replace.cpp, replace_box.cpp)
     void Replace();
-    int EditReplaceStrings(int32_t top_row, int32_t left_column);
+    FieldsAnswer EditReplaceStrings(int32_t top_row, int32_t left_column);
 
     // Colours (attributes.cpp)
     void ConfigureAttributes();
     int StoreConfig();
+    // Whether an F5 left the colours changed during the run.
+    bool ColoursChanged() const { return config_changed != 0; }
+    // Where the colours are stored: set from the command line, or to a copy of path.
+    const char* ConfigPath() const { return config_path; }
+    void SetConfigPath(const char* path);
+    // The lines of the About box and of a printout's header.
+    std::vector<std::string> InfoLines();
+
+    // The search string and its case rule, as the search box, -s and -i leave them
+    // (search.cpp).
+    std::span<const uint8_t> SearchBytes() const { return {search_text, search_len}; }
+    // Keeps the first 36 bytes.
+    void SetSearchBytes(std::span<const uint8_t> bytes);
+    bool IgnoresCase() const { return ignore_case != 0; }
+    void SetIgnoreCase(bool ignore) { ignore_case = ignore ? 1 : 0; }
 
     // The editor's state for the run.
-    uint8_t* attrs;
     int32_t marking = 0;
     file_offset block_start = 0;
     file_offset block_end = 0;
@@ -164,27 +191,18 @@ class HexEdit final : public DocumentHost {
     int32_t page_rows = 0;
     int32_t page_count = 0;
     uint32_t page_size = 0;
-    int32_t config_changed = 0;
-    LinkList info_lines;
     int32_t cursor_row = 0;
     int32_t cursor_col = 0;
     int32_t entry_mode = 0;
     Cell* screen = nullptr;
     int32_t screen_cols = 0;
     int32_t screen_rows = 0;
-    char* config_path = nullptr;
     file_offset top = 0;
     Cell* saved_screen = nullptr;
     int32_t saved_cursor_row = 0;
     int32_t saved_cursor_col = 0;
     uint16_t saved_cols = 0;
     uint16_t saved_rows = 0;
-    uint8_t search_text[37] = {};
-    int32_t ignore_case = 0;
-    uint8_t search_len = 0;
-    // The replacement for the search string's bytes, kept for the run as the string is.
-    uint8_t replace_text[37] = {};
-    uint8_t replace_len = 0;
     Dialog* progress = nullptr;
 
     // The clock of the boxes that show once a search or a replace has run past a second.
@@ -199,7 +217,21 @@ class HexEdit final : public DocumentHost {
     int exit_status = 0;
 
   private:
+    friend struct CommandHandlers;
+    // The colours, the search terms and the info lines: through the operations above.
+    uint8_t* attrs;
+    int32_t config_changed = 0;
+    char* config_path = nullptr;
+    LinkList info_lines;
+    uint8_t search_text[37] = {};
+    int32_t ignore_case = 0;
+    uint8_t search_len = 0;
+    // The replacement for the search string's bytes, kept for the run as the string is.
+    uint8_t replace_text[37] = {};
+    uint8_t replace_len = 0;
+    // The file, its changes, opening and saving.
     Document doc{*this};
+
     bool NextHit(file_offset from, file_offset* hit);
     void ReplaceAt(file_offset offset);
     void ReplaceAll(file_offset offset);

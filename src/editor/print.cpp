@@ -16,11 +16,6 @@ char print_destination[31] = "lpt1:";
 // Dump lines are small; a larger stream buffer saves most of the write calls.
 char stream_buffer[1 << 16];
 
-constexpr int print_canceled = 27;
-constexpr int print_not_opened = -1;
-constexpr int print_write_failed = -4;
-constexpr int print_read_failed = -5;
-
 // Where a printout goes: a file, or the printer.
 struct Destination {
     FILE* stream = nullptr;
@@ -129,14 +124,12 @@ void HexEdit::Print() {
     DrawCursor();
 }
 
-// 0 printed; -1 the destination could not be opened; -4 a write failed; -5 the file could
-// not be read to the end; 27 Esc stopped it.
-int HexEdit::PrintRange(const char* destination, file_offset from, file_offset to) {
-    if (to <= from) return 0;
+PrintResult HexEdit::PrintRange(const char* destination, file_offset from, file_offset to) {
+    if (to <= from) return PrintResult::printed;
     // A pipe destination whose reader went away fails the write; it does not end the editor.
     const platform::BrokenPipeHeld reader_may_leave;
     Destination out;
-    if (!open_destination(destination, doc, &out)) return print_not_opened;
+    if (!open_destination(destination, doc, &out)) return PrintResult::not_opened;
     OpenProgress("Printing...");
     bool failed = false;
     bool canceled = false;
@@ -169,17 +162,17 @@ int HexEdit::PrintRange(const char* destination, file_offset from, file_offset t
     CloseProgress();
     if (failed) {
         tell("Print", "Unable to write this file");
-        return print_write_failed;
+        return PrintResult::write_failed;
     }
     if (canceled) {
         PrintCanceled();
-        return print_canceled;
+        return PrintResult::canceled;
     }
     if (unreadable) {
         tell("Print", "Unable to read this file");
-        return print_read_failed;
+        return PrintResult::read_failed;
     }
-    return 0;
+    return PrintResult::printed;
 }
 
 int HexEdit::PrintLine(FILE* stream, file_offset offset, const uint8_t* bytes, int count) {

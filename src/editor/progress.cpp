@@ -37,7 +37,7 @@ void HexEdit::OpenProgressNoAbort(const char* title) {
 void HexEdit::UpdateProgress(uint32_t percent) {
     int32_t row, column;
     uint16_t width, height;
-    if (!progress || progress->GetFrame(&row, &column, &width, &height) != 0) return;
+    if (!progress || progress->GetFrame(&row, &column, &width, &height) != BoxResult::done) return;
     if (percent > 100) percent = 100;
     char text[8];
     std::snprintf(text, sizeof text, "%3u%%", percent);
@@ -45,7 +45,7 @@ void HexEdit::UpdateProgress(uint32_t percent) {
     con_write_text(line, static_cast<uint16_t>(column + 9), text);
     for (uint32_t i = 0; i < 20; ++i)
         con_write_attr(line, static_cast<uint16_t>(column + 1 + static_cast<int32_t>(i)),
-                       i * 5 <= percent ? 0xE4 : 0x4F);
+                       i * 5 <= percent ? box_colour::bar_done : box_colour::body);
 }
 
 void HexEdit::CloseProgress() {

@@ -35,13 +35,13 @@ void HexEdit::Replace() {
     box.Show();
     int32_t top_row = 0, left_column = 0;
     uint16_t width = 0, height = 0;
-    int key = key::esc;
-    if (box.GetFrame(&top_row, &left_column, &width, &height) == 0)
-        key = EditReplaceStrings(top_row, left_column);
+    FieldsAnswer typed = FieldsAnswer::esc;
+    if (box.GetFrame(&top_row, &left_column, &width, &height) == BoxResult::done)
+        typed = EditReplaceStrings(top_row, left_column);
     box.Hide();
     con_undim_screen();
     DrawCursor();
-    if (key != key::enter || search_len == 0 || replace_len != search_len) return;
+    if (typed != FieldsAnswer::enter || search_len == 0 || replace_len != search_len) return;
 
     bool any = false;
     file_offset from = CursorOffset();
@@ -159,7 +159,7 @@ uint16_t HexEdit::AskReplace() {
     con_write_text(row, static_cast<uint16_t>(column), question);
     uint16_t answer = 0;
     while (answer == 0) {
-        uint16_t k = kb.get_key();
+        uint16_t k = kb.get_key().code;
         if (k >= 'a' && k <= 'z') k = static_cast<uint16_t>(k - 0x20);
         if (k == 'Y' || k == 'N' || k == 'A' || k == key::esc) answer = k;
     }

@@ -10,8 +10,6 @@ namespace {
 
 keyboard kb;
 
-constexpr uint8_t field_colour = 0x0E;
-constexpr uint8_t answer_colour = 0x4E;
 constexpr int label_rows[2] = {2, 7};
 constexpr int message_row = 12;
 constexpr int case_row = 13;
@@ -28,13 +26,13 @@ ByteField field_under(int label, int32_t top, int32_t left, uint8_t* bytes, uint
 void paint(const ByteField& f) {
     con_fill_attr(static_cast<uint16_t>(f.top + f.char_row),
                   static_cast<uint16_t>(f.left + ByteField::column), ByteField::max_bytes, 4,
-                  field_colour);
+                  box_colour::field);
     for (int i = 0; i < *f.length; ++i) f.byte(i, f.bytes[i]);
 }
 
 } // namespace
 
-int HexEdit::EditReplaceStrings(int32_t top_row, int32_t left_column) {
+FieldsAnswer HexEdit::EditReplaceStrings(int32_t top_row, int32_t left_column) {
     const ByteField fields[2] = {field_under(0, top_row, left_column, search_text, &search_len),
                                  field_under(1, top_row, left_column, replace_text, &replace_len)};
     auto at = [&](int row, int column, const char* s) {
@@ -44,7 +42,8 @@ int HexEdit::EditReplaceStrings(int32_t top_row, int32_t left_column) {
     auto answer = [&] {
         at(case_row, case_answer_column, ignore_case ? "No " : "Yes");
         con_fill_attr(static_cast<uint16_t>(top_row + case_row),
-                      static_cast<uint16_t>(left_column + case_answer_column), 3, 1, answer_colour);
+                      static_cast<uint16_t>(left_column + case_answer_column), 3, 1,
+                      box_colour::answer);
     };
     // The label of the field being typed into stands out in the answer colour.
     auto select = [&](int active) {
@@ -52,7 +51,7 @@ int HexEdit::EditReplaceStrings(int32_t top_row, int32_t left_column) {
             con_fill_attr(static_cast<uint16_t>(top_row + label_rows[f]),
                           static_cast<uint16_t>(left_column + 1),
                           static_cast<uint16_t>(std::strlen(labels[f])), 1,
-                          f == active ? answer_colour : 0x4F);
+                          f == active ? box_colour::answer : box_colour::body);
     };
     const char blank_message[] = "                                              ";
     con_cursor_shape(25);
@@ -66,7 +65,7 @@ int HexEdit::EditReplaceStrings(int32_t top_row, int32_t left_column) {
     uint8_t half = 0;
     bool message = false;
     for (;;) {
-        const uint16_t k = kb.get_key();
+        const uint16_t k = kb.get_key().code;
         if (message) {
             at(message_row, 1, blank_message);
             message = false;
@@ -77,7 +76,8 @@ int HexEdit::EditReplaceStrings(int32_t top_row, int32_t left_column) {
             select(active);
         } else if (k == key::enter || k == key::esc) {
             if (entry_mode == 1) entry_mode = 0;
-            if (k == key::esc || search_len == 0 || replace_len == search_len) return k;
+            if (k == key::esc || search_len == 0 || replace_len == search_len)
+                return static_cast<FieldsAnswer>(k);
             // Another length would move every byte after each hit: the file keeps its length.
             at(message_row, 1, "The replacement must be as long as the search.");
             message = true;

@@ -49,7 +49,7 @@ void on_ctrl_c() {
     term::wake();
 }
 
-uint16_t HexEdit::NextKey() {
+Key HexEdit::NextKey() {
     for (;;) {
         // No box is open here: a window that changed size meanwhile gets its new page now.
         FollowWindow();
@@ -88,10 +88,10 @@ void HexEdit::Run(int argc, char** argv) {
         } else if (opened == OpenResult::opened && Start() == 0) {
             if (start_offset != 0) GotoOffset(start_offset);
             if (search_at_start) Search(1);
-            uint16_t key_code;
+            Key key;
             do {
-                key_code = NextKey();
-            } while (Dispatch(&key_code) == 0);
+                key = NextKey();
+            } while (Dispatch(&key) == DispatchResult::go_on);
             if (config_changed) StoreConfig();
             RestoreConsole();
             exit_status = 0;

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cstring>
+
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "dialog/dialog.h"
@@ -8,8 +11,6 @@ namespace {
 
 keyboard kb;
 
-constexpr uint8_t field_colour = 0x0E;
-constexpr uint8_t answer_colour = 0x4E;
 constexpr int char_row = 3;
 constexpr int first_hex_row = 5;
 
@@ -17,7 +18,7 @@ constexpr int first_hex_row = 5;
 void show_answer(const ByteField& field, int ignore_case) {
     field.text(11, 27, ignore_case ? "No " : "Yes");
     con_fill_attr(static_cast<uint16_t>(field.top + 11), static_cast<uint16_t>(field.left + 27), 3,
-                  1, answer_colour);
+                  1, box_colour::answer);
 }
 
 } // namespace
@@ -32,29 +33,29 @@ void HexEdit::Search(int repeat, bool backward) {
     box.AddButton(13, "Enter", "Search");
     box.AddButton(27, " Esc ", "Cancel");
 
-    int key = 13;
+    FieldsAnswer answer = FieldsAnswer::enter;
     if (repeat != 1 || search_len == 0) {
         EraseCursor();
         con_dim_screen();
         box.Show();
         int32_t top_row = 0, left_column = 0;
         uint16_t width = 0, height = 0;
-        if (box.GetFrame(&top_row, &left_column, &width, &height) == 0) {
+        if (box.GetFrame(&top_row, &left_column, &width, &height) == BoxResult::done) {
             con_fill_attr(static_cast<uint16_t>(top_row + char_row),
                           static_cast<uint16_t>(left_column + ByteField::column),
-                          ByteField::max_bytes, 1, field_colour);
+                          ByteField::max_bytes, 1, box_colour::field);
             con_fill_attr(static_cast<uint16_t>(top_row + first_hex_row),
                           static_cast<uint16_t>(left_column + ByteField::column),
-                          ByteField::max_bytes, 3, field_colour);
-            key = EditSearchString(top_row, left_column);
+                          ByteField::max_bytes, 3, box_colour::field);
+            answer = EditSearchString(top_row, left_column);
         } else {
-            key = 27;
+            answer = FieldsAnswer::esc;
         }
         box.Hide();
         con_undim_screen();
         DrawCursor();
     }
-    if (key == 27 || search_len == 0) return;
+    if (answer == FieldsAnswer::esc || search_len == 0) return;
 
     file_offset at = CursorOffset();
     if ((backward ? FindStringBackward(&at, doc.Stream()) : FindString(&at, doc.Stream())) == 0) {
@@ -68,13 +69,13 @@ void HexEdit::Search(int repeat, bool backward) {
     box.AddPaddedLine(search_text, search_len);
     box.AddButton(13, "Enter", "OK");
     box.AddKeyAlias(27, 13);
-    uint16_t answer = 0;
-    box.Run(&answer);
+    uint16_t chosen = 0;
+    box.Run(&chosen);
     con_undim_screen();
     DrawCursor();
 }
 
-int HexEdit::EditSearchString(int32_t top_row, int32_t left_column) {
+FieldsAnswer HexEdit::EditSearchString(int32_t top_row, int32_t left_column) {
     // Backspace blanks two cells of the character row: the byte's and the one after it,
     // where a half-typed byte that was taken back may still show.
     const ByteField field{top_row,     left_column, char_row, first_hex_row,
@@ -87,11 +88,11 @@ int HexEdit::EditSearchString(int32_t top_row, int32_t left_column) {
 
     uint8_t half = 0;
     for (;;) {
-        const uint16_t key = kb.get_key();
+        const uint16_t key = kb.get_key().code;
         if (key == 13 || key == 27) {
             // The half-typed byte belongs to the box; the editor resumes on a whole byte.
             if (entry_mode == 1) entry_mode = 0;
-            return key;
+            return static_cast<FieldsAnswer>(key);
         }
         if (key == 0x2E00) {
             ignore_case = !ignore_case;
@@ -104,4 +105,11 @@ int HexEdit::EditSearchString(int32_t top_row, int32_t left_column) {
             field.end(entry_mode);
         }
     }
+}
+
+void HexEdit::SetSearchBytes(std::span<const uint8_t> bytes) {
+    const size_t n = std::min(bytes.size(), sizeof search_text - 1);
+    std::memset(search_text, 0, sizeof search_text);
+    if (n != 0) std::memcpy(search_text, bytes.data(), n);
+    search_len = static_cast<uint8_t>(n);
 }

@@ -10,16 +10,16 @@
 namespace {
 
 void check(posix_keys::Decoder& decoder) {
-    win32_keyboard& kb = the_keyboard();
+    key_queue& kb = the_keyboard();
     KeyEvent events[8];
     int n;
     while ((n = decoder.take(events, 8)) > 0) {
         for (int i = 0; i < n; ++i) {
             if (!events[i].down) std::abort();
             kb.accept(events[i]);
-            uint16_t code;
-            while (kb.take(&code))
-                if (code == 0) std::abort();
+            Key key;
+            while (kb.take(&key))
+                if (key.code == 0) std::abort();
         }
     }
 }

@@ -29,8 +29,7 @@ class Attributes : public EditorTest {
     }
     void UseConfigFile() {
         config_file = dir->file("nibla32.cfg");
-        std::free(ed->config_path);
-        ed->config_path = strdup(config_file.c_str());
+        ed->SetConfigPath(config_file.c_str());
     }
     std::string config_file;
 };
@@ -41,7 +40,7 @@ TEST_F(Attributes, EscAtOnceChangesNothing) {
     Answer({key::esc});
     Press(key::f5);
     EXPECT_NE(memdev::find_frame("Nibla/32 Attribute Config"), nullptr);
-    EXPECT_EQ(ed->config_changed, 0);
+    EXPECT_FALSE(ed->ColoursChanged());
     memdev::Frame after = Screen();
     EXPECT_EQ(std::memcmp(before.cells.data(), after.cells.data(), before.cells.size() * 2), 0);
     EXPECT_EQ(after.cursor_row, before.cursor_row);
@@ -51,8 +50,8 @@ TEST_F(Attributes, EscAtOnceChangesNothing) {
 TEST_F(Attributes, AcceptedStatusBarColourShowsAtOnceAndSetsTheFlag) {
     OpenPage();
     SetStatusBarTo0x1F();
-    EXPECT_EQ(ed->attrs[attr::status_bar], 0x1F);
-    EXPECT_EQ(ed->config_changed, 1);
+    EXPECT_EQ(attribute_block()[attr::status_bar], 0x1F);
+    EXPECT_TRUE(ed->ColoursChanged());
 
     // The attribute box, back after the chooser, already shows the new colour.
     const memdev::Frame* box = memdev::find_frame("Nibla/32 Attribute Config");
@@ -76,7 +75,7 @@ TEST_F(Attributes, NewPageColoursAreUsedAfterTheBox) {
     // Normal Hex 0x17 (b 1, f 7) one step up to 0x07.
     Answer({key::f1, key::up, key::enter, key::esc});
     Press(key::f5);
-    EXPECT_EQ(ed->attrs[attr::normal_hex], 0x07);
+    EXPECT_EQ(attribute_block()[attr::normal_hex], 0x07);
     memdev::Frame f = Screen();
     EXPECT_EQ(f.at(0, 3).attr, 0x07);
     EXPECT_EQ(f.at(23, 59).attr, 0x07);
@@ -95,8 +94,8 @@ TEST_F(Attributes, ChangingAColourAndBackLeavesTheFlag) {
     for (int i = 0; i < 15; ++i) memdev::queue_key(key::left);
     memdev::queue_keys({key::enter, key::esc});
     Press(key::f5);
-    EXPECT_EQ(ed->attrs[attr::status_bar], 0x70);
-    EXPECT_EQ(ed->config_changed, 0);
+    EXPECT_EQ(attribute_block()[attr::status_bar], 0x70);
+    EXPECT_FALSE(ed->ColoursChanged());
 }
 
 TEST_F(Attributes, OnlyFunctionKeysAndEscActInTheBox) {
@@ -106,7 +105,7 @@ TEST_F(Attributes, OnlyFunctionKeysAndEscActInTheBox) {
     Press(key::f5);
     EXPECT_EQ(memdev::pending(), 0u);
     for (const memdev::Frame& f : memdev::frames()) EXPECT_FALSE(f.contains("Choose")) << "chooser";
-    EXPECT_EQ(ed->config_changed, 0);
+    EXPECT_FALSE(ed->ColoursChanged());
 }
 
 TEST_F(Attributes, EachFunctionKeyChoosesItsAttribute) {
@@ -123,7 +122,37 @@ TEST_F(Attributes, EachFunctionKeyChoosesItsAttribute) {
         EXPECT_NE(memdev::find_frame("Choose " + name + " Attribute"), nullptr) << name;
         Bytes expected = defaults;
         expected[static_cast<size_t>(attr::normal_hex + i)] = after_up[i];
-        EXPECT_EQ(Bytes(ed->attrs, ed->attrs + attr::block_size), expected) << name;
+        EXPECT_EQ(Bytes(attribute_block(), attribute_block() + attr::block_size), expected) << name;
+    }
+}
+
+// Each key cap of the attribute box stands beside the name of the attribute it chooses.
+TEST_F(Attributes, TheBoxNamesTheAttributeOfEachKey) {
+    OpenPage();
+    Answer({key::esc});
+    Press(key::f5);
+    const memdev::Frame* f = memdev::find_frame("Nibla/32 Attribute Config");
+    ASSERT_NE(f, nullptr);
+    struct Button {
+        std::string label, text;
+    };
+    const char* const labels[] = {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9"};
+    std::vector<Button> buttons;
+    for (int i = 0; i < 9; ++i)
+        buttons.push_back({labels[i], attribute_name(attr::normal_hex + i)});
+    buttons.push_back({"Esc", "Finished"});
+    for (const Button& b : buttons) {
+        SCOPED_TRACE(b.text);
+        int row = -1;
+        size_t col = std::string::npos;
+        for (int r = 0; r < f->rows && row < 0; ++r)
+            if ((col = f->text(r).find(b.text)) != std::string::npos) row = r;
+        ASSERT_GE(row, 0);
+        const int text_col = static_cast<int>(col);
+        const int label_col = text_col - static_cast<int>(b.label.size()) - 3;
+        EXPECT_EQ(f->text(row, label_col, static_cast<int>(b.label.size())), b.label);
+        EXPECT_EQ(f->at(row, label_col).attr, 0x5F) << "key cap";
+        EXPECT_EQ(f->at(row, text_col).attr, 0x47) << "button text";
     }
 }
 
@@ -138,7 +167,7 @@ TEST_P(StoreConfig, AsksAndWritesOnlyOnYes) {
     OpenPage();
     UseConfigFile();
     SetStatusBarTo0x1F();
-    ASSERT_EQ(ed->config_changed, 1);
+    ASSERT_TRUE(ed->ColoursChanged());
     ed->EraseCursor();
     memdev::Frame before = Screen();
     memdev::clear_frames();
@@ -168,17 +197,27 @@ INSTANTIATE_TEST_SUITE_P(Answers, StoreConfig,
                                            StoreCase{'Y', true}, StoreCase{key::esc, false},
                                            StoreCase{'n', false}, StoreCase{'N', false}));
 
-TEST_F(Attributes, StoreConfigThatCannotWriteSaysNothing) {
+TEST_F(Attributes, StoreConfigThatCannotWriteSaysSo) {
     OpenPage();
     // A folder cannot be made where a plain file stands.
     write_file(dir->file("plain"), {1});
     config_file = dir->file("plain/nibla32/nibla32.cfg");
-    ed->config_path = strdup(config_file.c_str());
+    ed->SetConfigPath(config_file.c_str());
+    ed->EraseCursor();
+    memdev::Frame before = Screen();
     memdev::clear_frames();
-    Answer({'Y'});
+    Answer({'Y', 'x', key::enter});
     EXPECT_EQ(ed->StoreConfig(), 0);
-    for (const memdev::Frame& f : memdev::frames()) EXPECT_FALSE(f.contains("OK"));
-    EXPECT_EQ(memdev::pending(), 0u);
+    const memdev::Frame* box = memdev::find_frame("Unable to write this file");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->contains("Nibla/32 Config"));
+    EXPECT_TRUE(box->contains(config_file.substr(config_file.size() - 20)));
+    EXPECT_TRUE(box->contains("OK"));
+    EXPECT_EQ(box->at(0, 0).attr, 0x08) << "told over the dimmed screen";
+    EXPECT_EQ(memdev::pending(), 0u) << "Enter closed it, other keys did not";
+    EXPECT_FALSE(file_exists(config_file));
+    memdev::Frame after = Screen();
+    EXPECT_EQ(std::memcmp(before.cells.data(), after.cells.data(), before.cells.size() * 2), 0);
 }
 
 // The sample screen on 80 x 25: 20 bytes a row, changed rows 11 to 13, every attribute
@@ -186,7 +225,7 @@ TEST_F(Attributes, StoreConfigThatCannotWriteSaysNothing) {
 TEST_F(Attributes, SampleScreenShowsEveryAttribute) {
     OpenPage();
     const uint8_t colours[9] = {0x16, 0x27, 0x38, 0x49, 0x5A, 0x6B, 0x7C, 0x8D, 0x9E};
-    std::memcpy(ed->attrs + attr::normal_hex, colours, 9);
+    std::memcpy(attribute_block() + attr::normal_hex, colours, 9);
     Answer({key::esc});
     Press(key::f5);
     const memdev::Frame* f = memdev::find_frame("Nibla/32 Attribute Config");

@@ -101,11 +101,10 @@ TEST(CommandLine, SearchAndCaseSwitches) {
     file_offset offset = 0;
     int search = 0;
     ASSERT_EQ(ed.ParseArgs(4, argv, &offset, &search), 0);
-    EXPECT_EQ(ed.ignore_case, 1);
+    EXPECT_TRUE(ed.IgnoresCase());
     EXPECT_EQ(search, 1);
-    EXPECT_EQ(ed.search_len, 36);
-    EXPECT_EQ(ed.search_text[35], 'q');
-    EXPECT_EQ(ed.search_text[36], 0);
+    const std::span<const uint8_t> bytes = ed.SearchBytes();
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), std::string(36, 'q'));
 }
 
 TEST(CommandLine, InfoLinesAreWrittenToTheTerminal) {
@@ -160,8 +159,8 @@ TEST(CommandLine, ColoursFromTheUsersFileElseBesideTheProgram) {
         testing::internal::CaptureStdout();
         EXPECT_EQ(ed.ParseArgs(2, argv, &offset, &search), 0);
         testing::internal::GetCapturedStdout();
-        EXPECT_EQ(ed.attrs[attr::status_bar], c.expected);
-        EXPECT_EQ(std::string(ed.config_path), dir.file("xdg/nibla32/nibla32.cfg"));
+        EXPECT_EQ(attribute_block()[attr::status_bar], c.expected);
+        EXPECT_EQ(std::string(ed.ConfigPath()), dir.file("xdg/nibla32/nibla32.cfg"));
         reset_attribute_block();
     }
 }

@@ -118,8 +118,7 @@ TEST_F(Help, RowsDispatchLikeTheirKeys) {
     std::vector<uint8_t> bytes(100, 0);
     bytes[40] = 7;
     ASSERT_EQ(Open(bytes), 0);
-    std::memcpy(ed->search_text, "\x00\x07", 2);
-    ed->search_len = 2;
+    ed->SetSearchBytes(std::vector<uint8_t>{0x00, 0x07});
 
     Answer({key::ctrl_l});
     Press(key::f1);

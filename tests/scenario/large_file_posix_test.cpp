@@ -78,9 +78,7 @@ class LargeFile : public EditorTest, public testing::WithParamInterface<Layout> 
     // Searches from the cursor at from: forwards with F4, backwards with Shift+F4.
     void Find(const char* needle, uint64_t from, uint64_t expected, bool backward = false) {
         ed->GotoOffset(from);
-        std::memset(ed->search_text, 0, sizeof ed->search_text);
-        std::memcpy(ed->search_text, needle, std::strlen(needle));
-        ed->search_len = static_cast<uint8_t>(std::strlen(needle));
+        ed->SetSearchBytes({reinterpret_cast<const uint8_t*>(needle), std::strlen(needle)});
         memdev::clear_frames();
         Press(backward ? key::shift_f4 : key::f4);
         EXPECT_EQ(ed->CursorOffset(), expected) << needle;

@@ -12,8 +12,8 @@ class LongPaste : public EditorTest {
     void RunQueuedKeys() {
         keyboard keys;
         while (memdev::pending() > 0 || keys.poll()) {
-            uint16_t code = keys.get_key();
-            ed->Dispatch(&code);
+            Key key = keys.get_key();
+            ed->Dispatch(&key);
         }
     }
 };
@@ -44,7 +44,7 @@ TEST_F(LongPaste, CtrlCWaitsForRoomInTheRing) {
     keys.poll(); // fills the ring
     for (int i = 0; i < 3; ++i) the_keyboard().note_interrupt();
     std::vector<uint16_t> taken;
-    while (memdev::pending() > 0 || keys.poll()) taken.push_back(keys.get_key());
+    while (memdev::pending() > 0 || keys.poll()) taken.push_back(keys.get_key().code);
     int copies = 0;
     for (uint16_t k : taken) copies += k == key::ctrl_c;
     EXPECT_EQ(copies, 3);

@@ -29,12 +29,7 @@ class Print : public EditorTest {
     }
     std::string Header() {
         std::string h;
-        if (ed->info_lines.First() == 0) {
-            do
-                h += "       " + std::string(static_cast<const char*>(ed->info_lines.Current())) +
-                     "\r\n";
-            while (ed->info_lines.Next() == 0);
-        }
+        for (const std::string& line : ed->InfoLines()) h += "       " + line + "\r\n";
         return h + "\r\n          data.bin\r\n\r\n";
     }
     std::string Printed(const std::string& name = "out.txt") const {

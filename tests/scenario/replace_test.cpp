@@ -130,7 +130,7 @@ TEST_F(Replace, CaseFoldingAndAllInOneUndoStep) {
     Strings("abc", "aBz");
     memdev::queue_key('a');
     Press(key::alt_r);
-    EXPECT_EQ(ed->ignore_case, 1);
+    EXPECT_TRUE(ed->IgnoresCase());
     const std::vector<uint8_t> replaced =
         with(with(with(std::vector<uint8_t>(40, '-'), 2, "aBz"), 12, "aBz"), 22, "aBz");
     EXPECT_EQ(Shown(), replaced);

@@ -73,7 +73,7 @@ TEST_F(SearchBack, SeesPendingChangesAndTheCaseRule) {
     Answer({key::enter});
     Press(key::shift_f4);
     EXPECT_TRUE(NotFoundShown()) << "abc typed is not ABC, and the ABC on disk is spoilt";
-    ed->ignore_case = 1;
+    ed->SetIgnoreCase(true);
     Press(key::shift_f4);
     EXPECT_EQ(ed->CursorOffset(), 150u);
     EXPECT_EQ(Disk(), bytes);
@@ -106,8 +106,7 @@ TEST_F(SearchBack, EscStopsALongSearch) {
 TEST_F(SearchBack, AFileShortenedUnderTheSearchEndsItAndIsMeasuredAgain) {
     ASSERT_EQ(Open(std::vector<uint8_t>(8 << 20, 'W')), 0);
     // Zeros, which a hole could hold: the search reads the pages above the new end.
-    std::memset(ed->search_text, 0, sizeof ed->search_text);
-    ed->search_len = 4;
+    ed->SetSearchBytes(std::vector<uint8_t>(4, 0));
     ed->FileEnd();
     Shortening s{path, 100000, 0, 3};
     memdev::on_input_check(shorten_elsewhere, &s);

@@ -14,11 +14,7 @@ inline std::vector<uint8_t> with(std::vector<uint8_t> bytes, size_t at, const ch
 // An editor whose search string is set directly, as the search box would leave it.
 class SearchTest : public EditorTest {
   protected:
-    void SetString(const std::vector<uint8_t>& bytes) {
-        std::memset(ed->search_text, 0, sizeof ed->search_text);
-        std::memcpy(ed->search_text, bytes.data(), bytes.size());
-        ed->search_len = static_cast<uint8_t>(bytes.size());
-    }
+    void SetString(const std::vector<uint8_t>& bytes) { ed->SetSearchBytes(bytes); }
     void SetString(const char* text) {
         SetString(std::vector<uint8_t>(text, text + std::strlen(text)));
     }

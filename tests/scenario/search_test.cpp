@@ -18,7 +18,8 @@ constexpr int field_left = box_left + 3;
 class Search : public SearchTest {
   protected:
     std::string String() const {
-        return std::string(reinterpret_cast<const char*>(ed->search_text), ed->search_len);
+        const std::span<const uint8_t> bytes = ed->SearchBytes();
+        return std::string(bytes.begin(), bytes.end());
     }
     // The last frame that showed the search box, as the user saw it before its last key.
     memdev::Frame BoxFrame() const {
@@ -121,7 +122,7 @@ TEST_F(Search, IgnoringCaseFoldsOnlyAsciiLetters) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(Open(c.file), 0);
         SetString(c.string);
-        ed->ignore_case = c.ignore_case;
+        ed->SetIgnoreCase(c.ignore_case);
         if (c.found < 0) Answer({key::enter});
         Press(key::f4);
         EXPECT_EQ(NotFoundShown(), c.found < 0);
@@ -256,7 +257,7 @@ TEST_F(Search, CharacterEntryAndTab) {
 TEST_F(Search, AFullStringTakesNoMoreBytes) {
     ASSERT_EQ(Open(std::vector<uint8_t>(100, 0)), 0);
     SetString("0123456789abcdefghijklmnopqrstuvwxyz");
-    ASSERT_EQ(ed->search_len, 36);
+    ASSERT_EQ(ed->SearchBytes().size(), 36u);
     Answer({'x', '4', '1', key::esc});
     Press(key::f3);
     EXPECT_EQ(String(), "0123456789abcdefghijklmnopqrstuvwxyz");
@@ -268,7 +269,7 @@ TEST_F(Search, AFullStringTakesNoMoreBytes) {
 
     Answer({key::tab, 'x', key::backspace, key::esc});
     Press(key::f3);
-    EXPECT_EQ(ed->search_len, 35);
+    EXPECT_EQ(ed->SearchBytes().size(), 35u);
     f = BoxFrame();
     EXPECT_EQ(f.text(box_top + 7, field_left + 33, 6), "      ");
     EXPECT_EQ(f.at(box_top + 7, box_left + 40).attr, 0x00) << "the shadow is untouched";
@@ -278,7 +279,7 @@ TEST_F(Search, CaseAnswerToggles) {
     ASSERT_EQ(Open(std::vector<uint8_t>(100, 0)), 0);
     Answer({key::alt_c, key::esc});
     Press(key::f3);
-    EXPECT_EQ(ed->ignore_case, 1);
+    EXPECT_TRUE(ed->IgnoresCase());
     const memdev::Frame* before = nullptr;
     for (const memdev::Frame& f : memdev::frames())
         if (f.contains("Search For:") && f.text(box_top + 11, box_left + 27, 3) == "Yes")
@@ -401,7 +402,7 @@ TEST_F(Search, MappedAndReadBlocksFollowTheRuleOverPendingChanges) {
             needle[k] = next() % 3 ? shown[from + k] : alphabet[next() % sizeof alphabet];
         SetString(needle);
         const bool fold = next() % 2;
-        ed->ignore_case = fold;
+        ed->SetIgnoreCase(fold);
         const file_offset cursor = next() % 2 ? 0 : next() % from;
         auto f = [fold](uint8_t c) { return fold && c >= 'a' && c <= 'z' ? c - 32 : c; };
         long expected = -1;

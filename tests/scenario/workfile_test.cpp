@@ -64,7 +64,7 @@ TEST_F(WorkFile, TheProgressBarGrowsOneCellEveryFivePercent) {
     ed->OpenProgress("Creating Work File...");
     int32_t row = 0, col = 0;
     uint16_t w = 0, h = 0;
-    ASSERT_EQ(ed->progress->GetFrame(&row, &col, &w, &h), 0);
+    ASSERT_EQ(ed->progress->GetFrame(&row, &col, &w, &h), BoxResult::done);
     EXPECT_EQ(Screen().text(row + 2, col + 1, 20), "          0%        ");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.percent);

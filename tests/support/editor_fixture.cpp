@@ -139,8 +139,8 @@ int EditorTest::Press(uint16_t code, uint32_t control) {
     else
         event.scan = static_cast<uint16_t>(code >> 8);
     the_keyboard().accept(event);
-    uint16_t key_code = keys.get_key();
-    return ed->Dispatch(&key_code);
+    Key key = keys.get_key();
+    return static_cast<int>(ed->Dispatch(&key));
 }
 
 int EditorTest::Keys(std::initializer_list<uint16_t> codes) {

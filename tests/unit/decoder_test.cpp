@@ -12,15 +12,15 @@ using Codes = std::vector<uint16_t>;
 
 // The key codes the keyboard makes of the decoder's events.
 Codes codes_of(posix_keys::Decoder& d) {
-    win32_keyboard& kb = the_keyboard();
+    key_queue& kb = the_keyboard();
     kb.reset();
     KeyEvent events[16];
     int n;
     while ((n = d.take(events, 16)) > 0)
         for (int i = 0; i < n; ++i) kb.accept(events[i]);
     Codes codes;
-    uint16_t code;
-    while (kb.take(&code)) codes.push_back(code);
+    Key key;
+    while (kb.take(&key)) codes.push_back(key.code);
     return codes;
 }
 
@@ -366,9 +366,9 @@ TEST(Decoder, ShiftedArrowSetsTheShiftState) {
     the_keyboard().accept(e);
     keyboard front;
     EXPECT_EQ(front.shift_state() & 0x0001, 0x0001);
-    uint16_t code = 0;
-    ASSERT_TRUE(the_keyboard().take(&code));
-    EXPECT_EQ(code, 0x4800);
+    Key key;
+    ASSERT_TRUE(the_keyboard().take(&key));
+    EXPECT_EQ(key.code, 0x4800);
 }
 
 TEST(Decoder, Latin1InputWithoutUtf8) {

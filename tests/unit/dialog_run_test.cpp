@@ -17,7 +17,7 @@ using namespace dialog_test;
 
 uint16_t run(Dialog& d) {
     uint16_t key = 0;
-    EXPECT_EQ(d.Run(&key), 0);
+    EXPECT_EQ(d.Run(&key), BoxResult::done);
     EXPECT_EQ(memdev::pending(), 0u) << "keys left unread";
     return key;
 }

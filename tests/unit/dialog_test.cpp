@@ -17,7 +17,7 @@ using namespace dialog_test;
 TEST_F(DialogTest, EmptyBoxIsThreeByOneWithItsShadowDownAndRight) {
     Window(9, 5);
     Dialog d;
-    ASSERT_EQ(d.Show(), 0);
+    ASSERT_EQ(d.Show(), BoxResult::done);
     Geometry g = frame_of(d);
     EXPECT_EQ(g.width, 3);
     EXPECT_EQ(g.height, 1);
@@ -32,7 +32,7 @@ TEST_F(DialogTest, TitleBarAndShadowCellByCell) {
     Window(10, 6);
     Dialog d;
     d.SetTitle("Ab");
-    ASSERT_EQ(d.Show(), 0);
+    ASSERT_EQ(d.Show(), BoxResult::done);
     expect_picture(
         memdev::grid(),
         {"..........", "..........", "... Ab ...", "...      .", ".....    .", ".........."},
@@ -90,7 +90,7 @@ TEST_F(DialogTest, MeasuringRule) {
         SCOPED_TRACE(c.name);
         Dialog d;
         c.build(d);
-        ASSERT_EQ(d.Show(), 0);
+        ASSERT_EQ(d.Show(), BoxResult::done);
         Geometry g = frame_of(d);
         EXPECT_EQ(g.width, c.width);
         EXPECT_EQ(g.height, c.height);
@@ -103,7 +103,7 @@ TEST_F(DialogTest, MeasuredOnceUntilReset) {
     d.AddLine("abc");
     d.Measure();
     d.AddLine("a much longer line");
-    ASSERT_EQ(d.Show(), 0);
+    ASSERT_EQ(d.Show(), BoxResult::done);
     EXPECT_EQ(frame_of(d).width, 5);
     EXPECT_EQ(frame_of(d).height, 3);
     d.Hide();
@@ -118,7 +118,7 @@ TEST_F(DialogTest, SearchBoxButtonsStandEveryOtherRowToTheLastShadowRow) {
     const char* texts[] = {"Search as text", "Search as hex bytes", "Ignore case", "Cancel"};
     const uint16_t keys[] = {13, 0x3B00, 0x3C00, 27};
     for (int i = 0; i < 4; ++i) d.AddButton(keys[i], labels[i], texts[i]);
-    ASSERT_EQ(d.Show(), 0);
+    ASSERT_EQ(d.Show(), BoxResult::done);
     Geometry g = frame_of(d);
     ASSERT_EQ(g.top, 4);
     ASSERT_EQ(g.left, 20);
@@ -149,7 +149,7 @@ TEST_F(DialogTest, LabelCutAtTenAndTextAtForty) {
     std::string text45;
     for (int i = 0; i < 45; ++i) text45 += static_cast<char>('a' + i % 26);
     d.AddButton('A', "ABCDEFGHIJKL", text45.c_str());
-    ASSERT_EQ(d.Show(), 0);
+    ASSERT_EQ(d.Show(), BoxResult::done);
     Geometry g = frame_of(d);
     Frame f = memdev::grid();
     expect_cells(f, g.top + 1, g.left, "  ABCDEFGHIJ ~ " + text45.substr(0, 40) + " ",
@@ -166,7 +166,7 @@ TEST_F(DialogTest, ExplicitRowsAdvanceTheAutomaticCounter) {
     d.AddButtonAt('A', "A", "a", 2, 12);
     d.AddButtonAt('B', "B", "b", 4, -1);
     d.AddButton('C', "C", "c");
-    ASSERT_EQ(d.Show(), 0);
+    ASSERT_EQ(d.Show(), BoxResult::done);
     Geometry g = frame_of(d);
     ASSERT_EQ(g.top, 8);
     ASSERT_EQ(g.left, 28);
@@ -186,7 +186,7 @@ TEST_F(DialogTest, PaddedLineShowsZeroBytesAsSpaces) {
     Dialog d;
     const uint8_t bytes[] = {0x41, 0x00, 0x42};
     ASSERT_EQ(d.AddPaddedLine(bytes, 3), 0);
-    ASSERT_EQ(d.Show(), 0);
+    ASSERT_EQ(d.Show(), BoxResult::done);
     Geometry g = frame_of(d);
     EXPECT_EQ(g.width, 5);
     EXPECT_EQ(g.height, 3);
@@ -211,7 +211,7 @@ TEST_F(DialogTest, CentringPutsTheOddCellRightAndBelow) {
         Window(c.cols, c.rows);
         Dialog d;
         d.SetSize(c.width, c.height);
-        ASSERT_EQ(d.Show(), 0);
+        ASSERT_EQ(d.Show(), BoxResult::done);
         Geometry g = frame_of(d);
         EXPECT_EQ(g.top, c.top);
         EXPECT_EQ(g.left, c.left);
@@ -225,14 +225,14 @@ TEST_F(DialogTest, ShowTwiceDrawsOnceAndHideRestoresWhatWasThereFirst) {
     Dialog d;
     d.SetTitle("Twice");
     d.AddLine("line");
-    ASSERT_EQ(d.Show(), 0);
+    ASSERT_EQ(d.Show(), BoxResult::done);
     Geometry g = frame_of(d);
     con_write_char(static_cast<uint16_t>(g.top + 1), static_cast<uint16_t>(g.left + 1), 'Z');
-    EXPECT_EQ(d.Show(), 0);
+    EXPECT_EQ(d.Show(), BoxResult::done);
     EXPECT_EQ(memdev::grid().at(g.top + 1, g.left + 1).ch, 'Z') << "the second show drew again";
     d.Hide();
     EXPECT_TRUE(same_cells(memdev::grid(), before));
-    EXPECT_EQ(d.GetFrame(nullptr, nullptr, nullptr, nullptr), -1);
+    EXPECT_EQ(d.GetFrame(nullptr, nullptr, nullptr, nullptr), BoxResult::refused);
 }
 
 TEST_F(DialogTest, HideRestoresEveryCellAndLeavesTheCursorAlone) {
@@ -245,7 +245,7 @@ TEST_F(DialogTest, HideRestoresEveryCellAndLeavesTheCursorAlone) {
     d.AddButton(13, "Enter", "OK");
     d.AddButtonAt(27, "Esc", "Cancel", -1, 2);
     d.SetField(2, 1, 8, buffer, nullptr);
-    ASSERT_EQ(d.Show(), 0);
+    ASSERT_EQ(d.Show(), BoxResult::done);
     Frame shown = memdev::grid();
     EXPECT_FALSE(same_cells(shown, before));
     d.Hide();
@@ -263,16 +263,16 @@ TEST_F(DialogTest, ResetRefusedWhileShownKeepsContent) {
     d.SetTitle("Keep");
     d.AddLine("first line");
     d.AddButton(13, "Enter", "OK");
-    ASSERT_EQ(d.Show(), 0);
+    ASSERT_EQ(d.Show(), BoxResult::done);
     Frame first = memdev::grid();
-    EXPECT_EQ(d.Reset(), -1);
+    EXPECT_EQ(d.Reset(), BoxResult::refused);
     d.Hide();
-    ASSERT_EQ(d.Show(), 0);
+    ASSERT_EQ(d.Show(), BoxResult::done);
     EXPECT_TRUE(same_cells(memdev::grid(), first));
     d.Hide();
 
-    EXPECT_EQ(d.Reset(), 0);
-    ASSERT_EQ(d.Show(), 0);
+    EXPECT_EQ(d.Reset(), BoxResult::done);
+    ASSERT_EQ(d.Show(), BoxResult::done);
     Geometry g = frame_of(d);
     EXPECT_EQ(g.width, 6) << "the title stays, the rest goes and the box is measured again";
     EXPECT_EQ(g.height, 2);
@@ -285,7 +285,7 @@ TEST_F(DialogTest, FieldIsDrawnWithTheCursorAfterItsText) {
     Dialog d;
     d.AddLine("N:        ");
     d.SetField(1, 3, 6, buffer, nullptr);
-    ASSERT_EQ(d.Show(), 0);
+    ASSERT_EQ(d.Show(), BoxResult::done);
     Geometry g = frame_of(d);
     Frame f = memdev::grid();
     expect_cells(f, g.top + 1, g.left, " N:ab     ", "BBBFFFFFFB");
@@ -317,7 +317,7 @@ TEST_F(DialogTest, OversizedBoxIsClippedToTheWindow) {
         d.AddButton(27, "Esc", "Cancel");
         d.AddButton('x', "X", std::string(25, 'e').c_str());
         d.SetField(1, 20, 10, buffer, nullptr);
-        ASSERT_EQ(d.Show(), 0);
+        ASSERT_EQ(d.Show(), BoxResult::done);
         Geometry g = frame_of(d);
         EXPECT_EQ(g.width, 32);
         EXPECT_EQ(g.height, 10);
@@ -351,7 +351,7 @@ TEST_F(DialogTest, TitleInABoxSizedTooNarrowStaysInsideIt) {
     Dialog d;
     d.SetTitle("Hello");
     d.SetSize(1, 2);
-    ASSERT_EQ(d.Show(), 0);
+    ASSERT_EQ(d.Show(), BoxResult::done);
     expect_picture(
         memdev::grid(),
         {"..........", "..........", ".... .....", "....   ...", "...... ...", ".........."},

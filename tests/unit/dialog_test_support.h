@@ -94,7 +94,7 @@ struct Geometry {
 
 inline Geometry frame_of(const Dialog& d) {
     Geometry g;
-    EXPECT_EQ(d.GetFrame(&g.top, &g.left, &g.width, &g.height), 0);
+    EXPECT_EQ(d.GetFrame(&g.top, &g.left, &g.width, &g.height), BoxResult::done);
     return g;
 }
 

@@ -16,14 +16,14 @@ class KeyTranslation : public testing::Test {
   protected:
     void SetUp() override { kb().reset(); }
     void TearDown() override { kb().reset(); }
-    static win32_keyboard& kb() { return the_keyboard(); }
+    static key_queue& kb() { return the_keyboard(); }
 
     // The codes one key-down event queues.
     static std::vector<uint16_t> codes(uint16_t vk, uint16_t scan, uint8_t ch, uint32_t control) {
         kb().accept(KeyEvent{true, vk, scan, ch, control});
         std::vector<uint16_t> out;
-        uint16_t code;
-        while (kb().take(&code)) out.push_back(code);
+        Key key;
+        while (kb().take(&key)) out.push_back(key.code);
         return out;
     }
 };
@@ -97,15 +97,15 @@ TEST_F(KeyTranslation, StateOnlyKeysQueueNothingButChangeTheShiftState) {
     EXPECT_EQ(front.shift_state(), 0x1110);
     kb().accept(KeyEvent{true, 0x90, 0x45, 0, control_flag::num_lock | control_flag::scroll_lock});
     EXPECT_EQ(front.shift_state(), 0x6000);
-    uint16_t code;
-    EXPECT_FALSE(kb().take(&code));
+    Key key;
+    EXPECT_FALSE(kb().take(&key));
 }
 
 TEST_F(KeyTranslation, KeyUpQueuesNothing) {
     kb().accept(KeyEvent{false, 'A', 0x1E, 'a', 0});
-    uint16_t code = 0x1234;
-    EXPECT_FALSE(kb().take(&code));
-    EXPECT_EQ(code, 0x1234);
+    Key key{0x1234};
+    EXPECT_FALSE(kb().take(&key));
+    EXPECT_EQ(key.code, 0x1234);
 }
 
 TEST_F(KeyTranslation, RingHoldsAtMost255Codes) {
@@ -113,15 +113,15 @@ TEST_F(KeyTranslation, RingHoldsAtMost255Codes) {
     EXPECT_EQ(kb().put(0x0100), 0);
     keyboard front;
     EXPECT_EQ(front.push_key(0x7777), 0);
-    uint16_t code = 0;
-    ASSERT_TRUE(kb().take(&code));
-    EXPECT_EQ(code, 1);
+    Key key;
+    ASSERT_TRUE(kb().take(&key));
+    EXPECT_EQ(key.code, 1);
     EXPECT_EQ(kb().put(0x0999), 1);
     int n = 1;
     uint16_t last = 0;
-    while (kb().take(&code)) {
+    while (kb().take(&key)) {
         ++n;
-        last = code;
+        last = key.code;
     }
     EXPECT_EQ(n, 256); // 255 queued, one taken before the last fitted
     EXPECT_EQ(last, 0x0999);

@@ -47,8 +47,8 @@ class Win32KeyRecords : public testing::Test {
         KeyEvent event;
         if (win32_records::key_event(record, &event)) the_keyboard().accept(event);
         std::vector<uint16_t> out;
-        uint16_t code;
-        while (the_keyboard().take(&code)) out.push_back(code);
+        Key key;
+        while (the_keyboard().take(&key)) out.push_back(key.code);
         return out;
     }
 };
@@ -102,12 +102,14 @@ TEST_F(Win32KeyRecords, EachKeyKeepsTheShiftStateItWasPressedIn) {
         the_keyboard().accept(event);
     }
     keyboard front;
-    uint16_t code = 0;
-    ASSERT_TRUE(the_keyboard().take(&code));
-    EXPECT_EQ(code, key::right);
+    Key taken;
+    ASSERT_TRUE(the_keyboard().take(&taken));
+    EXPECT_EQ(taken.code, key::right);
+    EXPECT_TRUE(taken.shifted()) << "marks";
     EXPECT_EQ(front.shift_state() & 0x0001, 0x0001) << "marks";
-    ASSERT_TRUE(the_keyboard().take(&code));
-    EXPECT_EQ(code, key::right);
+    ASSERT_TRUE(the_keyboard().take(&taken));
+    EXPECT_EQ(taken.code, key::right);
+    EXPECT_FALSE(taken.shifted()) << "moves";
     EXPECT_EQ(front.shift_state() & 0x0001, 0) << "moves";
 }
 

@@ -1,0 +1,106 @@
+#include <cstdio>
+#include <cstdlib>
+
+#include "console/console.h"
+#include "console/terminal.h"
+#include "dialog/dialog.h"
+#include "editor/commands/command_table.h"
+#include "editor/hexedit.h"
+
+DispatchResult HexEdit::Dispatch(Key* key) {
+    const commands::Command* command = commands::find(key->code);
+    if (command && command->kind == commands::Kind::movement) {
+        const bool shift = key->shifted();
+        const file_offset before = CursorOffset();
+        if (shift && !marking) {
+            marking = 1;
+            block_start = block_end = before;
+            ColourPage();
+            DrawPage();
+        } else if (!shift && marking) {
+            marking = 0;
+            ColourPage();
+            DrawPage();
+        }
+        command->run(*this, *key);
+        if (shift) {
+            const file_offset now = CursorOffset();
+            if (now < block_start)
+                block_start = now;
+            else if (now > block_end)
+                block_end = now;
+            else if (before == block_start)
+                block_start = now;
+            else
+                block_end = now;
+            ColourPage();
+            DrawPage();
+        }
+        return DispatchResult::go_on;
+    }
+
+    DispatchResult result = DispatchResult::go_on;
+    if (!command)
+        TypeKey(*key);
+    else if (command->needs_writable() && doc.ReadOnly())
+        ReadOnlyAlert();
+    else
+        result = command->run(*this, *key);
+
+    if (marking) {
+        marking = 0;
+        ColourPage();
+        DrawPage();
+    }
+    if (key->code == key::alt_x) {
+        if (HasUnsavedWork() && ConfirmSave() == 0x1B) return DispatchResult::go_on;
+        return DispatchResult::quit;
+    }
+    return result;
+}
+
+int HexEdit::ConfirmExit() {
+    EraseCursor();
+    con_dim_screen();
+    Dialog box;
+    box.SetTitle("Confirm Exit");
+    box.AddLine("Would you like to exit?");
+    box.AddButton('Y', "Y", "Yes, exit");
+    box.AddButton('N', "N", "No, return to Nibla/32");
+    box.AddKeyAlias(key::esc, 'N');
+    box.AddKeyAlias(key::enter, 'Y');
+    uint16_t answer = 0;
+    box.Run(&answer);
+    con_undim_screen();
+    DrawCursor();
+    if (answer >= 'a' && answer <= 'z') answer = static_cast<uint16_t>(answer - 0x20);
+    return answer;
+}
+
+void* HexEdit::Alloc(int32_t size) {
+    void* memory = size > 0 ? std::malloc(static_cast<size_t>(size)) : nullptr;
+    if (!memory) {
+        // The console is not restored here, but a shell left in raw mode on the
+        // alternate screen would be unusable, so the terminal itself is reset.
+        term::give_back();
+        std::printf(" ** FATAL ERROR: Unable to allocate %d bytes of memory.\n", size);
+        std::fflush(stdout);
+        // A failure: a script must not take the run for a finished edit.
+        std::exit(exit_failure);
+    }
+    return memory;
+}
+
+void HexEdit::Abort(Dialog* dialog, const char* text) {
+    if (dialog) {
+        uint16_t answer = 0;
+        dialog->Run(&answer);
+    }
+    if (console_taken)
+        RestoreConsole();
+    else
+        con_release();
+    if (text) std::printf("\n%s\n", text);
+    std::fflush(stdout);
+    std::exit(-1);
+}
