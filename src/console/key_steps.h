@@ -5,8 +5,8 @@
 
 #include "console/posix_keys.h"
 
-// Pieces the decoder's steps share between its source files.
-namespace posix_keys::parts {
+// What the decoder's source files share: the steps they build and the keys they name.
+namespace posix_keys::steps {
 
 constexpr uint32_t shift = control_flag::shift;
 constexpr uint32_t alt = control_flag::left_alt;
@@ -31,7 +31,11 @@ constexpr Special up{vk::up, 0x48}, down{vk::down, 0x50}, left{vk::left, 0x4B},
     right{vk::right, 0x4D}, home{vk::home, 0x47}, end{vk::end, 0x4F}, page_up{vk::prior, 0x49},
     page_down{vk::next, 0x51}, ins{vk::insert, 0x52}, del{vk::del, 0x53}, center{vk::clear, 0x4C};
 
-Special fkey(int n);
+// F1..F12 with the PC's scan codes.
+constexpr Special fkey(int n) {
+    return Special{static_cast<uint16_t>(vk::f1 + n - 1),
+                   static_cast<uint16_t>(n <= 10 ? 0x3A + n : 0x7A + n)};
+}
 Step key_step(size_t used, uint16_t virtual_key, uint16_t scan, uint8_t ch, uint32_t control);
 Step special(size_t used, Special k, uint32_t control);
 Step nothing(size_t used);
@@ -55,4 +59,32 @@ Step code_point_key(size_t used, uint32_t code, int modifier_param, bool base_co
 // p[begin] to p[end] (the final byte).
 Step csi_u(const uint8_t* p, size_t begin, size_t end);
 
-} // namespace posix_keys::parts
+// The largest modifier parameter: 1 + the kitty protocol's eight modifier bits.
+constexpr int max_modifier = 256;
+
+// The rest of a sequence after ESC [ and after ESC O (p[0] is ESC), or after its
+// introducer when that is p[0 .. start - 1].
+Step csi(const uint8_t* p, size_t n, bool at_end);
+Step csi_from(const uint8_t* p, size_t n, size_t start, bool at_end);
+Step ss3_from(const uint8_t* p, size_t n, size_t start, bool at_end);
+
+// Terminal strings: ESC ] P X ^ _ start OSC, DCS, SOS, PM and APC.
+bool string_introducer(uint8_t b);
+// The C1 control at p[0] (a byte 0x80..0x9F, or in UTF-8 its two-byte form): its length
+// (0: none) and in *c1 its code.
+size_t c1_control(const uint8_t* p, size_t n, bool utf8, uint8_t* c1);
+// Where a string's terminator (BEL, ESC \, ST) ends, looking from p[from]: used 0 when
+// it is not there yet; cut when the last byte may be its first half.
+struct StringEnd {
+    size_t used;
+    bool cut;
+};
+StringEnd string_end(const uint8_t* p, size_t n, size_t from, bool utf8);
+// Whether p starts a string (ESC and an introducer, or a C1 one).
+bool opens_string(const uint8_t* p, size_t n, bool utf8);
+// A string whose body starts at p[from], up to and with its terminator.
+Step control_string(const uint8_t* p, size_t n, size_t from, bool utf8, bool at_end);
+// What starts with a C1 control: strings and sequences are taken whole, keys dropped.
+Step c1_sequence(const uint8_t* p, size_t n, bool utf8, bool at_end);
+
+} // namespace posix_keys::steps
