@@ -42,7 +42,7 @@ void HexEdit::AsciiChart() {
     box.Hide();
     UndimPage();
     if (chosen != start) {
-        if (read_only)
+        if (doc.ReadOnly())
             ReadOnlyAlert();
         else
             RecordChange(CursorOffset(), start, static_cast<uint8_t>(chosen));

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,7 +22,7 @@ void put_hex(Cell* cells, uint8_t value) {
 
 int HexEdit::NoTerminal() {
     con_release();
-    std::printf("\n%s: No terminal to edit on\n", escaped_text(file_name).c_str());
+    std::printf("\n%s: No terminal to edit on\n", escaped_text(doc.Name()).c_str());
     return -1;
 }
 
@@ -31,15 +32,15 @@ void HexEdit::ShapePage(int cols, int rows) {
 }
 
 int HexEdit::Start() {
-    off_t end = fseeko(file, 0, SEEK_END) == 0 ? ftello(file) : -1;
-    fseeko(file, 0, SEEK_SET);
-    if (end <= 0) {
+    file_offset end = 0;
+    const bool measured = doc.MeasureAtStart(&end);
+    if (!measured || end == 0) {
+        const char* why = measured ? "File empty" : std::strerror(errno);
         // The opening boxes may have taken the terminal; the text belongs on the shell's screen.
         con_release();
-        std::printf("\n%s: %s\n", escaped_text(file_name).c_str(), "File empty");
+        std::printf("\n%s: %s\n", escaped_text(doc.Name()).c_str(), why);
         return -1;
     }
-    file_size = static_cast<file_offset>(end);
 
     if (con_bind_output() != 0) return NoTerminal();
     console_taken = true;
@@ -65,7 +66,6 @@ int HexEdit::Start() {
 
     view.MoveTo({0, 0, 0});
     view.SetPane(Pane::hex);
-    changes.SetNoDuplicates(1);
     LoadPage();
     Render();
     return 0;
@@ -90,14 +90,14 @@ void HexEdit::RestoreConsole() {
 }
 
 void HexEdit::ReloadPage() {
-    fseeko(file, static_cast<off_t>(view.Top()), SEEK_SET);
+    fseeko(doc.Stream(), static_cast<off_t>(view.Top()), SEEK_SET);
     LoadPage();
 }
 
 void HexEdit::LoadPage() {
-    const int count = static_cast<int>(std::fread(view.Bytes(), 1, view.PageSize(), file));
+    const int count = static_cast<int>(std::fread(view.Bytes(), 1, view.PageSize(), doc.Stream()));
     view.SetCount(count);
-    ApplyChanges(view.Bytes(), view.Top(), static_cast<uint32_t>(count));
+    doc.ApplyChanges(view.Bytes(), view.Top(), static_cast<uint32_t>(count));
 }
 
 void HexEdit::DrawPageCells(bool with_cursor) {
@@ -109,7 +109,7 @@ void HexEdit::DrawPageCells(bool with_cursor) {
     line.resize(static_cast<size_t>(4 * per_row));
     const uint8_t normal_hex = Attr(attr::normal_hex), normal_ascii = Attr(attr::normal_ascii);
     // The changed bytes of the page, in offset order.
-    file_offset changed = NextChange(top);
+    file_offset changed = doc.NextChange(top);
     for (int r = 0; r < view.PageRows(); ++r) {
         for (int j = 0; j < per_row; ++j) {
             const int pos = r * per_row + j;
@@ -124,7 +124,7 @@ void HexEdit::DrawPageCells(bool with_cursor) {
                 if (o == changed) {
                     hex_attr = Attr(attr::change_hex);
                     char_attr = Attr(attr::change_ascii);
-                    changed = NextChange(o + 1);
+                    changed = doc.NextChange(o + 1);
                 }
             } else {
                 hex[0].ch = hex[1].ch = ch.ch = ' ';
@@ -148,7 +148,7 @@ void HexEdit::DrawPageCells(bool with_cursor) {
 }
 
 void HexEdit::DrawStatusRow() {
-    const StatusWidths widths = status_widths(file_size);
+    const StatusWidths widths = status_widths(doc.Size());
     const uint16_t row = static_cast<uint16_t>(view.StatusRow());
     const int cols = view.Cols();
     static std::string blank;
@@ -156,23 +156,24 @@ void HexEdit::DrawStatusRow() {
     con_write_text(row, 0, blank.c_str());
     const int name_column = status_end_column(widths);
     const int name_room = cols - name_column;
-    const size_t name_length = std::strlen(file_name);
+    const size_t name_length = std::strlen(doc.Name());
     if (name_length > static_cast<size_t>(std::max(name_room, 0))) {
         const size_t tail = static_cast<size_t>(std::max(name_room - 11, 0));
         con_write_text(row, static_cast<uint16_t>(name_column), "...");
-        con_write_text(row, static_cast<uint16_t>(name_column + 3), file_name + name_length - tail);
+        con_write_text(row, static_cast<uint16_t>(name_column + 3),
+                       doc.Name() + name_length - tail);
     } else {
-        con_write_text(row, static_cast<uint16_t>(name_column), file_name);
+        con_write_text(row, static_cast<uint16_t>(name_column), doc.Name());
     }
     con_fill_attr(row, 0, static_cast<uint16_t>(cols), 1, Attr(attr::status_bar));
     con_write_text(row, static_cast<uint16_t>(cols - 7), "F1=Help");
 
     const file_offset o = CursorOffset();
     char text[80];
-    std::snprintf(text, sizeof text, "%3u%%%*llu%*llxh%c%c%c%c", Percent(o, file_size),
+    std::snprintf(text, sizeof text, "%3u%%%*llu%*llxh%c%c%c%c", Percent(o, doc.Size()),
                   widths.decimal, static_cast<unsigned long long>(o), widths.hex,
                   static_cast<unsigned long long>(o), view.Marking() ? 'B' : ' ',
-                  read_only ? 'R' : ' ', view.pane() == Pane::ascii ? 'A' : 'H',
+                  doc.ReadOnly() ? 'R' : ' ', view.pane() == Pane::ascii ? 'A' : 'H',
                   HasUnsavedWork() ? '*' : ' ');
     con_write_text(row, 0, text);
 }

@@ -9,7 +9,7 @@ void HexEdit::TypeKey(Key key) {
     const uint8_t shown = view.Byte(view.CursorIndex());
     if (view.pane() == Pane::ascii) {
         if (key_code > 0xFF) return;
-        if (read_only) {
+        if (doc.ReadOnly()) {
             ReadOnlyAlert();
             return;
         }
@@ -19,61 +19,30 @@ void HexEdit::TypeKey(Key key) {
     }
     const int digit = key::hex_digit(key_code);
     if (digit < 0) return;
-    if (read_only) {
+    if (doc.ReadOnly()) {
         ReadOnlyAlert();
         return;
     }
     if (!view.LowDigit()) {
-        history.HighDigit();
+        doc.History().HighDigit();
         RecordChange(CursorOffset(), shown, static_cast<uint8_t>((shown & 0x0F) | (digit << 4)));
         view.StartLowDigit();
     } else {
-        history.LowDigit();
+        doc.History().LowDigit();
         RecordChange(CursorOffset(), shown, static_cast<uint8_t>((shown & 0xF0) | digit));
         MoveRight();
     }
 }
 
 void HexEdit::RecordChange(file_offset offset, uint8_t shown, uint8_t new_byte) {
-    if (new_byte == shown || offset >= file_size) return;
-    history.Note(offset, shown, new_byte);
-    const bool indexed = SyncChangeIndex();
-    if (!FindChange(offset, indexed)) {
-        ChangeRecord rec{offset, shown, new_byte};
-        // A record that cannot be stored leaves the byte as typed on the page only. The
-        // index has just shown that no record holds this offset, so none can equal it.
-        const int added =
-            indexed ? changes.AddNew(&rec, sizeof rec) : changes.Add(&rec, sizeof rec);
-        if (added == 0 && indexed && change_index.Insert(offset, changes.CurrentNode(), new_byte))
-            change_index.Adopt(changes);
-    } else {
-        ChangeRecord rec;
-        changes.CopyCurrent(&rec);
-        if (new_byte == rec.old_byte) {
-            changes.RemoveCurrent();
-            if (indexed) change_index.Erase(offset);
-        } else {
-            rec.new_byte = new_byte;
-            changes.ReplaceCurrent(&rec);
-            if (indexed) change_index.SetNewByte(offset, new_byte);
-        }
-        if (indexed) change_index.Adopt(changes);
-    }
+    if (doc.Record(offset, shown, new_byte) == Recorded::nothing) return;
     if (view.Holds(offset)) view.Bytes()[offset - view.Top()] = new_byte;
 }
 
 void HexEdit::UndoChange(file_offset offset) {
-    const bool indexed = SyncChangeIndex();
-    if (!FindChange(offset, indexed)) return;
-    ChangeRecord rec;
-    changes.CopyCurrent(&rec);
-    history.Note(offset, rec.new_byte, rec.old_byte);
-    view.Bytes()[offset - view.Top()] = rec.old_byte;
-    changes.RemoveCurrent();
-    if (indexed) {
-        change_index.Erase(offset);
-        change_index.Adopt(changes);
-    }
+    uint8_t old_byte = 0;
+    if (!doc.Undo(offset, &old_byte)) return;
+    view.Bytes()[offset - view.Top()] = old_byte;
     view.EndDigit();
 }
 

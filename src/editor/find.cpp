@@ -22,8 +22,8 @@ constexpr uint16_t esc_key = 27;
 // hold a change are tried on small copies of the bytes around it, changes laid over.
 struct MappedStep {
     Matcher* matcher;
-    const ChangeIndex* changes; // null: none pending
-    uint8_t* patch;             // chunk_size bytes
+    const PendingChanges* changes; // null: none pending
+    uint8_t* patch;                // chunk_size bytes
     const uint8_t* hay;
     file_offset base;
     size_t n;
@@ -32,7 +32,7 @@ struct MappedStep {
     ptrdiff_t hit = -1;
 
     // The block offset of the change at p, if one lies in the block.
-    bool ChangeAt(ChangeIndex::Position p, size_t* at, uint8_t* new_byte) const {
+    bool ChangeAt(PendingChanges::Position p, size_t* at, uint8_t* new_byte) const {
         uint64_t offset = 0;
         if (!changes || !changes->At(p, &offset, new_byte) || offset >= base + n) return false;
         *at = static_cast<size_t>(offset - base);
@@ -61,7 +61,7 @@ struct MappedStep {
         hit = UntouchedHit();
         if (!changes) return;
         const size_t limit = hit >= 0 ? static_cast<size_t>(hit) : n;
-        ChangeIndex::Position next = changes->Seek(base + first);
+        PendingChanges::Position next = changes->Seek(base + first);
         size_t c = 0, later = 0;
         uint8_t new_byte = 0;
         // Candidates before pos have been tried.
@@ -71,7 +71,7 @@ struct MappedStep {
             if (pos >= limit || pos + length > n) return;
             // The candidates that hold this change, and those of changes close behind it.
             size_t end = std::min(n, c + length);
-            ChangeIndex::Position after = next;
+            PendingChanges::Position after = next;
             changes->Advance(&after);
             // A candidate that holds a byte the string does not hold cannot match.
             bool possible = matcher->Holds(new_byte);
@@ -89,7 +89,7 @@ struct MappedStep {
             }
             std::memcpy(patch, hay + pos, end - pos);
             // Every change inside the copy, also one the copy stopped short of taking whole.
-            for (ChangeIndex::Position p = next; ChangeAt(p, &later, &new_byte) && later < end;
+            for (PendingChanges::Position p = next; ChangeAt(p, &later, &new_byte) && later < end;
                  changes->Advance(&p))
                 patch[later - pos] = new_byte;
             const ptrdiff_t h = matcher->Find(patch, end - pos);
@@ -112,8 +112,8 @@ int HexEdit::FindString(file_offset* offset, FILE* stream) {
     uint8_t* block = static_cast<uint8_t*>(std::malloc(chunk_size));
     if (!block) return -2;
     view.EndDigit();
-    const time_t started = std::time(nullptr);
-    const bool overlay = changes.Count() != 0;
+    const time_t started = clock();
+    const bool overlay = doc.ChangeCount() != 0;
     size_t length = search_len;
     // The byte under the cursor is never a candidate.
     size_t first = 1;
@@ -131,28 +131,26 @@ int HexEdit::FindString(file_offset* offset, FILE* stream) {
     // The file's own pages where they can be mapped, else blocks read into the buffer.
     MappedFile mapped(length != 0 && search_window != 0 ? fileno(stream) : -1, search_window);
     MappedScanGuard guard;
-    const bool indexed = !overlay || SyncChangeIndex();
     bool shrank = false;
     while (length != 0) {
         if (skip_holes) {
             const file_offset from = *offset + first;
-            file_offset hole = holes.At(from);
             // Up to the first pending change in it: that byte may be the string's.
-            if (overlay && hole != 0) hole = std::min<file_offset>(hole, NextChange(from) - from);
+            const file_offset hole = doc.UnchangedPart(from, holes.At(from));
             if (hole >= length) {
                 *offset = from + hole - length + 1;
                 first = 0;
             }
         }
         SearchProgress(started, &boxed,
-                       Percent(*offset < file_size ? *offset : file_size, file_size));
+                       Percent(*offset < doc.Size() ? *offset : doc.Size(), doc.Size()));
         size_t n = 0;
-        const uint8_t* view = indexed ? mapped.View(*offset, chunk_size, &n) : nullptr;
+        const uint8_t* view = mapped.View(*offset, chunk_size, &n);
         ptrdiff_t hit = -1;
         if (view) {
             if (n < length) break;
             MappedStep step{
-                &matcher, overlay ? &change_index : nullptr, block, view, *offset, n, first,
+                &matcher, overlay ? &doc.Changes() : nullptr, block, view, *offset, n, first,
                 length};
             if (!guard.Scan(view, n, MappedStep::Scan, &step)) {
                 // The file lost pages under the search: it ends where they went.
@@ -163,8 +161,8 @@ int HexEdit::FindString(file_offset* offset, FILE* stream) {
         } else {
             n = platform::read_at(stream, block, chunk_size, *offset);
             // A read that stops short of the end the editor knows: the file is shorter now.
-            if (n < chunk_size && *offset + n < file_size) shrank = true;
-            if (overlay && n != 0) ApplyChanges(block, *offset, static_cast<uint32_t>(n));
+            if (n < chunk_size && *offset + n < doc.Size()) shrank = true;
+            if (overlay && n != 0) doc.ApplyChanges(block, *offset, n);
             if (n < length) break;
             hit = matcher.Find(block + first, n - first);
             if (hit >= 0) hit += static_cast<ptrdiff_t>(first);
@@ -184,7 +182,7 @@ int HexEdit::FindString(file_offset* offset, FILE* stream) {
 }
 
 void HexEdit::SearchProgress(time_t started, bool* boxed, uint32_t percent) {
-    if (!*boxed && std::time(nullptr) > started + 1) {
+    if (!*boxed && clock() > started + 1) {
         DimPage();
         OpenProgress("Searching...");
         *boxed = true;
@@ -198,15 +196,12 @@ int HexEdit::EndSearch(uint8_t* block, bool boxed, bool shrank, FILE* stream, in
         CloseProgress();
         UndimPage();
     }
-    if (shrank && stream == file) MeasureFileAgain();
+    if (shrank && stream == doc.Stream()) MeasureFileAgain();
     return result;
 }
 
 void HexEdit::MeasureFileAgain() {
-    fseeko(file, 0, SEEK_END);
-    const off_t end = ftello(file);
-    if (end < 0) return;
-    file_size = static_cast<file_offset>(end);
-    view.KeepInFile(file_size);
+    if (!doc.MeasureAgain()) return;
+    view.KeepInFile(doc.Size());
     ReloadPage();
 }

@@ -65,14 +65,14 @@ int HexEdit::FindStringBackward(file_offset* offset, FILE* stream) {
     uint8_t* block = static_cast<uint8_t*>(std::malloc(chunk_size));
     if (!block) return -2;
     view.EndDigit();
-    const time_t started = std::time(nullptr);
-    const bool overlay = changes.Count() != 0;
+    const time_t started = clock();
+    const bool overlay = doc.ChangeCount() != 0;
     const size_t length = search_len;
     const file_offset from = *offset;
     int result = 1;
     bool boxed = false;
     const bool any =
-        length != 0 && from != 0 && file_size >= length && fseeko(stream, 0, SEEK_CUR) == 0;
+        length != 0 && from != 0 && doc.Size() >= length && fseeko(stream, 0, SEEK_CUR) == 0;
     Matcher matcher(search_text, length, ignore_case);
     MappedFile mapped(any && search_window != 0 ? fileno(stream) : -1, search_window);
     MappedScanGuard guard;
@@ -81,7 +81,7 @@ int HexEdit::FindStringBackward(file_offset* offset, FILE* stream) {
     file_offset span_to = 0;
     bool shrank = false;
     // The highest start still to try.
-    file_offset last = any ? std::min<file_offset>(from - 1, file_size - length) : 0;
+    file_offset last = any ? std::min<file_offset>(from - 1, doc.Size() - length) : 0;
     // A hole holds only zeros, so a string with another byte cannot lie wholly inside one.
     bool skip_holes = false;
     for (size_t i = 0; i < length; ++i) skip_holes = skip_holes || search_text[i] != 0;
@@ -111,7 +111,7 @@ int HexEdit::FindStringBackward(file_offset* offset, FILE* stream) {
             }
             file_offset hole = maybe ? holes.HoleStart(end) : end;
             // From just past the last pending change in it: that byte may be the string's.
-            if (overlay && hole != end) hole = PastLastChange(hole, end);
+            if (overlay && hole != end) hole = doc.PastLastChange(hole, end);
             // Starts from hole on lie wholly inside it.
             if (end - hole >= length) {
                 if (hole == 0) break;
@@ -124,7 +124,7 @@ int HexEdit::FindStringBackward(file_offset* offset, FILE* stream) {
         const size_t want = static_cast<size_t>(end - low);
         map_down_to(low, end);
         ptrdiff_t hit = -1;
-        if (span && end <= span_to && !(overlay && NextChange(low) < end)) {
+        if (span && end <= span_to && !(overlay && doc.NextChange(low) < end)) {
             MappedBlock scan{&matcher, span + (low - span_from), want, length};
             if (!guard.Scan(scan.hay, want, MappedBlock::Scan, &scan)) {
                 // The file lost pages under the search: nothing sound is left to compare.
@@ -139,7 +139,7 @@ int HexEdit::FindStringBackward(file_offset* offset, FILE* stream) {
                 shrank = true;
                 break;
             }
-            if (overlay) ApplyChanges(block, low, static_cast<uint32_t>(n));
+            if (overlay) doc.ApplyChanges(block, low, n);
             hit = find_last(matcher, block, n, length);
         }
         if (hit >= 0) {

@@ -1,9 +1,7 @@
-#include <cstdio>
 #include <cstdlib>
 
 #include "console/keyboard.h"
 #include "dialog/dialog.h"
-#include "editor/chunk_copy.h"
 #include "editor/hexedit.h"
 
 namespace {
@@ -26,7 +24,7 @@ void HexEdit::InsertPrompt() {
     const unsigned long long count = std::strtoull(count_text, nullptr, 10);
     const file_offset at = CursorOffset();
     // A count that would take the size past what a file offset can hold is refused like 0.
-    if (answer == key::esc || count == 0 || count > max_file_size - file_size) {
+    if (answer == key::esc || count == 0 || count > max_file_size - doc.Size()) {
         UndimPage();
         return;
     }
@@ -37,37 +35,8 @@ void HexEdit::InsertPrompt() {
     UndimPage();
 }
 
-int HexEdit::InsertBytes(file_offset offset, file_offset count) {
-    if (file_size > max_file_size || count > max_file_size - file_size) return 0;
-    last_error = 0;
-    char work_file[sizeof work_name];
-    FILE* work = OpenNewWorkFile(work_file);
-    if (!work) {
-        Tell("Insert Bytes", "Unable to open this work file", work_file);
-        return 0;
-    }
-
-    OpenProgress("Creating Work File...");
-    const uint64_t size = file_size;
-    const uint64_t total = size + count;
-    int result;
-    {
-        ChunkCopy copy(*this);
-        copy.WriteBack(work);
-        fseeko(file, 0, SEEK_SET);
-        const uint64_t head = copy.Phase(file, work, offset, 0, total);
-        copy.Zeros(work, count, head, total);
-        fseeko(file, static_cast<off_t>(offset), SEEK_SET);
-        copy.Phase(file, work, ChunkCopy::to_end, head, size);
-        result = copy.Result();
-    }
-    const bool closed = FinishWorkFile(work) == 0;
-    CloseProgress();
-    if (result != copy_done || !closed) {
-        AbandonWorkFile(work_file, closed ? result : copy_write_failed, "Insert Bytes",
-                        "Insert Canceled");
-        return 0;
-    }
-    SwitchToWorkFile(work_file, "Insert Bytes");
-    return 1;
+bool HexEdit::InsertBytes(file_offset offset, file_offset count) {
+    if (!doc.InsertZeros(offset, count)) return false;
+    view.KeepInFile(doc.Size());
+    return true;
 }

@@ -6,7 +6,6 @@
 #include "console/keyboard.h"
 #include "dialog/dialog.h"
 #include "editor/hexedit.h"
-#include "platform/file_io.h"
 
 namespace {
 
@@ -65,13 +64,8 @@ void format_float(char* out, size_t size, const uint8_t* bytes, int have, int co
 void HexEdit::Inspector() {
     uint8_t bytes[most] = {};
     const file_offset at = CursorOffset();
-    int have = at < file_size ? static_cast<int>(std::min<file_offset>(most, file_size - at)) : 0;
-    if (have > 0) {
-        // As the search reads: a seek first hands anything buffered for writing to the file.
-        fseeko(file, 0, SEEK_CUR);
-        have = static_cast<int>(platform::read_at(file, bytes, static_cast<size_t>(have), at));
-        ApplyChanges(bytes, at, static_cast<uint32_t>(have));
-    }
+    int have = at < doc.Size() ? static_cast<int>(std::min<file_offset>(most, doc.Size() - at)) : 0;
+    if (have > 0) have = static_cast<int>(doc.ShownBytes(at, bytes, static_cast<size_t>(have)));
 
     DimPage();
     Dialog box;

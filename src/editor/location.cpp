@@ -62,15 +62,15 @@ int HexEdit::ParseLocation(char* text, file_offset* offset) {
         file_offset number = 0;
         if (!decimal_value(text, n, &number) || number > 100) return 0;
         file_offset o;
-        if (file_size > UINT32_MAX)
+        if (doc.Size() > UINT32_MAX)
             // Exact: the share of the whole hundredths plus that of the remainder.
-            o = number * (file_size / 100u) + number * (file_size % 100u) / 100u;
-        else if (file_size > 42949672u)
-            o = number * (file_size / 100u);
+            o = number * (doc.Size() / 100u) + number * (doc.Size() % 100u) / 100u;
+        else if (doc.Size() > 42949672u)
+            o = number * (doc.Size() / 100u);
         else
-            o = number * file_size / 100u;
+            o = number * doc.Size() / 100u;
         ++o;
-        *offset = o > file_size ? file_size : o;
+        *offset = o > doc.Size() ? doc.Size() : o;
         return 1;
     }
     if (all_decimal(text, n)) return decimal_value(text, n, offset);
@@ -94,7 +94,7 @@ int HexEdit::ParseLocation(char* text, file_offset* offset) {
 }
 
 void HexEdit::GotoOffset(file_offset offset) {
-    if (offset > file_size) return;
+    if (offset > doc.Size()) return;
     view.EndDigit();
     const file_offset top = view.Top();
     if (offset >= top && offset - top < view.PageSize()) {

@@ -4,7 +4,7 @@
 // loop draws the result. A move that goes nowhere keeps a half typed byte.
 
 int HexEdit::MoveRight() {
-    if (CursorOffset() >= file_size) return 0;
+    if (CursorOffset() >= doc.Size()) return 0;
     view.EndDigit();
     if (view.CursorCol() < view.BytesPerRow() - 1) {
         view.SetCursor(view.CursorRow(), view.CursorCol() + 1);
@@ -52,7 +52,7 @@ void HexEdit::MoveUp() {
 
 void HexEdit::MoveDown() {
     const file_offset below = CursorOffset() + static_cast<file_offset>(view.BytesPerRow());
-    if (below > file_size) {
+    if (below > doc.Size()) {
         FileEnd();
         return;
     }
@@ -136,7 +136,7 @@ void HexEdit::FileEnd() {
         const file_offset row_bytes = static_cast<file_offset>(view.BytesPerRow());
         const file_offset size = view.PageSize();
         // The row that holds the end position becomes the page's last row.
-        const file_offset last_row = file_size - file_size % row_bytes;
+        const file_offset last_row = doc.Size() - doc.Size() % row_bytes;
         view.SetTop(last_row + row_bytes > size ? last_row + row_bytes - size : 0);
         ReloadPage();
         if (view.CursorIndex() > view.Count()) PageEnd();

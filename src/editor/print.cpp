@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "dialog/dialog.h"
-#include "editor/chunk_copy.h"
+#include "editor/document/chunk_copy.h"
 #include "editor/hexedit.h"
 #include "platform/file_io.h"
 #include "platform/process.h"
@@ -32,12 +32,6 @@ bool equal_nocase(const char* a, const char* b) {
     return *a == *b;
 }
 
-// "wb" on the file being edited would destroy it before it is read.
-bool is_edited_file(const char* name, FILE* edited, const char* file_name) {
-    if (!platform::is_regular_file(name)) return false;
-    return platform::same_file(name, edited) || platform::same_file(name, file_name);
-}
-
 // 0 when everything written reached the destination.
 int close_destination(Destination* out) {
     if (out->printer) {
@@ -50,13 +44,14 @@ int close_destination(Destination* out) {
     return ok ? 0 : -1;
 }
 
-bool open_destination(const char* name, FILE* edited, const char* file_name, Destination* out) {
+bool open_destination(const char* name, const Document& edited, Destination* out) {
     if (equal_nocase(name, "lpt1:")) {
         if (!platform::open_printer(name, &out->job)) return false;
         out->printer = true;
         out->stream = out->job.stream;
     } else {
-        if (is_edited_file(name, edited, file_name)) return false;
+        // "wb" on the file being edited would destroy it before it is read.
+        if (edited.IsEditedFile(name)) return false;
         out->stream = platform::open_user_file(name, "wb");
         if (!out->stream) return false;
     }
@@ -119,7 +114,7 @@ void HexEdit::Print() {
     uint16_t key = 0;
     box.Run(&key);
     if (key == 0x3B00)
-        PrintRange(print_destination, 0, file_size);
+        PrintRange(print_destination, 0, doc.Size());
     else if (key == 0x3C00)
         PrintRange(print_destination, view.Top(), view.Top() + view.PageSize());
     else if (key == 0x3D00 && view.Marking())
@@ -132,13 +127,13 @@ PrintResult HexEdit::PrintRange(const char* destination, file_offset from, file_
     // A pipe destination whose reader went away fails the write; it does not end the editor.
     const platform::BrokenPipeHeld reader_may_leave;
     Destination out;
-    if (!open_destination(destination, file, file_name, &out)) return PrintResult::not_opened;
+    if (!open_destination(destination, doc, &out)) return PrintResult::not_opened;
     OpenProgress("Printing...");
     bool failed = false;
     bool canceled = false;
     bool unreadable = false;
     {
-        ChunkCopy copy(*this);
+        ChunkCopy copy(doc, *this);
         if (info_lines.First() == 0) {
             do {
                 const char* line = static_cast<const char*>(info_lines.Current());
@@ -148,15 +143,15 @@ PrintResult HexEdit::PrintRange(const char* destination, file_offset from, file_
         // The name as the dump shows bytes: a dump shown with cat must not drive the terminal.
         if (!failed)
             failed = std::fprintf(out.stream, "\r\n          %s\r\n\r\n",
-                                  dotted_text(file_name).c_str()) < 0;
+                                  dotted_text(doc.Name()).c_str()) < 0;
         Dump dump{this, out.stream, from, {}, 0};
-        if (!failed && fseeko(file, static_cast<off_t>(from), SEEK_SET) == 0) {
+        if (!failed && fseeko(doc.Stream(), static_cast<off_t>(from), SEEK_SET) == 0) {
             const file_offset length = to - from;
-            copy.Phase(file, nullptr, length, 0, length, true, dump_chunk, &dump);
-            failed = copy.Result() == copy_write_failed;
-            canceled = copy.Result() == copy_canceled;
+            copy.Phase(doc.Stream(), nullptr, length, 0, length, true, dump_chunk, &dump);
+            failed = copy.Result() == CopyResult::write_failed;
+            canceled = copy.Result() == CopyResult::canceled;
             // What was read is printed; the user is told that the rest is missing.
-            unreadable = copy.Result() == copy_read_failed;
+            unreadable = copy.Result() == CopyResult::read_failed;
         }
         if (!failed && dump.fill != 0)
             failed = PrintLine(out.stream, dump.line_start, dump.line, dump.fill) != 0;

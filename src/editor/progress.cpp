@@ -54,3 +54,13 @@ void HexEdit::CloseProgress() {
     delete progress;
     progress = nullptr;
 }
+
+void HexEdit::Tell(const char* title, const char* line, const char* name) {
+    Dialog box;
+    box.SetTitle(title);
+    box.AddLine(line);
+    if (name) box.AddLine(name);
+    box.AddButton(key::enter, "Enter", "OK");
+    uint16_t answer = 0;
+    box.Run(&answer);
+}

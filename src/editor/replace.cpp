@@ -53,10 +53,10 @@ void HexEdit::Replace() {
             from = hit + 1;
             continue;
         }
-        history.OpenGroup();
+        doc.History().OpenGroup();
         ReplaceAt(hit);
         if (answer == 'A') ReplaceAll(hit + search_len);
-        history.CloseGroup();
+        doc.History().CloseGroup();
         if (answer == 'A') break;
         from = hit + search_len;
     }
@@ -72,20 +72,12 @@ void HexEdit::Replace() {
     UndimPage();
 }
 
-// The bytes of the file at offset as shown, pending changes laid over them.
-size_t HexEdit::ShownBytes(file_offset offset, uint8_t* bytes, size_t count) {
-    fseeko(file, 0, SEEK_CUR);
-    const size_t n = platform::read_at(file, bytes, count, offset);
-    ApplyChanges(bytes, offset, static_cast<uint32_t>(n));
-    return n;
-}
-
 // The search finds starts after the offset it is given; the first start can only be tried
 // on its own.
 bool HexEdit::NextHit(file_offset from, file_offset* hit) {
     if (from == 0) {
         uint8_t bytes[36];
-        const size_t n = ShownBytes(0, bytes, search_len);
+        const size_t n = doc.ShownBytes(0, bytes, search_len);
         Matcher matcher(search_text, search_len, ignore_case);
         if (n == search_len && matcher.Find(bytes, n) == 0) {
             *hit = 0;
@@ -93,14 +85,14 @@ bool HexEdit::NextHit(file_offset from, file_offset* hit) {
         }
     }
     file_offset at = from == 0 ? 0 : from - 1;
-    if (FindString(&at, file) != 0) return false;
+    if (FindString(&at, doc.Stream()) != 0) return false;
     *hit = at;
     return true;
 }
 
 void HexEdit::ReplaceAt(file_offset offset) {
     uint8_t shown[36];
-    const size_t n = ShownBytes(offset, shown, search_len);
+    const size_t n = doc.ShownBytes(offset, shown, search_len);
     for (size_t k = 0; k < n; ++k) RecordChange(offset + k, shown[k], replace_text[k]);
 }
 
@@ -110,17 +102,17 @@ void HexEdit::ReplaceAll(file_offset offset) {
     uint8_t* block = static_cast<uint8_t*>(std::malloc(chunk_size));
     if (!block) return;
     const size_t length = search_len;
-    const time_t started = std::time(nullptr);
+    const time_t started = clock();
     bool boxed = false;
     Matcher matcher(search_text, length, ignore_case);
     for (;;) {
-        if (!boxed && std::time(nullptr) > started + 1) {
+        if (!boxed && clock() > started + 1) {
             DimPage();
             OpenProgress("Replacing...");
             boxed = true;
         }
-        if (boxed) UpdateProgress(Percent(offset < file_size ? offset : file_size, file_size));
-        const size_t n = ShownBytes(offset, block, chunk_size);
+        if (boxed) UpdateProgress(Percent(offset < doc.Size() ? offset : doc.Size(), doc.Size()));
+        const size_t n = doc.ShownBytes(offset, block, chunk_size);
         if (n < length) break;
         size_t next = 0;
         for (;;) {
@@ -147,7 +139,7 @@ void HexEdit::ReplaceAll(file_offset offset) {
 // The question for one hit stands on the status row, so the hit stays in sight.
 uint16_t HexEdit::AskReplace() {
     const char* question = "Replace? Yes, No, All, Esc";
-    const int status_end = status_end_column(status_widths(file_size));
+    const int status_end = status_end_column(status_widths(doc.Size()));
     const int cols = view.Cols();
     int column = cols - static_cast<int>(std::strlen(question));
     if (column < status_end) {

@@ -56,7 +56,7 @@ void HexEdit::Search(int repeat, bool backward) {
     if (answer == FieldsAnswer::esc || search_len == 0) return;
 
     file_offset at = CursorOffset();
-    if ((backward ? FindStringBackward(&at, file) : FindString(&at, file)) == 0) {
+    if ((backward ? FindStringBackward(&at, doc.Stream()) : FindString(&at, doc.Stream())) == 0) {
         GotoOffset(at);
         return;
     }

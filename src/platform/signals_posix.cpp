@@ -5,6 +5,7 @@
 
 #include "platform/handler_text.h"
 #include "platform/signals.h"
+#include "platform/write_all.h"
 
 namespace platform {
 
@@ -54,15 +55,6 @@ template <size_t Size> void store(HandlerText<Size>* to, const char* text) {
     sigprocmask(SIG_BLOCK, &set, &old);
     to->Set(text);
     sigprocmask(SIG_SETMASK, &old, nullptr);
-}
-
-void write_all(int fd, const char* data, size_t length) {
-    while (length > 0) {
-        const ssize_t n = write(fd, data, length);
-        if (n <= 0) return;
-        data += n;
-        length -= static_cast<size_t>(n);
-    }
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #include <vector>
 
 // The byte changes the user made, grouped in steps (one user action each), for undo and
-// redo. It only remembers: the editor applies a step through its change list.
+// redo. It only remembers: the document applies a step through its pending changes.
 class UndoHistory {
   public:
     struct Edit {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "dialog/dialog.h"
-#include "editor/chunk_copy.h"
-#include "editor/hexedit.h"
+#include "editor/document/chunk_copy.h"
+#include "editor/document/document.h"
 #include "platform/file_io.h"
 #include "platform/signals.h"
 #include "util/shown_text.h"
@@ -19,16 +19,6 @@ namespace {
 char candidate[256];
 
 constexpr unsigned name_count = 32768;
-
-// The folder part of a name: "" for a bare name (the current directory).
-std::string folder_of(const char* name) {
-    if (!name) return "";
-    const char* end = nullptr;
-    for (const char* p = name; *p; ++p)
-        if (*p == '/' || *p == '\\') end = p;
-    if (!end) return "";
-    return std::string(name, static_cast<size_t>(end == name ? 1 : end - name));
-}
 
 // Tries every name of one folder once, in a random order; null when none could be made
 // there (errno tells why).
@@ -60,7 +50,7 @@ FILE* create_in(const std::string& folder, char* name, size_t name_size) {
 // A new work file that nobody else can read: in the current directory, else beside the
 // edited file, else in the temporary folder. The last candidate stays in name on failure.
 FILE* create_work_file(char* name, size_t name_size, const char* near) {
-    const std::string homes[] = {"", folder_of(near), platform::temp_folder()};
+    const std::string homes[] = {"", platform::folder_of(near), platform::temp_folder()};
     int reason = EEXIST;
     for (size_t i = 0; i < 3; ++i) {
         if (std::find(homes, homes + i, homes[i]) != homes + i) continue;
@@ -73,31 +63,31 @@ FILE* create_work_file(char* name, size_t name_size, const char* near) {
 
 } // namespace
 
-const char* HexEdit::MakeWorkFile() {
-    FILE* work = create_work_file(candidate, sizeof candidate, file_name);
+const char* Document::MakeWorkFile() {
+    FILE* work = create_work_file(candidate, sizeof candidate, name);
     if (!work) return nullptr;
     std::fclose(work);
     return candidate;
 }
 
-FILE* HexEdit::OpenNewWorkFile(char* name) {
-    FILE* work = create_work_file(name, sizeof work_name, file_name);
+FILE* Document::OpenNewWorkFile(char* made) {
+    FILE* work = create_work_file(made, sizeof work_name, name);
     if (!work) {
         last_error = errno;
         return nullptr;
     }
     // A signal that ends the program while the copy runs takes the half-made file along.
-    platform::set_scratch_file(name);
+    platform::set_scratch_file(made);
     // The stream writes into the file just created, never into one that took its name since.
     return unbuffered(work);
 }
 
-void HexEdit::DropNewWorkFile(const char* name) {
+void Document::DropNewWorkFile(const char* made) {
     platform::set_scratch_file(nullptr);
-    std::remove(name);
+    std::remove(made);
 }
 
-const char* HexEdit::WorkFileNote() const {
+const char* Document::WorkFileNote() const {
     static char note[sizeof work_name * 4 + 32];
     // The name came partly from the user or the environment: no control byte reaches the shell.
     std::snprintf(note, sizeof note, "Work can be recoverd in\n%s",
@@ -105,23 +95,23 @@ const char* HexEdit::WorkFileNote() const {
     return note;
 }
 
-void HexEdit::NoteWorkFile() {
+void Document::NoteWorkFile() {
     platform::set_end_note(work_name[0] ? WorkFileNote() : nullptr);
 }
 
-FILE* HexEdit::OpenClipFile(const char* name, char* staged) {
+FILE* Document::OpenClipFile(const char* clip_name, char* staged) {
     staged[0] = 0;
     // Only a file the user may write; one that takes its name by a rename has to be in the
     // same folder.
     FILE* fresh = nullptr;
-    if (platform::is_regular_file(name)) {
-        if (FILE* writable = platform::open_user_file(name, "rb+")) {
+    if (platform::is_regular_file(clip_name)) {
+        if (FILE* writable = platform::open_user_file(clip_name, "rb+")) {
             std::fclose(writable);
-            fresh = create_in(folder_of(name), candidate, sizeof candidate);
+            fresh = create_in(platform::folder_of(clip_name), candidate, sizeof candidate);
         }
     }
     if (fresh) {
-        if (platform::prepare_replace(fresh, name)) {
+        if (platform::prepare_replace(fresh, clip_name)) {
             std::memcpy(staged, candidate, sizeof candidate);
             return unbuffered(fresh);
         }
@@ -129,114 +119,45 @@ FILE* HexEdit::OpenClipFile(const char* name, char* staged) {
         std::remove(candidate);
     }
     // A new name, a device or a pipe, or a file with other links: written as it is.
-    return unbuffered(platform::open_user_file(name, "wb"));
+    return unbuffered(platform::open_user_file(clip_name, "wb"));
 }
 
-bool HexEdit::CloseClipFile(FILE* clip, const char* staged, const char* name, bool written) {
+bool Document::CloseClipFile(FILE* clip, const char* staged, const char* clip_name, bool written) {
     if (!staged[0]) return std::fclose(clip) == 0;
     bool ok = written && std::fflush(clip) == 0 && platform::sync(clip);
-    ok = ok && platform::replace(&clip, staged, name) == platform::Replaced::done;
+    ok = ok && platform::replace(&clip, staged, clip_name) == platform::Replaced::done;
     if (clip) ok = std::fclose(clip) == 0 && ok;
     if (!ok) std::remove(staged);
     return ok;
 }
 
-int HexEdit::FinishWorkFile(FILE* work) {
+bool Document::FinishWorkFile(FILE* work) {
     bool ok = std::fflush(work) == 0;
     ok = std::fclose(work) == 0 && ok;
-    if (!ok) last_error = errno;
-    return ok ? 0 : -1;
+    // After a failed copy, the copy's own error is the one that says why.
+    if (!ok && last_error == 0) last_error = errno;
+    return ok;
 }
 
-void HexEdit::AbandonWorkFile(const char* name, int result, const char* title,
-                              const char* canceled_line) {
-    DropNewWorkFile(name);
-    if (result == copy_canceled)
-        Tell(title, canceled_line);
-    else if (result == copy_read_failed)
-        Tell(title, "Unable to read this file", work_name[0] ? work_name : file_name);
+void Document::AbandonWorkFile(const char* made, CopyResult result, const char* title,
+                               const char* canceled_line) {
+    DropNewWorkFile(made);
+    if (result == CopyResult::canceled)
+        host.Tell(title, canceled_line);
+    else if (result == CopyResult::read_failed)
+        host.Tell(title, "Unable to read this file", SourceName());
     else
-        Tell(title, "Unable to write this work file", name);
+        host.Tell(title, "Unable to write this work file", made);
 }
 
-void HexEdit::Tell(const char* title, const char* line, const char* name) {
-    Dialog box;
-    box.SetTitle(title);
-    box.AddLine(line);
-    if (name) box.AddLine(name);
-    box.AddButton(key::enter, "Enter", "OK");
-    uint16_t answer = 0;
-    box.Run(&answer);
-}
-
-namespace {
-
-void read_change_record(const LinkList::Node* node, uint64_t* offset, uint8_t* new_byte) {
-    ChangeRecord rec{};
-    std::memcpy(&rec, node->data, std::min(sizeof rec, static_cast<size_t>(node->length)));
-    *offset = rec.offset;
-    *new_byte = rec.new_byte;
-}
-
-} // namespace
-
-bool HexEdit::SyncChangeIndex() {
-    return change_index.Sync(changes, read_change_record);
-}
-
-bool HexEdit::FindChange(file_offset offset, bool indexed) {
-    if (!indexed) return changes.Find(&offset, sizeof offset) == 0;
-    LinkList::Node* node = change_index.Find(offset);
-    if (node) changes.SetCurrent(node);
-    return node != nullptr;
-}
-
-void HexEdit::ApplyChanges(uint8_t* buffer, file_offset offset, uint32_t count) {
-    if (changes.Count() == 0) return;
-    if (SyncChangeIndex()) {
-        change_index.Overlay(buffer, offset, count);
-        return;
-    }
-    if (changes.First() != 0) return;
-    const uint64_t end = static_cast<uint64_t>(offset) + count;
-    do {
-        ChangeRecord rec;
-        changes.CopyCurrent(&rec);
-        if (rec.offset >= offset && rec.offset < end) buffer[rec.offset - offset] = rec.new_byte;
-    } while (changes.Next() == 0);
-}
-
-file_offset HexEdit::NextChange(file_offset from) {
-    if (changes.Count() == 0) return UINT64_MAX;
-    if (SyncChangeIndex()) {
-        file_offset at = 0;
-        uint8_t new_byte = 0;
-        return change_index.NextAt(from, &at, &new_byte) ? at : UINT64_MAX;
-    }
-    file_offset next = UINT64_MAX;
-    if (changes.First() != 0) return next;
-    do {
-        ChangeRecord rec;
-        changes.CopyCurrent(&rec);
-        if (rec.offset >= from && rec.offset < next) next = rec.offset;
-    } while (changes.Next() == 0);
-    return next;
-}
-
-file_offset HexEdit::PastLastChange(file_offset from, file_offset to) {
-    file_offset past = from;
-    for (file_offset at = NextChange(from); at < to; at = NextChange(at + 1)) past = at + 1;
-    return past;
-}
-
-void HexEdit::SwitchToWorkFile(const char* name, const char* title) {
+void Document::SwitchToWorkFile(const char* made, const char* title) {
     // Offsets in the history belong to the file before it was rewritten.
     history.Clear();
     std::fclose(file);
     file = nullptr;
     char previous[sizeof work_name];
     std::memcpy(previous, work_name, sizeof previous);
-    std::snprintf(work_name, sizeof work_name, "%s", name);
+    std::snprintf(work_name, sizeof work_name, "%s", made);
     // From here on the new file holds the user's work, and the old one nothing more.
     NoteWorkFile();
     platform::set_scratch_file(nullptr);
@@ -248,9 +169,8 @@ void HexEdit::SwitchToWorkFile(const char* name, const char* title) {
         box.AddLine("Unable to open this work file");
         box.AddLine(work_name);
         box.AddButton(key::enter, "Enter", "Exit Nibla/32");
-        Abort(&box, nullptr);
+        host.Abort(&box, nullptr);
     }
-    fseeko(file, 0, SEEK_END);
-    file_size = static_cast<file_offset>(ftello(file));
-    view.KeepInFile(file_size);
+    // The copy just wrote it: only a broken stream could fail to tell its end.
+    MeasureAgain();
 }

@@ -1,10 +1,11 @@
-#include "editor/chunk_copy.h"
+#include "editor/document/chunk_copy.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "editor/hexedit.h"
 #include "platform/files.h"
 
 namespace {
@@ -14,8 +15,9 @@ constexpr uint64_t writeback_step = 8u << 20;
 
 } // namespace
 
-ChunkCopy::ChunkCopy(HexEdit& editor, bool poll)
-    : ed(editor), buffer(static_cast<uint8_t*>(editor.Alloc(static_cast<int32_t>(chunk_size)))),
+ChunkCopy::ChunkCopy(Document& document, DocumentHost& owner, bool poll)
+    : doc(document), host(owner),
+      buffer(static_cast<uint8_t*>(owner.Alloc(static_cast<int32_t>(chunk_size)))),
       poll_keys(poll) {}
 
 ChunkCopy::~ChunkCopy() {
@@ -49,9 +51,10 @@ void ChunkCopy::Passed(FILE* destination, uint64_t count) {
     }
 }
 
-void ChunkCopy::Fail(int why) {
+void ChunkCopy::Fail(CopyResult why) {
+    // A later failure (the clean-up after the first) must not hide why the copy stopped.
+    if (result == CopyResult::done || result == CopyResult::canceled) doc.NoteError(errno);
     result = why;
-    ed.last_error = errno;
 }
 
 void ChunkCopy::WriteBack(FILE* destination) {
@@ -61,14 +64,27 @@ void ChunkCopy::WriteBack(FILE* destination) {
 }
 
 void ChunkCopy::Step(uint64_t done, uint64_t total) {
-    if (ed.progress) ed.UpdateProgress(HexEdit::Percent(std::min(done, total), total));
+    if (host.ProgressShown()) host.UpdateProgress(HexEdit::Percent(std::min(done, total), total));
     if (!poll_keys) {
         // Nothing else presents the frame while a copy runs without reading keys.
         con_present();
         return;
     }
     // Keys other than Esc are taken and dropped, so the editor never sees them later.
-    if (keys.poll() && keys.get_key() == key::esc) result = copy_canceled;
+    if (keys.poll() && keys.get_key() == key::esc) result = CopyResult::canceled;
+}
+
+bool ChunkCopy::SkipZeros(FILE* destination, uint64_t count, uint64_t* done, uint64_t base,
+                          uint64_t total) {
+    if (!sparse.Skip(destination, count)) {
+        Fail(CopyResult::write_failed);
+        return false;
+    }
+    Passed(destination, count);
+    *done += count;
+    moved += count;
+    Step(base + *done, total);
+    return true;
 }
 
 uint64_t ChunkCopy::Phase(FILE* source, FILE* destination, uint64_t length, uint64_t base,
@@ -76,7 +92,7 @@ uint64_t ChunkCopy::Phase(FILE* source, FILE* destination, uint64_t length, uint
     uint64_t done = 0;
     SourceHoles holes(source);
     if (!sink) sparse.Begin(destination);
-    while (result == copy_done && done < length) {
+    while (result == CopyResult::done && done < length) {
         uint32_t request = static_cast<uint32_t>(std::min<uint64_t>(length - done, chunk_size));
         const off_t position = ftello(source);
         const file_offset offset = static_cast<file_offset>(position < 0 ? 0 : position);
@@ -87,26 +103,19 @@ uint64_t ChunkCopy::Phase(FILE* source, FILE* destination, uint64_t length, uint
             // passed over whole instead of chunk by chunk.
             uint64_t span = std::min<uint64_t>(hole, length - done);
             // Pending changes in the hole are laid over zeros read chunk by chunk.
-            if (overlay) span = std::min<uint64_t>(span, ed.NextChange(offset) - offset);
+            if (overlay) span = doc.UnchangedPart(offset, span);
             if (span != 0 && !sink && sparse.Skippable(destination)) {
                 if (fseeko(source, static_cast<off_t>(offset + span), SEEK_SET) != 0) {
-                    Fail(copy_read_failed);
+                    Fail(CopyResult::read_failed);
                     break;
                 }
-                if (!sparse.Skip(destination, span)) {
-                    Fail(copy_write_failed);
-                    break;
-                }
-                Passed(destination, span);
-                done += span;
-                moved += span;
-                Step(base + done, total);
+                if (!SkipZeros(destination, span, &done, base, total)) break;
                 continue;
             }
             n = static_cast<size_t>(std::min<uint64_t>(span != 0 ? span : hole, request));
             std::memset(buffer, 0, n);
             if (fseeko(source, static_cast<off_t>(offset + n), SEEK_SET) != 0) {
-                Fail(copy_read_failed);
+                Fail(CopyResult::read_failed);
                 break;
             }
             request = static_cast<uint32_t>(n);
@@ -114,23 +123,24 @@ uint64_t ChunkCopy::Phase(FILE* source, FILE* destination, uint64_t length, uint
             n = std::fread(buffer, 1, request, source);
         }
         if (n == 0) {
-            if (std::ferror(source)) Fail(copy_read_failed);
+            if (std::ferror(source)) Fail(CopyResult::read_failed);
             break;
         }
-        if (overlay) ed.ApplyChanges(buffer, offset, static_cast<uint32_t>(n));
+        if (overlay) doc.ApplyChanges(buffer, offset, n);
         done += n;
         moved += n;
         if (!Deliver(destination, sink, context, offset, static_cast<uint32_t>(n))) {
-            Fail(copy_write_failed);
+            Fail(CopyResult::write_failed);
             break;
         }
         Step(base + done, total);
         if (n < request) {
-            if (std::ferror(source)) Fail(copy_read_failed);
+            if (std::ferror(source)) Fail(CopyResult::read_failed);
             break;
         }
     }
-    if (!sink && !sparse.Finish(destination) && result != copy_read_failed) Fail(copy_write_failed);
+    if (!sink && !sparse.Finish(destination) && result != CopyResult::read_failed)
+        Fail(CopyResult::write_failed);
     return done;
 }
 
@@ -138,27 +148,19 @@ uint64_t ChunkCopy::Zeros(FILE* destination, uint64_t count, uint64_t base, uint
     std::memset(buffer, 0, chunk_size);
     uint64_t done = 0;
     sparse.Begin(destination);
-    if (result == copy_done && count != 0 && sparse.Skippable(destination)) {
-        if (sparse.Skip(destination, count)) {
-            Passed(destination, count);
-            done = count;
-            moved += count;
-            Step(base + done, total);
-        } else {
-            Fail(copy_write_failed);
-        }
-    }
-    while (result == copy_done && done < count) {
+    if (result == CopyResult::done && count != 0 && sparse.Skippable(destination))
+        SkipZeros(destination, count, &done, base, total);
+    while (result == CopyResult::done && done < count) {
         uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(count - done, chunk_size));
         if (!Write(destination, n)) {
-            Fail(copy_write_failed);
+            Fail(CopyResult::write_failed);
             break;
         }
         done += n;
         moved += n;
         Step(base + done, total);
     }
-    if (!sparse.Finish(destination) && result == copy_done) Fail(copy_write_failed);
+    if (!sparse.Finish(destination) && result == CopyResult::done) Fail(CopyResult::write_failed);
     return done;
 }
 

@@ -5,8 +5,8 @@
 
 #include "console/keyboard.h"
 #include "dialog/dialog.h"
-#include "editor/chunk_copy.h"
-#include "editor/hexedit.h"
+#include "editor/document/chunk_copy.h"
+#include "editor/document/document.h"
 #include "platform/file_io.h"
 
 namespace {
@@ -29,10 +29,10 @@ uint16_t run_before_start(Dialog& box) {
 }
 
 // The caller reports why the file could not be opened, after the terminal is back.
-int give_up(int reason) {
+OpenResult give_up(int reason) {
     con_release();
     errno = reason;
-    return 0;
+    return OpenResult::failed;
 }
 
 // What opens but cannot be edited: a directory, or a pipe or socket, which has no bytes
@@ -42,16 +42,16 @@ int unusable(FILE* stream) {
     return platform::is_pipe(stream) ? ESPIPE : 0;
 }
 
-int refuse(FILE** stream, int reason) {
+OpenResult refuse(FILE** stream, int reason) {
     std::fclose(*stream);
     *stream = nullptr;
     errno = reason;
-    return 0;
+    return OpenResult::failed;
 }
 
 } // namespace
 
-int HexEdit::FailedCreation(int error, int reason) {
+OpenResult Document::FailedCreation(int error, int reason) {
     // The work file holds nothing but zeros.
     if (work_name[0]) {
         std::remove(work_name);
@@ -62,17 +62,17 @@ int HexEdit::FailedCreation(int error, int reason) {
     file = nullptr;
     // Cancelled, the new file stays as it was made, empty; failed, nothing of it stays.
     if (error == 0) return give_up(reason);
-    if (platform::same_file(platform::identify_path(file_name), disk_file)) std::remove(file_name);
+    if (platform::same_file(platform::identify_path(name), disk_file)) std::remove(name);
     return give_up(error);
 }
 
-int HexEdit::OpenFile() {
-    read_only = 0;
-    file = unbuffered(platform::open_user_file(file_name, "rb+"));
+OpenResult Document::Open() {
+    read_only = false;
+    file = unbuffered(platform::open_user_file(name, "rb+"));
     if (file) {
         if (const int why = unusable(file)) return refuse(&file, why);
         disk_file = platform::identify_open(file);
-        return 1;
+        return OpenResult::opened;
     }
     const int reason = errno;
 
@@ -82,31 +82,31 @@ int HexEdit::OpenFile() {
         box.SetTitle("Create File");
         box.AddLine("This file doesn't exist.");
         box.AddLine("");
-        box.AddLine(file_name);
+        box.AddLine(name);
         box.AddLine("");
         box.AddLine("Insert            bytes.");
         box.SetField(6, 8, 10, count_text, digit_keys);
         box.AddButton(key::f1, "F1", "Create File");
         box.AddButton(key::esc, "Esc", "Exit");
         const uint16_t answer = run_before_start(box);
-        if (answer == no_terminal) return NoTerminal();
+        if (answer == no_terminal) return OpenResult::refused;
         const unsigned long long count = std::strtoull(count_text, nullptr, 10);
         if (answer != key::f1 || count == 0) return give_up(reason);
         // A file that appeared since the first open is not emptied.
-        file = unbuffered(platform::create_new(file_name, false));
+        file = unbuffered(platform::create_new(name, false));
         if (!file) return give_up(errno);
         disk_file = platform::identify_open(file);
-        file_size = 0;
+        size = 0;
         creating = true;
-        const bool inserted = InsertBytes(0, count) != 0;
-        const bool saved = inserted && Save() != 0;
+        const bool inserted = InsertZeros(0, count);
+        const bool saved = inserted && Save() == SaveResult::saved;
         creating = false;
-        if (saved) return 1;
+        if (saved) return OpenResult::opened;
         return FailedCreation(inserted && last_error == 0 ? EIO : last_error, reason);
     }
 
-    file = unbuffered(platform::open_user_file(file_name, "rb"));
-    if (!file) return 0;
+    file = unbuffered(platform::open_user_file(name, "rb"));
+    if (!file) return OpenResult::failed;
     disk_file = platform::identify_open(file);
     // A directory opens for reading here but holds no bytes to edit.
     if (const int why = unusable(file)) return refuse(&file, why);
@@ -121,10 +121,10 @@ int HexEdit::OpenFile() {
     box.AddButton(key::esc, " Esc ", "Exit");
     const uint16_t answer = run_before_start(box);
     if (answer == key::enter) {
-        read_only = 1;
-        return 1;
+        read_only = true;
+        return OpenResult::opened;
     }
     std::fclose(file);
     file = nullptr;
-    return answer == no_terminal ? NoTerminal() : give_up(reason);
+    return answer == no_terminal ? OpenResult::refused : give_up(reason);
 }
