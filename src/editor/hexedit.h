@@ -52,11 +52,11 @@ class HexEdit final : public DocumentHost {
     int ParseArgs(int argc, char** argv, file_offset* start_offset, int* search_at_start);
     void PrintBanner();
 
-    // Page display (display.cpp)
+    // Page display (view/display.cpp)
     int Start();
     void RestoreConsole();
     // After the window changed size: the page is laid out again as Start would, the
-    // cursor's byte kept under the cursor (window.cpp). True when the window had changed.
+    // cursor's byte kept under the cursor (view/window.cpp). True when the window had changed.
     bool FollowWindow();
     // Reads the page's bytes at the page top, pending changes laid over them.
     void LoadPage();
@@ -70,7 +70,7 @@ class HexEdit final : public DocumentHost {
     file_offset CursorOffset() const;
     static uint32_t Percent(file_offset a, file_offset b);
 
-    // Cursor movement (movement.cpp)
+    // Cursor movement (view/movement.cpp)
     int MoveRight();
     int MoveLeft();
     void MoveUp();
@@ -85,7 +85,7 @@ class HexEdit final : public DocumentHost {
     void FileEnd();
     void TogglePane();
 
-    // Byte editing (editing.cpp)
+    // Byte editing (edit/byte_entry.cpp)
     void TypeKey(Key key);
     void RecordChange(file_offset offset, uint8_t shown, uint8_t new_byte);
     void UndoChange(file_offset offset);
@@ -98,7 +98,7 @@ class HexEdit final : public DocumentHost {
     void* Alloc(int32_t size) override;
     [[noreturn]] void Abort(Dialog* dialog, const char* text) override;
 
-    // Locations (location.cpp)
+    // Locations (boxes/goto_location.cpp)
     void Goto();
     int ParseLocation(char* text, file_offset* offset);
     void GotoOffset(file_offset offset);
@@ -106,7 +106,7 @@ class HexEdit final : public DocumentHost {
     // The file, its changes, opening and saving (document/).
     Document& Doc() { return doc; }
     const Document& Doc() const { return doc; }
-    // The progress box (progress.cpp)
+    // The progress box (boxes/progress.cpp)
     void OpenProgress(const char* title) override;
     void OpenProgressNoAbort(const char* title) override;
     bool ProgressShown() const override { return progress != nullptr; }
@@ -114,12 +114,12 @@ class HexEdit final : public DocumentHost {
     void CloseProgress() override;
     void Tell(const char* title, const char* line, const char* name = nullptr) override;
 
-    // Opening and saving (run.cpp, save.cpp)
+    // Opening and saving (run.cpp, files/confirm_save.cpp)
     // As the document opens it; refused is already told (no terminal).
     OpenResult OpenFile();
     int ConfirmSave();
 
-    // Blocks and inserting (block.cpp, insert.cpp)
+    // Blocks and inserting (files/)
     char* AskFileName(const char* title);
     void BlockCopy();
     void BlockCut();
@@ -127,12 +127,13 @@ class HexEdit final : public DocumentHost {
     void InsertPrompt();
     bool InsertBytes(file_offset offset, file_offset count);
 
-    // Tools (search.cpp, print.cpp, ascii_chart.cpp, help.cpp)
+    // Tools (search/, files/print.cpp, boxes/)
     // backward: towards the start of the file, from the byte before the cursor.
     void Search(int repeat, bool backward = false);
     FieldsAnswer EditSearchString(int32_t top_row, int32_t left_column);
     int FindString(file_offset* offset, FILE* stream);
-    // As FindString, for the nearest match that starts before the offset (find_backward.cpp).
+    // As FindString, for the nearest match that starts before the offset
+    // (search/find_backward.cpp).
     int FindStringBackward(file_offset* offset, FILE* stream);
     // Both searches, between blocks: the progress box, once the search has run past a second.
     void SearchProgress(time_t started, bool* boxed, uint32_t percent);
@@ -152,16 +153,16 @@ class HexEdit final : public DocumentHost {
     DispatchResult ShowHelp(bool second_page);
     void About();
 
-    // Undo and redo of byte changes (undo.cpp)
+    // Undo and redo of byte changes (edit/undo_redo.cpp)
     void Undo();
     void Redo();
-    // The bytes at the cursor read as numbers (inspector.cpp)
+    // The bytes at the cursor read as numbers (boxes/inspector.cpp)
     void Inspector();
-    // Replacing bytes by bytes of the same length (replace.cpp, replace_box.cpp)
+    // Replacing bytes by bytes of the same length (search/replace.cpp, search/replace_box.cpp)
     void Replace();
     FieldsAnswer EditReplaceStrings(int32_t top_row, int32_t left_column);
 
-    // Colours (attributes.cpp)
+    // Colours (boxes/attributes.cpp)
     void ConfigureAttributes();
     int StoreConfig();
     // Whether an F5 left the colours changed during the run.
@@ -173,7 +174,7 @@ class HexEdit final : public DocumentHost {
     std::vector<std::string> InfoLines();
 
     // The search string and its case rule, as the search box, -s and -i leave them
-    // (search.cpp).
+    // (search/search.cpp).
     std::span<const uint8_t> SearchBytes() const { return {search_text, search_len}; }
     // Keeps the first 36 bytes.
     void SetSearchBytes(std::span<const uint8_t> bytes);

@@ -48,9 +48,11 @@ sigset_t end_signals() {
     return set;
 }
 
-// Copies text where the handler reads it, with the handler kept out meanwhile.
+// Copies text where the handler reads it, with the handler kept out meanwhile: also the
+// fault signals, which another process can send and whose handler reads it too.
 template <size_t Size> void store(HandlerText<Size>* to, const char* text) {
-    const sigset_t set = end_signals();
+    sigset_t set = end_signals();
+    for (int sig : fault_signals) sigaddset(&set, sig);
     sigset_t old;
     sigprocmask(SIG_BLOCK, &set, &old);
     to->Set(text);

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/keyboard.h"
-#include "editor/find_bytes.h"
+#include "editor/search/find_bytes.h"
 
 namespace {
 

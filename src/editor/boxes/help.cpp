@@ -6,7 +6,7 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "dialog/dialog.h"
-#include "editor/help_pages.h"
+#include "editor/boxes/help_pages.h"
 #include "editor/hexedit.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "editor/find_bytes.h"
+#include "editor/search/find_bytes.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "editor/byte_field.h"
+#include "editor/search/byte_field.h"
 
 #include <cstdio>
 

@@ -7,8 +7,8 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "dialog/dialog.h"
-#include "editor/find_bytes.h"
 #include "editor/hexedit.h"
+#include "editor/search/find_bytes.h"
 #include "platform/file_io.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include "console/console.h"
 #include "console/keyboard.h"
-#include "editor/find_bytes.h"
 #include "editor/hexedit.h"
+#include "editor/search/find_bytes.h"
 #include "platform/file_io.h"
 #include "platform/mapped.h"
 #include "platform/sparse.h"

@@ -4,8 +4,8 @@
 #include "console/console.h"
 #include "console/keyboard.h"
 #include "dialog/dialog.h"
-#include "editor/byte_field.h"
 #include "editor/hexedit.h"
+#include "editor/search/byte_field.h"
 
 namespace {
 
