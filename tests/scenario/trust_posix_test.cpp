@@ -56,7 +56,7 @@ TEST_F(Trust, ASameSizeChangeBehindTheEditorIsNotOverwritten) {
             if (with_work_file) {
                 answer_count("16");
                 Press(key::ins);
-                ASSERT_NE(ed->work_name[0], 0);
+                ASSERT_NE(ed->Doc().WorkName()[0], 0);
             }
             Keys({'4', '1'});
             rewrite_behind(path, how);
@@ -69,9 +69,9 @@ TEST_F(Trust, ASameSizeChangeBehindTheEditorIsNotOverwritten) {
             ASSERT_NE(box, nullptr);
             EXPECT_TRUE(box->contains("data.bin"));
             EXPECT_EQ(Disk(), left) << "the other program's bytes stay";
-            EXPECT_EQ(ed->changes.Count(), 1) << "the work is kept";
+            EXPECT_EQ(ed->Doc().ChangeCount(), 1) << "the work is kept";
             if (with_work_file) {
-                EXPECT_TRUE(file_exists(ed->work_name));
+                EXPECT_TRUE(file_exists(ed->Doc().WorkName()));
             }
             Answer({'N'});
             EXPECT_EQ(Press(key::alt_x), -7);
@@ -99,11 +99,11 @@ TEST_F(Trust, OfTwoEditorsOnOneFileTheSecondSaveIsRefused) {
             Checks check;
             memdev::reset();
             HexEdit other;
-            other.file_name = strdup("data.bin");
-            check(other.OpenFile() == 1 && other.Start() == 0);
+            other.Doc().SetName("data.bin");
+            check(other.OpenFile() == OpenResult::opened && other.Start() == 0);
             other.TypeKey(Key{'4'});
             other.TypeKey(Key{'1'});
-            check(other.Save() == 1);
+            check(other.Doc().Save() == SaveResult::saved);
             return check.code;
         });
         ASSERT_EQ(a, 0);
@@ -114,7 +114,7 @@ TEST_F(Trust, OfTwoEditorsOnOneFileTheSecondSaveIsRefused) {
         Press(key::alt_s);
         EXPECT_NE(memdev::find_frame("This file was changed by another program"), nullptr);
         EXPECT_EQ(Disk(), saved_by_a) << "A's byte is not lost";
-        EXPECT_NE(ed->work_name[0], 0);
+        EXPECT_NE(ed->Doc().WorkName()[0], 0);
         Answer({'N'});
         EXPECT_EQ(Press(key::alt_x), -7);
         ed->RestoreConsole();
@@ -183,12 +183,12 @@ pid_t start_saving(const std::string& name, bool as_nobody, int ready) {
     if (as_nobody && !fileops::become_nobody()) _exit(9);
     memdev::reset();
     HexEdit editor;
-    editor.file_name = strdup(name.c_str());
-    if (editor.OpenFile() != 1 || editor.Start() != 0) _exit(2);
+    editor.Doc().SetName(name.c_str());
+    if (editor.OpenFile() != OpenResult::opened || editor.Start() != 0) _exit(2);
     if (!editor.InsertBytes(0, 16)) _exit(3);
     editor.RecordChange(0, 0, 0x41);
     if (write(ready, "s", 1) != 1) _exit(4);
-    _exit(editor.Save() ? 0 : 5);
+    _exit(editor.Doc().Save() == SaveResult::saved ? 0 : 5);
 }
 
 // Opens the file as the user would after the kill and answers the recovery box with key.
@@ -200,13 +200,11 @@ int recover(const std::string& name, bool as_nobody, uint16_t answer) {
         memdev::reset();
         memdev::queue_key(answer);
         HexEdit editor;
-        editor.file_name = strdup(name.c_str());
-        const int opened = editor.OpenFile();
+        editor.Doc().SetName(name.c_str());
+        const OpenResult opened = editor.OpenFile();
         check(memdev::find_frame("Interrupted Save") != nullptr);
         check(memdev::find_frame("Finish Save") != nullptr);
-        check(opened == (answer == key::f1 ? 1 : -1));
-        if (opened == 1) std::fclose(editor.file);
-        editor.file = nullptr;
+        check(opened == (answer == key::f1 ? OpenResult::opened : OpenResult::left));
         return check.code;
     });
 }
@@ -416,13 +414,13 @@ TEST_F(Trust, ADiskFilledByAnotherProgramLeavesTheOldFileOrTheNewOnExt2) {
         if (pid == 0) {
             memdev::reset();
             HexEdit editor;
-            editor.file_name = strdup(name.c_str());
-            if (editor.OpenFile() != 1 || editor.Start() != 0) _exit(2);
+            editor.Doc().SetName(name.c_str());
+            if (editor.OpenFile() != OpenResult::opened || editor.Start() != 0) _exit(2);
             if (!editor.InsertBytes(0, 4 * mib)) _exit(3);
             editor.RecordChange(0, 0, 0x41);
             memdev::queue_key(key::enter);
             if (write(ready[1], "s", 1) != 1) _exit(4);
-            _exit(editor.Save() ? 0 : 5);
+            _exit(editor.Doc().Save() == SaveResult::saved ? 0 : 5);
         }
         char byte;
         ASSERT_EQ(read(ready[0], &byte, 1), 1);

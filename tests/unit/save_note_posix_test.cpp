@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/save_note.h"
+#include "editor/document/save_note.h"
 #include "platform/save_notes.h"
 #include "support/editor_fixture.h"
 
