@@ -88,6 +88,10 @@ class Dialog {
     void FillAttr(int64_t row, int64_t column, int64_t cols, int64_t rows, uint8_t attr) const;
     void PlaceCursor(int64_t row, int64_t column) const;
     void DrawButtons(int32_t counter);
+    // The window row of a box row, or -1 for a row left out of a squeezed box.
+    int64_t ScreenRow(int64_t row) const;
+    // Chooses the rows a box taller than the window keeps; false without memory.
+    bool Squeeze(int32_t visible_rows);
 
     char* title = nullptr;
     int32_t left = 0;
@@ -109,4 +113,10 @@ class Dialog {
     int32_t saved_column = 0;
     int32_t saved_cols = 0;
     int32_t saved_rows = 0;
+    // For a box taller than the window: each box row's place among the rows shown, -1 for
+    // a row left out; null while the box fits.
+    int32_t* row_map = nullptr;
+    // The top GetFrame reports: below the window for a squeezed box, whose callers' own
+    // drawing then lands where nobody sees it instead of over the rows it shows.
+    int32_t frame_top = 0;
 };
