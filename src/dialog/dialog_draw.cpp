@@ -17,57 +17,69 @@ enum RowRank : uint8_t { rank_title, rank_button, rank_field, rank_line, rank_ot
 
 int64_t Dialog::ScreenRow(int64_t row) const {
     if (!row_map) return top + row;
-    if (row < 0 || row >= height || row_map[row] < 0) return -1;
-    return top + row_map[row];
+    if (row < 0 || row > height) return -1;
+    return row_map[row];
 }
 
-bool Dialog::Squeeze(int32_t visible_rows) {
-    row_map = static_cast<int32_t*>(std::malloc(static_cast<size_t>(height) * sizeof(int32_t)));
-    uint8_t* rank = static_cast<uint8_t*>(std::malloc(height));
+bool Dialog::MapRows(int32_t shown, int32_t grid_rows) {
+    const size_t n = static_cast<size_t>(height) + 1;
+    row_map = static_cast<int32_t*>(std::malloc(n * sizeof(int32_t)));
+    uint8_t* rank = static_cast<uint8_t*>(std::malloc(n));
     if (!row_map || !rank) {
         std::free(row_map);
         std::free(rank);
         row_map = nullptr;
         return false;
     }
-    std::memset(rank, rank_other, height);
-    auto mark = [&](int64_t row, RowRank r) {
-        if (row >= 0 && row < height && r < rank[row]) rank[row] = r;
-    };
-    // The rows as Show lays them out.
-    int32_t counter = 1;
-    if (title) {
-        mark(0, rank_title);
-        counter = 2;
-    }
-    if (lines.First() == 0) {
-        do mark(counter++, rank_line);
-        while (lines.Next() == 0);
-        ++counter;
-    }
-    if (buttons.First() == 0) {
-        do {
-            DialogButton b;
-            buttons.CopyCurrent(&b);
-            mark(b.row == -1 ? counter : b.row, rank_button);
-            counter += 2;
-        } while (buttons.Next() == 0);
-    }
-    if (field_width != 0) mark(field_row, rank_field);
+    for (size_t r = 0; r < n; ++r) row_map[r] = -1;
+    if (height <= shown) {
+        // It fits: centred, its shadow kept where the window has room for it.
+        const int32_t from = (shown - height) / 2;
+        for (int32_t r = 0; r <= height && from + r < shown; ++r) row_map[r] = from + r;
+    } else {
+        std::memset(rank, rank_other, n);
+        auto mark = [&](int64_t row, RowRank r) {
+            if (row >= 0 && row < height && r < rank[row]) rank[row] = r;
+        };
+        // The rows as Show lays them out.
+        int32_t counter = 1;
+        if (title) {
+            mark(0, rank_title);
+            counter = 2;
+        }
+        if (lines.First() == 0) {
+            do mark(counter++, rank_line);
+            while (lines.Next() == 0);
+            ++counter;
+        }
+        if (buttons.First() == 0) {
+            do {
+                DialogButton b;
+                buttons.CopyCurrent(&b);
+                mark(b.row == -1 ? counter : b.row, rank_button);
+                counter += 2;
+            } while (buttons.Next() == 0);
+        }
+        if (field_width != 0) mark(field_row, rank_field);
 
-    for (int32_t r = 0; r < height; ++r) row_map[r] = -1;
-    int32_t kept = 0;
-    for (uint8_t want = rank_title; want < ranks && kept < visible_rows; ++want)
-        for (int32_t r = 0; r < height && kept < visible_rows; ++r)
-            if (rank[r] == want) {
-                row_map[r] = 0;
-                ++kept;
-            }
+        int32_t kept = 0;
+        for (uint8_t want = rank_title; want < ranks && kept < shown; ++want)
+            for (int32_t r = 0; r < height && kept < shown; ++r)
+                if (rank[r] == want) {
+                    row_map[r] = 0;
+                    ++kept;
+                }
+        // The rows kept stay in their order, one under the other from the window's top.
+        int32_t place = 0;
+        for (int32_t r = 0; r < height; ++r)
+            if (row_map[r] == 0) row_map[r] = place++;
+    }
     std::free(rank);
-    // The rows kept stay in their order, one under the other from the window's top.
-    int32_t place = 0;
-    for (int32_t r = 0; r < height; ++r)
-        if (row_map[r] == 0) row_map[r] = place++;
+    // A grid taller than the window has its last row (the status bar) shown on the
+    // window's last row: what the box puts on that row goes there.
+    if (grid_rows > shown)
+        for (size_t r = 0; r < n; ++r)
+            if (row_map[r] == shown - 1) row_map[r] = grid_rows - 1;
     return true;
 }
 
@@ -152,16 +164,20 @@ BoxResult Dialog::Show() {
     row_map = nullptr;
     // Truncating division centres with the odd cell on the right or bottom; a box wider
     // than the window keeps its left edge, with the buttons, and is cut on the right. A box
-    // taller than the window keeps its title and buttons and leaves out rows between.
+    // taller than the window keeps its title and buttons and leaves out rows between. Where
+    // the window is shorter than the grid, each box row is placed on the row showing it.
     const bool squeezed = height > seen_rows && seen_rows > 0;
-    if (squeezed && !Squeeze(seen_rows)) return BoxResult::no_memory;
-    top = squeezed ? 0 : std::max<int32_t>((seen_rows - height) / 2, 0);
+    const bool mapped = squeezed || (seen_rows < rows && seen_rows > 0);
+    if (mapped && !MapRows(seen_rows, rows)) return BoxResult::no_memory;
+    const int32_t centred = std::max<int32_t>((seen_rows - height) / 2, 0);
+    top = mapped ? 0 : centred;
     left = std::max<int32_t>((seen_cols - width) / 2, 0);
-    frame_top = squeezed ? seen_rows : top;
+    // A squeezed box's callers draw past the grid's end, where nothing lands, not over
+    // the rows it shows.
+    frame_top = squeezed ? rows : centred;
     saved_row = top;
     saved_column = left;
-    // A squeezed box's callers draw below the window: that is kept too, down to the end.
-    saved_rows = squeezed ? rows : std::max<int32_t>(std::min<int32_t>(height + 1, rows - top), 0);
+    saved_rows = mapped ? rows : std::max<int32_t>(std::min<int32_t>(height + 1, rows - top), 0);
     saved_cols = std::max<int32_t>(std::min<int32_t>(width + 2, cols - left), 0);
 
     size_t cells = static_cast<size_t>(saved_rows) * static_cast<size_t>(saved_cols);

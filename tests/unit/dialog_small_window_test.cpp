@@ -11,7 +11,8 @@
 #include "support/memory_device.h"
 
 // Boxes in a window smaller than the grid, which keeps the editor's minimum of 50x20:
-// the user sees only the window's part of it, so that is where a box must be.
+// the user sees only the window's part of it (memdev::on_window), so that is where a box
+// must be.
 namespace {
 
 using namespace dialog_test;
@@ -49,6 +50,8 @@ TEST_F(SmallWindow, ATallBoxKeepsItsTitleAndButtonsFirstThenItsField) {
     const std::string field = " File: name" + std::string(37, ' ');
     const std::string enter = "  Enter ~ OK" + std::string(36, ' ');
     const std::string esc = "   Esc  ~ Cancel" + std::string(32, ' ');
+    const std::string shadow = "  ^^^^^^^" + std::string(39, ' ');
+    const std::string blank(48, ' ');
     struct Case {
         int rows;
         std::vector<std::string> shown;
@@ -60,7 +63,9 @@ TEST_F(SmallWindow, ATallBoxKeepsItsTitleAndButtonsFirstThenItsField) {
         {3, {title, enter, esc}, -1},
         {4, {title, field, enter, esc}, 1},
         // Then the blank rows from the top, before the buttons' shadows.
-        {6, {title, std::string(48, ' '), field, std::string(48, ' '), enter, esc}, 2},
+        {6, {title, blank, field, blank, enter, esc}, 2},
+        // All of it, the last row on the window's last row with the status bar.
+        {8, {title, blank, field, blank, enter, shadow, esc, shadow}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rows);
@@ -71,20 +76,21 @@ TEST_F(SmallWindow, ATallBoxKeepsItsTitleAndButtonsFirstThenItsField) {
         BuildPrompt(d, buffer);
         ASSERT_EQ(d.Show(), BoxResult::done);
         const Frame f = memdev::grid();
+        const Frame w = memdev::on_window(f);
+        ASSERT_EQ(w.rows, c.rows);
         for (int r = 0; r < c.rows; ++r)
-            EXPECT_EQ(f.text(r, 0, 48), cells(c.shown[static_cast<size_t>(r)])) << "row " << r;
-        // Nothing of the box's own drawing lands below the window.
-        for (int r = c.rows; r < 20; ++r)
+            EXPECT_EQ(w.text(r, 0, 48), cells(c.shown[static_cast<size_t>(r)])) << "row " << r;
+        // Nothing of the box lands on the grid rows the window does not show.
+        for (int r = c.rows - 1; r < 19; ++r)
             for (int col = 0; col < 50; ++col)
                 EXPECT_EQ(f.at(r, col).ch, before.at(r, col).ch) << r << "," << col;
-        expect_cells(f, 0, 0, " Sel", "TTTT");
+        expect_cells(w, 0, 0, " Sel", "TTTT");
         // Where the field is kept, the cursor stands after its text in it.
         if (c.field_row >= 0) {
-            expect_cells(f, c.field_row, 6, " name ", "BFFFFF");
-            EXPECT_EQ(f.cursor_row, c.field_row);
-            EXPECT_EQ(f.cursor_col, 11);
+            expect_cells(w, c.field_row, 6, " name ", "BFFFFF");
+            EXPECT_EQ(w.cursor_row, c.field_row);
+            EXPECT_EQ(w.cursor_col, 11);
         }
-        EXPECT_LT(f.cursor_row, c.rows);
         d.Hide();
         EXPECT_TRUE(same_cells(memdev::grid(), before));
     }
@@ -107,15 +113,15 @@ TEST_F(SmallWindow, ABoxThatFitsTheWindowIsCentredOnItNotOnTheGrid) {
         const Geometry g = frame_of(d);
         EXPECT_EQ(g.top, c.top);
         EXPECT_EQ(g.left, c.left);
-        const Frame f = memdev::grid();
-        expect_cells(f, c.top, c.left, " Select", "TTTTTTT");
-        EXPECT_EQ(f.text(c.top + 6, c.left, 16), cells("   Esc  ~ Cancel"));
+        const Frame w = memdev::on_window(memdev::grid());
+        expect_cells(w, c.top, c.left, " Select", "TTTTTTT");
+        EXPECT_EQ(w.text(c.top + 6, c.left, 16), cells("   Esc  ~ Cancel"));
         d.Hide();
     }
 }
 
 // Callers that draw into the box at GetFrame's place (the search fields, the progress
-// bar) draw below the window when the box is squeezed, never over the rows it shows;
+// bar) draw past the grid's end when the box is squeezed, never over the rows it shows;
 // Hide puts back all of it.
 TEST_F(SmallWindow, ASqueezedBoxReportsItsFrameBelowTheWindowAndHideRestoresIt) {
     Windowed(48, 4);
@@ -125,13 +131,12 @@ TEST_F(SmallWindow, ASqueezedBoxReportsItsFrameBelowTheWindowAndHideRestoresIt) 
     BuildPrompt(d, buffer);
     ASSERT_EQ(d.Show(), BoxResult::done);
     const Geometry g = frame_of(d);
-    EXPECT_EQ(g.top, 4);
+    EXPECT_EQ(g.top, 20);
     EXPECT_EQ(g.height, 8);
-    const Frame shown = memdev::grid();
+    const Frame shown = memdev::on_window(memdev::grid());
     for (int r = 0; r < g.height; ++r) con_write_text(static_cast<uint16_t>(g.top + r), 1, "zz");
     con_fill_attr(static_cast<uint16_t>(g.top), 0, 40, static_cast<uint16_t>(g.height), 0x0E);
-    const Frame drawn = memdev::grid();
-    for (int r = 0; r < 4; ++r) EXPECT_EQ(drawn.text(r), shown.text(r)) << r;
+    EXPECT_TRUE(same_cells(memdev::on_window(memdev::grid()), shown));
     d.Hide();
     EXPECT_TRUE(same_cells(memdev::grid(), before));
 }
@@ -158,8 +163,10 @@ TEST_F(SmallWindow, KeysActOnASqueezedBoxAsItShowsThem) {
         EXPECT_EQ(chosen, c.chosen);
         EXPECT_STREQ(buffer, c.typed);
         // Every frame it waited in showed the box on the window, with what was typed so far.
-        const Frame* last = memdev::find_frame(" Select Paste File");
-        ASSERT_NE(last, nullptr);
+        const Frame* found = memdev::find_frame(" Select Paste File");
+        ASSERT_NE(found, nullptr);
+        const Frame shown = memdev::on_window(*found);
+        const Frame* last = &shown;
         EXPECT_EQ(last->text(0, 0, 18), " Select Paste File");
         EXPECT_EQ(last->text(1, 0, 7 + static_cast<int>(std::strlen(c.typed))),
                   " File: " + std::string(c.typed));
