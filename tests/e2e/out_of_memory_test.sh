@@ -5,6 +5,12 @@
 # never 0 and never an abort, and the terminal is given back every time.
 set -u
 bin=$1
+# A sanitizer's allocator maps terabytes of shadow memory up front and aborts on its own
+# when an allocation fails: under a limited address space it cannot run at all.
+if grep -aq -e __asan_init -e __tsan_init -e __msan_init "$bin"; then
+    echo "skip: $bin is built with a sanitizer, which cannot run under ulimit -v"
+    exit 77
+fi
 . "$(dirname "$0")/lib.sh"
 e2e_start 1000 300
 e2e_run "ulimit -c 0"
