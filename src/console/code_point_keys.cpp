@@ -1,10 +1,10 @@
 #include "console/cp437.h"
-#include "console/posix_keys_parts.h"
+#include "console/key_steps.h"
 
 // Keys that the terminal names by a code point: xterm's modifyOtherKeys form
 // (CSI 27 ; m ; code ~) and the CSI u form of xterm's formatOtherKeys and of the kitty
 // keyboard protocol. Each gives the event that the legacy bytes of the same key give.
-namespace posix_keys::parts {
+namespace posix_keys::steps {
 namespace {
 
 // What Ctrl makes of a character in the legacy encoding: the control byte it sends.
@@ -111,34 +111,44 @@ Step code_point_key(size_t used, uint32_t code, int modifier_param, bool base_co
 }
 
 Step csi_u(const uint8_t* p, size_t begin, size_t end) {
-    // Up to three fields split by ';', each with sub-fields split by ':'.
-    constexpr int fields = 3, subs = 3;
-    int value[fields][subs] = {};
-    bool given[fields][subs] = {};
+    // Up to three fields split by ';': the key code with up to two alternates, the
+    // modifiers with the event type, the text (any number of code points), each split
+    // by ':'. More, or a number past its range, is no key.
+    constexpr int fields = 3;
+    constexpr int subs_allowed[fields] = {3, 2, 0x7FFFFFFF};
+    constexpr uint32_t most = 0x10FFFF;
+    uint32_t value[fields][2] = {};
+    bool given[fields][2] = {};
     int f = 0, sub = 0;
+    size_t used = end + 1;
     for (size_t i = begin; i < end; ++i) {
         uint8_t b = p[i];
         if (b >= '0' && b <= '9') {
-            if (f < fields && sub < subs) {
-                int& v = value[f][sub];
-                if (v < 10000000) v = v * 10 + (b - '0');
+            uint32_t v = sub < 2 ? value[f][sub] : 0;
+            if (v > most) return nothing(used);
+            if (sub < 2) {
+                value[f][sub] = v * 10 + (b - '0');
                 given[f][sub] = true;
             }
         } else if (b == ';') {
-            ++f;
+            if (++f == fields) return nothing(used);
             sub = 0;
         } else if (b == ':') {
-            ++sub;
+            if (++sub == subs_allowed[f]) return nothing(used);
         } else {
-            return nothing(end + 1);
+            return nothing(used);
         }
     }
-    size_t used = end + 1;
+    for (const auto& field : value)
+        for (uint32_t v : field)
+            if (v > most) return nothing(used);
     if (!given[0][0]) return nothing(used);
-    int modifier_param = given[1][0] ? value[1][0] : 1;
+    const uint32_t modifier_param = given[1][0] ? value[1][0] : 1;
+    const uint32_t event_type = given[1][1] ? value[1][1] : 1;
+    if (modifier_param > max_modifier || event_type > 3) return nothing(used);
     // Only presses and repeats are keys; a release changes nothing here.
-    if (given[1][1] && value[1][1] == 3) return nothing(used);
-    return code_point_key(used, static_cast<uint32_t>(value[0][0]), modifier_param, true);
+    if (event_type == 3) return nothing(used);
+    return code_point_key(used, value[0][0], static_cast<int>(modifier_param), true);
 }
 
-} // namespace posix_keys::parts
+} // namespace posix_keys::steps

@@ -43,7 +43,7 @@ class Decoder {
     void feed(const uint8_t* bytes, size_t n);
     // The escape time passed without another byte: resolve what is pending.
     void finish();
-    bool pending() const { return !buffer.empty(); }
+    bool pending() const { return !buffer.empty() || in_string; }
     // Moves up to max queued events to out; returns how many.
     int take(KeyEvent* out, int max);
     size_t queued() const { return events.size() - head; }
@@ -72,6 +72,7 @@ class Decoder {
 
     bool utf8;
     std::string buffer;
+    bool in_string = false; // inside a terminal string too long to keep
     std::vector<KeyEvent> events;
     size_t head = 0;
     ModeReport modes[8];

@@ -20,6 +20,7 @@
 #include "console/terminal_modes.h"
 #include "console/terminfo.h"
 #include "platform/signals.h"
+#include "platform/write_all.h"
 #include "util/shown_text.h"
 
 namespace {
@@ -87,21 +88,7 @@ int open_tty() {
 
 // Writes everything; false when the terminal is gone.
 bool write_all(const char* data, size_t length) {
-    while (length > 0) {
-        ssize_t n = write(tty_fd, data, length);
-        if (n > 0) {
-            data += n;
-            length -= static_cast<size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && errno == EAGAIN) {
-            pollfd p{tty_fd, POLLOUT, 0};
-            poll(&p, 1, -1);
-        } else {
-            return false;
-        }
-    }
-    return true;
+    return platform::write_all(tty_fd, data, length);
 }
 
 void restore_now() {
@@ -149,20 +136,46 @@ void on_fatal_signal(int sig) {
     errno = saved_errno;
 }
 
-void on_stop_signal(int) {
-    if (taken.load()) {
+// SIGTTIN and SIGTTOU that the kernel sends: the program touched the terminal from the
+// background. Those stop it at once, as by default, since giving the terminal back would
+// touch it again; sent by someone else they are a suspend like SIGTSTP.
+bool sent_by_kernel(const siginfo_t* info) {
+#ifdef SI_KERNEL
+    return info && info->si_code == SI_KERNEL;
+#else
+    return !info || (info->si_code != SI_USER && info->si_code != SI_QUEUE);
+#endif
+}
+
+void on_stop_signal(int sig, siginfo_t* info, void*) {
+    if (taken.load() && (sig == SIGTSTP || !sent_by_kernel(info))) {
         stop_requested.store(true);
         wake_up();
         return;
     }
     int saved_errno = errno;
-    set_handler(SIGTSTP, SIG_DFL, 0);
-    raise(SIGTSTP);
+    set_handler(sig, SIG_DFL, 0);
+    raise(sig);
     errno = saved_errno;
 }
 
+// Which of SIGTTIN and SIGTTOU the program handles: not one its caller ignores.
+bool stop_handled[NSIG];
+
+void set_stop_handlers() {
+    for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+        if (!stop_handled[sig]) continue;
+        struct sigaction sa;
+        std::memset(&sa, 0, sizeof sa);
+        sa.sa_sigaction = on_stop_signal;
+        sa.sa_flags = SA_RESTART | SA_SIGINFO;
+        sigemptyset(&sa.sa_mask);
+        sigaction(sig, &sa, nullptr);
+    }
+}
+
 void on_continue_signal(int) {
-    set_handler(SIGTSTP, on_stop_signal, SA_RESTART);
+    set_stop_handlers();
     continued.store(true);
     wake_up();
 }
@@ -191,7 +204,12 @@ void install_handlers() {
         if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_DFL)
             set_handler(sig, on_fatal_signal, 0);
     }
-    set_handler(SIGTSTP, on_stop_signal, SA_RESTART);
+    stop_handled[SIGTSTP] = true;
+    for (int sig : {SIGTTIN, SIGTTOU}) {
+        struct sigaction old;
+        stop_handled[sig] = sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_DFL;
+    }
+    set_stop_handlers();
     set_handler(SIGCONT, on_continue_signal, SA_RESTART);
     set_handler(SIGWINCH, on_resize_signal, SA_RESTART);
 }

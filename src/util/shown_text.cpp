@@ -46,28 +46,43 @@ size_t utf8_sequence(const uint8_t* bytes, size_t left) {
     return n;
 }
 
-// Calls shown(byte, raw) for every byte: raw when it may pass as it is.
+uint32_t code_point(const uint8_t* bytes, size_t n) {
+    uint32_t cp = bytes[0] & (0xFF >> (n + 1));
+    for (size_t i = 1; i < n; ++i) cp = (cp << 6) | (bytes[i] & 0x3F);
+    return cp;
+}
+
+// Characters that show nothing yet change what is around them: the bidirectional
+// controls (a name could read backwards), the zero-width ones (two names could look
+// alike) and the line and paragraph separators.
+bool invisible(uint32_t cp) {
+    return cp == 0x061C || (cp >= 0x200B && cp <= 0x200F) || cp == 0x2028 || cp == 0x2029 ||
+           (cp >= 0x202A && cp <= 0x202E) || cp == 0x2060 || (cp >= 0x2066 && cp <= 0x2069) ||
+           cp == 0xFEFF;
+}
+
+enum class Shown { raw, control_byte, invisible_character };
+
+// Calls shown(bytes, count, how) for every byte or character: a control byte alone, an
+// invisible character with all its bytes.
 template <typename Sink> void classify(const char* text, size_t length, bool utf8, Sink shown) {
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(text);
     for (size_t i = 0; i < length;) {
         const uint8_t b = bytes[i];
+        size_t n = 1;
+        Shown how = Shown::control_byte;
         if (b >= 0x20 && b < 0x7F) {
-            shown(b, true);
-            ++i;
+            how = Shown::raw;
         } else if (b < 0x80) {
-            shown(b, false);
-            ++i;
         } else if (!utf8) {
             // A Latin-1 style code page: 0x80..0x9F are the 8-bit controls.
-            shown(b, b >= 0xA0);
-            ++i;
-        } else if (size_t n = utf8_sequence(bytes + i, length - i)) {
-            for (size_t k = 0; k < n; ++k) shown(bytes[i + k], true);
-            i += n;
-        } else {
-            shown(b, false);
-            ++i;
+            if (b >= 0xA0) how = Shown::raw;
+        } else if (size_t length_here = utf8_sequence(bytes + i, length - i)) {
+            n = length_here;
+            how = invisible(code_point(bytes + i, n)) ? Shown::invisible_character : Shown::raw;
         }
+        shown(bytes + i, n, how);
+        i += n;
     }
 }
 
@@ -86,13 +101,17 @@ std::string escaped_text(const char* text, size_t length, bool utf8) {
     static const char digits[] = "0123456789abcdef";
     std::string out;
     out.reserve(length);
-    classify(text, length, utf8, [&out](uint8_t b, bool raw) {
-        if (raw) {
-            out += static_cast<char>(b);
-        } else {
+    classify(text, length, utf8, [&out](const uint8_t* bytes, size_t n, Shown how) {
+        if (how == Shown::raw) {
+            out.append(reinterpret_cast<const char*>(bytes), n);
+        } else if (how == Shown::control_byte) {
             out += "\\x";
-            out += digits[b >> 4];
-            out += digits[b & 0x0F];
+            out += digits[bytes[0] >> 4];
+            out += digits[bytes[0] & 0x0F];
+        } else {
+            const uint32_t cp = code_point(bytes, n);
+            out += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4) out += digits[(cp >> shift) & 0x0F];
         }
     });
     return out;
@@ -104,8 +123,12 @@ std::string escaped_text(const char* text) {
 
 std::string dotted_text(const char* text, bool utf8) {
     std::string out;
-    classify(text, std::strlen(text), utf8,
-             [&out](uint8_t b, bool raw) { out += raw ? static_cast<char>(b) : '.'; });
+    classify(text, std::strlen(text), utf8, [&out](const uint8_t* bytes, size_t n, Shown how) {
+        if (how == Shown::raw)
+            out.append(reinterpret_cast<const char*>(bytes), n);
+        else
+            out += '.';
+    });
     return out;
 }
 

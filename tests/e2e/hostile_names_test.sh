@@ -14,9 +14,16 @@ declare -A hostile=(
     [c1osc]=$'f\x9d0;X\x9c'
     [utf8c1]=$'g\xc2\x9b2J'
     [notutf8]=$'h\xff\xfe'
+    [rlo]=$'i\xe2\x80\xaetxt_exe'
+    [zerowidth]=$'j\xe2\x80\x8bk\xe2\x80\x8d\xef\xbb\xbf\xe2\x80\xa8'
 )
-# What the osc52 name must look like in every message.
+# What some of the names must look like in every message.
 osc52_shown='b\x1b]52;c;R0xPQg==\x07'
+declare -A shown=(
+    [osc52]=$osc52_shown
+    [rlo]='i\u202etxt_exe'
+    [zerowidth]='j\u200bk\u200d\ufeff\u2028'
+)
 
 # No terminal: setsid leaves the program without one, as in a script or a cron job.
 run_plain() { timeout -s KILL 20 setsid -w "$@" </dev/null 2>&1; }
@@ -43,8 +50,7 @@ check_text() { # name text [expected piece]
 
 for kind in "${!hostile[@]}"; do
     h=${hostile[$kind]}
-    want=""
-    [ "$kind" = osc52 ] && want=$osc52_shown
+    want=${shown[$kind]:-}
     export LANG=C.UTF-8
     check_text "$kind: Invalid Argument" "$(run_plain "$bin" f.bin "$h")" "${want:+Invalid Argument: '$want'}"
     check_text "$kind: Invalid Option" "$(run_plain "$bin" f.bin "-q$h")" "${want:+Invalid Option: '-q$want'}"
@@ -56,7 +62,7 @@ for kind in "${!hostile[@]}"; do
     check_text "$kind: no terminal" "$(run_plain "$bin" "$h")" "${want:+$want: No terminal to edit on}"
     chmod 000 "$h"
     check_text "$kind: unreadable" \
-        "$(run_plain setpriv --reuid=65534 --regid=65534 --clear-groups "$bin" "$h")" \
+        "$(run_plain "${PLAIN_USER[@]}" "$bin" "$h")" \
         "${want:+$want: Permission denied}"
     rm -f "$h"
     check_text "$kind: missing file, no terminal" "$(run_plain "$bin" "$h")" "${want:+$want: No terminal to edit on}"
@@ -111,6 +117,21 @@ e2e_wait_shell
 e2e_run "clear; cat dump.txt; echo cat-done"
 e2e_expect_screen "dump header" "b.]52;c;R0xPQg==."
 e2e_expect_screen "dump shown" "cat-done"
+# A name that would read backwards.
+printf 'B' >"${hostile[rlo]}"
+e2e_run "clear; $bin i*"
+e2e_expect_screen "editor started on the reversing name" "  0%         0        0h  H i"
+e2e_keys C-p
+e2e_wait_for "Print to:"
+e2e_keys BSpace BSpace BSpace BSpace BSpace
+e2e_tmux send-keys -t main -l "dump2.txt"
+e2e_keys F1
+e2e_settle
+e2e_keys M-x
+e2e_wait_shell
+e2e_expect "dump header without the override" \
+    "$(grep -q 'i.txt_exe' dump2.txt && ! grep -q $'\xe2\x80\xae' dump2.txt; echo $?)" \
+    "dump: $(head -n 3 dump2.txt | od -c | head -n 5)"
 
 e2e_expect "title untouched" \
     "$([ "$(e2e_tmux display-message -p -t main '#{pane_title}')" = "$title_before" ]; echo $?)" \

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The terminal comes back on every way out: SIGTERM, SIGHUP, SIGQUIT, suspend and resume;
+# The terminal comes back on every way out: SIGTERM, SIGHUP, SIGQUIT, suspend (SIGTSTP,
+# SIGTTIN, SIGTTOU) and resume;
 # Ctrl+Z is a key; a resized window gets a page of its own.
 set -u
 bin=$1
@@ -50,6 +51,25 @@ expect_terminal_back "SIGTSTP"
 e2e_run "fg"
 e2e_expect_screen "resumed: page repainted" "$first_row"
 e2e_expect_screen "resumed: status row" "  0%         0        0h  H $name"
+
+# SIGTTIN and SIGTTOU sent from outside stop the program as SIGTSTP does.
+for sig in TTIN TTOU; do
+    kill -"$sig" "$(editor_pid)"
+    e2e_expect_screen "SIG$sig stops" "Stopped"
+    expect_terminal_back "SIG$sig"
+    e2e_run "fg"
+    e2e_expect_screen "SIG$sig resumed: page repainted" "$first_row"
+done
+# Resumed in the background, it stops again when it reaches for the terminal, and comes
+# back whole in front.
+kill -TSTP "$(editor_pid)"
+e2e_expect_screen "stopped to go to the background" "Stopped"
+e2e_run "clear; bg; sleep 0.3; jobs"
+e2e_expect_screen "in the background: stopped by the terminal" "Stopped"
+expect_terminal_back "background"
+e2e_run "fg"
+e2e_expect_screen "in front again: page repainted" "$first_row"
+e2e_expect_screen "in front again: status row" "  0%         0        0h  H $name"
 
 e2e_tmux resize-window -t main -x 60 -y 15
 # The page is laid out again for 60 columns; below 20 rows the status bar keeps the last row.

@@ -37,6 +37,24 @@ void check_modes(const std::string& sent, const std::string& back) {
     if (has(back, "\x1b[<u") && back.find("\x1b[<u") > back.find("\x1b[?1049l")) std::abort();
 }
 
+// Whatever a terminal string holds, it types nothing: the input, its terminator bytes
+// taken out, inside each kind of string.
+void check_string(const uint8_t* data, size_t size, bool utf8) {
+    static const char* const openers[] = {"\x1b]", "\x1bP", "\x1bX", "\x1b^", "\x1b_"};
+    std::string body;
+    for (size_t i = 0; i < size; ++i) {
+        uint8_t b = data[i];
+        bool terminator = b == 0x07 || b == 0x1B || b == 0x9C || b == 0xC2;
+        body += static_cast<char>(terminator ? 'a' : b);
+    }
+    std::string text = std::string(openers[size % 5]) + body + (size % 2 ? "\x07" : "\x1b\\");
+    posix_keys::Decoder decoder(utf8);
+    decoder.feed(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    decoder.finish();
+    KeyEvent event;
+    if (decoder.take(&event, 1) != 0) std::abort();
+}
+
 } // namespace
 
 // The first byte chooses UTF-8 or Latin-1 and the split points; the rest is the input,
@@ -68,5 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(decoder);
     if (decoder.pending()) std::abort();
     check_modes(sent, modes.give_back());
+    check_string(data + 1, size - 1, (seed & 1) != 0);
     return 0;
 }

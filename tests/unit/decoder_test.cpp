@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,8 @@ Codes decode_all(const std::string& bytes, bool utf8 = true) {
     return codes_of(d);
 }
 
-Codes decode_bytewise(const std::string& bytes) {
-    posix_keys::Decoder d;
+Codes decode_bytewise(const std::string& bytes, bool utf8 = true) {
+    posix_keys::Decoder d(utf8);
     Codes codes;
     for (char ch : bytes) {
         auto b = static_cast<uint8_t>(ch);
@@ -111,9 +112,28 @@ const Case key_cases[] = {
     {"\x1b[34~", {0x5D00}},
     {"\x1b\x1b[A", {0x9800}},
     {"\x1b\x1bOD", {0x9B00}},
+    {"\x1b[3$", {0x5300}}, // Shift+Del: no final byte
+    {"\x1b[5$", {0x4900}},
+    {"\x1b[2@", {0x5200}},
+    {"\x1b[3^", {0x5300}},
+    {"\x1b[b\x1b[c\x1b[d", {0x5000, 0x4D00, 0x4B00}},
+    {"\x1bOb\x1bOc\x1bOd", {0x9100, 0x7400, 0x7300}},
+    {"\x1b[26~\x1b[28~\x1b[29~\x1b[31~", {0x5700, 0x5800, 0x5900, 0x5A00}},
+    // The rest of the function keys, the centre key and the keypad in application mode.
+    {"\x1b[12~\x1b[13~\x1b[18~\x1b[19~\x1b[20~", {0x3C00, 0x3D00, 0x4100, 0x4200, 0x4300}},
+    {"\x1b[[B\x1b[[C\x1b[[D", {0x3C00, 0x3D00, 0x3E00}},
+    {"\x1b[E\x1b[G\x1bOE", {0x4C00, 0x4C00, 0x4C00}},
+    {"\x1bOp\x1bOy\x1bOj\x1bOk\x1bOl\x1bOm\x1bOn\x1bOo\x1bOM\x1bOX",
+     {0x0030, 0x0039, 0x002A, 0x002B, 0x002C, 0x002D, 0x002E, 0x002F, 0x000D, 0x003D}},
     // ESC before a key is Alt.
     {"\x1bs", {0x1F00}},
     {"\x1bS", {0x1F00}},
+    // The introducers of terminal strings, alone: Alt+key as ever.
+    {"\x1bX", {0x2D00}},
+    {"\x1bP", {0x1900}},
+    {"\x1b]", {0x005D}},
+    {"\x1b^", {0x005E}},
+    {"\x1b_", {0x005F}},
     {"\x1bx", {0x2D00}},
     {"\033c", {0x2E00}},
     {"\0335", {0x0035}},
@@ -236,12 +256,120 @@ TEST(Decoder, WhatItCannotMapProducesNothing) {
         "\x1b[27;5~",    // modifyOtherKeys without its code
         "\x1b[27;5;1~",  // a control code
         "\x1b[97;5;x",   // malformed
+        "\x1b[[F",       // the Linux console has no F6 in this form
+        "\x1b[3$x",      // a final byte after the '$': not rxvt's Shift form
     };
     for (const char* bytes : cases)
         EXPECT_EQ(decode_all(bytes), Codes{}) << testing::PrintToString(std::string(bytes));
     // What follows an unknown sequence is read as usual.
     EXPECT_EQ(decode_all("\x1b[99~a\xffz"), (Codes{0x0061, 0x007A}));
     EXPECT_EQ(decode_all("\xc3z"), Codes{0x007A});
+}
+
+// What terminals send besides keys: strings, mouse reports, answers nobody asked for, and
+// forms past their protocol's fields or ranges. Each is taken whole and types nothing.
+struct NotAKey {
+    const char* name;
+    std::string bytes;
+    bool utf8 = true;
+};
+
+const NotAKey not_keys[] = {
+    {"OSC 11 colour reply, ST", "\x1b]11;rgb:0000/0000/0000\x1b\\"},
+    {"OSC 11 colour reply, BEL", "\x1b]11;rgb:0000/0000/0000\x07"},
+    {"OSC with ESC inside", "\x1b]2;a\x1bs\x1b[3~b\x07"},
+    {"OSC title with a curly quote", "\x1b]l\xe2\x80\x9cx\xe2\x80\x9d\x1b\\"},
+    {"DECRQSS reply", "\x1bP1$r0m\x1b\\"},
+    {"XTVERSION reply", "\x1bP>|xterm(390)\x1b\\"},
+    {"SOS", "\x1bXs\x1b\\"},
+    {"PM", "\x1b^x\x18\x16\x1b\\"},
+    {"APC kitty graphics reply", "\x1b_Gi=31;OK\x1b\\"},
+    {"8-bit OSC and ST",
+     "\x9d"
+     "11;rgb:0/0/0\x9c",
+     false},
+    {"8-bit DCS, BEL",
+     "\x90"
+     "1$r0m\x07",
+     false},
+    {"8-bit CSI",
+     "\x9b"
+     "3~",
+     false},
+    {"8-bit CSI in a UTF-8 locale", "\x9b"
+                                    "3~"},
+    {"8-bit SS3", "\x8fP", false},
+    {"UTF-8 C1 CSI", "\xc2\x9b"
+                     "3~"},
+    {"UTF-8 C1 CSI, a kitty key", "\xc2\x9b"
+                                  "115;3u"},
+    {"UTF-8 C1 SS3", "\xc2\x8fS"},
+    {"UTF-8 C1 OSC and ST", "\xc2\x9d"
+                            "0;x\xc2\x9c"},
+    {"UTF-8 C1 DCS, ESC-terminated", "\xc2\x90"
+                                     "1$r0m\x1b\\"},
+    {"UTF-8 C1 SOS, PM, APC", "\xc2\x98s\xc2\x9c\xc2\x9ex\x07\xc2\x9fx\x07"},
+    {"X10 mouse report", "\x1b[M !!"},
+    {"X10 mouse report of letters", "\x1b[Ms\x7fx"},
+    {"X10 mouse report far right", "\x1b[M \xff\xff"},
+    {"SGR mouse press and release", "\x1b[<0;10;5M\x1b[<0;10;5m"},
+    {"urxvt mouse report", "\x1b[32;10;5M"},
+    {"cursor position report", "\x1b[12;40R"},
+    {"cursor position report at the top left", "\x1b[1;1R"},
+    {"cursor position report on the first row", "\x1b[1;17R"},
+    {"modifier past 64 bits", "\x1b[115;99999999999u"},
+    {"modifyOtherKeys modifier past range", "\x1b[27;99999999999;115~"},
+    {"Del with a modifier past range", "\x1b[3;153973036517761001648~"},
+    {"modifier above 255", "\x1b[1;258A"},
+    {"Ins with a modifier above 255", "\x1b[2;300~"},
+    {"kitty modifier above 255", "\x1b[120;259u"},
+    {"kitty code past range", "\x1b[99999999999;3u"},
+    {"kitty event type past range", "\x1b[115;3:4u"},
+    {"SS3 modifier past range", "\x1bO99999P"},
+    {"tilde key with three fields", "\x1b[3;5;9~"},
+    {"arrow with three fields", "\x1b[1;5;9A"},
+    {"arrow whose first field is not 1", "\x1b[9;5A"},
+    {"modifyOtherKeys with four fields", "\x1b[27;5;115;1~"},
+    {"kitty key with four fields", "\x1b[115;5;1;1u"},
+    {"kitty code with four alternates", "\x1b[115:83:115:1;3u"},
+    {"kitty modifiers with three parts", "\x1b[115;3:1:1u"},
+    {"rxvt Ctrl key with a modifier", "\x1b[3;5^"},
+    {"rxvt Ctrl+Shift key with a modifier", "\x1b[2;5@"},
+};
+
+TEST(Decoder, OnlyKeysBecomeKeys) {
+    for (const NotAKey& c : not_keys) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = c.bytes + "q";
+        EXPECT_EQ(decode_all(bytes, c.utf8), Codes{0x0071}) << testing::PrintToString(bytes);
+        EXPECT_EQ(decode_bytewise(bytes, c.utf8), Codes{0x0071}) << testing::PrintToString(bytes);
+    }
+}
+
+TEST(Decoder, AStringLongerThanAnySequenceIsStillTakenWhole) {
+    std::string bytes = "\x1b]52;c;" + std::string(3000, 'A') + "\x07q";
+    EXPECT_EQ(decode_all(bytes), Codes{0x0071});
+    EXPECT_EQ(decode_bytewise(bytes), Codes{0x0071});
+    // Never ended: it ends when the escape time passes without a byte.
+    posix_keys::Decoder d;
+    std::string open = "\x1bPq" + std::string(600, '#');
+    d.feed(reinterpret_cast<const uint8_t*>(open.data()), open.size());
+    d.finish();
+    EXPECT_FALSE(d.pending());
+    d.feed(reinterpret_cast<const uint8_t*>("x"), 1);
+    EXPECT_EQ(codes_of(d), Codes{0x0078});
+}
+
+TEST(Decoder, AnswersToTheTakeOverStillArriveBetweenStringsAndReports) {
+    posix_keys::Decoder d;
+    std::string bytes = "\x1b]11;rgb:0/0/0\x07\x1b[?2026;2$y\x1b[M !!\x1b[12;40R\x1b[?1u"
+                        "\x1bP1$r0m\x1b\\\x1b[?1036;2$y\x1b[?62;22ca";
+    d.feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    EXPECT_EQ(codes_of(d), Codes{0x0061});
+    EXPECT_EQ(d.sync_output_report(), 2);
+    EXPECT_EQ(d.mode_report(1036), 2);
+    EXPECT_EQ(d.kitty_flags_report(), 1);
+    EXPECT_TRUE(d.attributes_seen());
 }
 
 TEST(Decoder, RepliesAreConsumedAndReported) {
@@ -340,6 +468,11 @@ TEST(Decoder, EventsCarryScanCodeVirtualKeyAndFlags) {
         {"\x1b[27;5;109~", {true, 0x0D, 0x1C, 0x0D, control_flag::left_ctrl}},
         {"\x1b[120;3u", {true, 'X', 0x2D, 'x', control_flag::left_alt}},
         {"\x1b[57417;2u", {true, 0x25, 0x4B, 0, control_flag::shift}},
+        {"\x1b[3$", {true, 0x2E, 0x53, 0, control_flag::shift}},
+        {"\x1b[2@", {true, 0x2D, 0x52, 0, control_flag::left_ctrl | control_flag::shift}},
+        {"\x1b[6^", {true, 0x22, 0x51, 0, control_flag::left_ctrl}},
+        {"\x1b[25~", {true, 0x72, 0x3D, 0, control_flag::shift}},
+        {"\x1bOa", {true, 0x26, 0x48, 0, control_flag::left_ctrl}},
     };
     for (const EventCase& c : cases) {
         posix_keys::Decoder d;
@@ -382,6 +515,166 @@ TEST(Decoder, EndlessSequenceIsDropped) {
     d.feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     EXPECT_FALSE(d.pending());
     EXPECT_EQ(codes_of(d), Codes{});
+}
+
+// Random terminal traffic that is no key by construction: the key forms with a field past
+// its range or fields past the form's, strings with key bytes inside, mouse reports, cursor
+// reports and 8-bit sequences. None may type anything, least of all a command that changes
+// the file or ends the session (Alt+S, Alt+X, Del, Ins, Ctrl+V, Ctrl+X, Esc...).
+class RandomTraffic {
+  public:
+    explicit RandomTraffic(uint32_t seed) : rng(seed) {}
+
+    // One input; *utf8 says how it is read.
+    std::string next(bool* utf8) {
+        *utf8 = pick(2) == 0;
+        switch (pick(5)) {
+        case 0:
+            return key_form_past_range();
+        case 1:
+            return string(*utf8);
+        case 2:
+            return mouse_report();
+        case 3:
+            return cursor_report();
+        default:
+            return eight_bit_key(*utf8);
+        }
+    }
+
+  private:
+    uint32_t pick(uint32_t n) { return static_cast<uint32_t>(rng() % n); }
+
+    std::string number(uint32_t low, uint32_t high) {
+        return std::to_string(low + pick(high - low + 1));
+    }
+
+    // At least nine digits: past every field's range.
+    std::string huge() {
+        std::string digits(1, static_cast<char>('1' + pick(9)));
+        for (uint32_t i = 8 + pick(22); i > 0; --i) digits += static_cast<char>('0' + pick(10));
+        return digits;
+    }
+
+    struct Form {
+        std::vector<std::string> fields;
+        char final;
+        size_t most_fields;
+        size_t modifier; // which field is the modifier
+    };
+
+    std::string key_form_past_range() {
+        static const Form forms[] = {
+            {{"115", "3"}, 'u', 3, 1},       {{"120", "3"}, 'u', 3, 1},
+            {{"118", "5"}, 'u', 3, 1},       {{"27", "1"}, 'u', 3, 1},
+            {{"57426", "1"}, 'u', 3, 1},     {{"57425", "1"}, 'u', 3, 1},
+            {{"27", "3", "115"}, '~', 3, 1}, {{"27", "5", "118"}, '~', 3, 1},
+            {{"27", "5", "120"}, '~', 3, 1}, {{"3", "1"}, '~', 2, 1},
+            {{"2", "1"}, '~', 2, 1},         {{"1", "3"}, 'A', 2, 1},
+            {{"1", "2"}, 'P', 2, 1},
+        };
+        Form f = forms[pick(sizeof forms / sizeof forms[0])];
+        switch (pick(3)) {
+        case 0: // a field past its range
+            f.fields[pick(static_cast<uint32_t>(f.fields.size()))] = huge();
+            break;
+        case 1: // a modifier above 1 + 255
+            f.fields[f.modifier] = pick(2) ? number(257, 100000) : huge();
+            break;
+        default: // fields the form does not have
+            while (f.fields.size() <= f.most_fields) f.fields.push_back(number(0, 300));
+            break;
+        }
+        std::string s = "\x1b[";
+        for (size_t i = 0; i < f.fields.size(); ++i) s += (i ? ";" : "") + f.fields[i];
+        return s + f.final;
+    }
+
+    std::string string(bool utf8) {
+        static const char introducers[] = "]PX^_";
+        static const uint8_t c1[] = {0x9D, 0x90, 0x98, 0x9E, 0x9F};
+        const uint32_t which = pick(5);
+        std::string s = std::string("\x1b") + introducers[which];
+        if (pick(3) == 0)
+            s = utf8 ? std::string("\xc2") + static_cast<char>(c1[which])
+                     : std::string(1, static_cast<char>(c1[which]));
+        // The body: key bytes and sequences, but no terminator.
+        static const char* pieces[] = {"s",     "x",           "\x16",         "\x18",
+                                       "\x1b",  "\x1bs",       "\x1b[3~",      "\x1b[2~",
+                                       "\x1bx", "\x1b[115;3u", "11;rgb:0/0/0", "1$r0m",
+                                       "\x7f",  " ",           "\xe2\x80\x9c"};
+        for (uint32_t i = pick(12); i > 0; --i) {
+            std::string piece = pieces[pick(sizeof pieces / sizeof pieces[0])];
+            if (piece == "\x1b") piece += static_cast<char>('0' + pick(40)); // never '\'
+            if (!utf8 && piece == "\xe2\x80\x9c") piece = "\xe9";
+            s += piece;
+        }
+        switch (pick(3)) {
+        case 0:
+            return s + "\x07";
+        case 1:
+            return s + "\x1b\\";
+        default:
+            return s + (utf8 ? "\xc2\x9c" : "\x9c");
+        }
+    }
+
+    std::string mouse_report() {
+        switch (pick(3)) {
+        case 0: {
+            std::string s = "\x1b[M";
+            for (int i = 0; i < 3; ++i) s += static_cast<char>(0x20 + pick(0xE0));
+            return s;
+        }
+        case 1:
+            return "\x1b[<" + number(0, 127) + ";" + number(1, 5000) + ";" + number(1, 5000) +
+                   (pick(2) ? "M" : "m");
+        default:
+            return "\x1b[" + number(32, 127) + ";" + number(1, 5000) + ";" + number(1, 5000) + "M";
+        }
+    }
+
+    std::string cursor_report() {
+        if (pick(2)) return "\x1b[" + number(2, 5000) + ";" + number(1, 5000) + "R";
+        return "\x1b[1;" + (pick(2) ? number(17, 5000) : std::string("1")) + "R";
+    }
+
+    std::string eight_bit_key(bool utf8) {
+        static const char* bodies[] = {"3~", "2~", "115;3u", "27;5;118~", "3;5~", "1;3P"};
+        if (pick(4) == 0) return (utf8 ? std::string("\xc2\x8f") : std::string("\x8f")) + "S";
+        std::string csi = utf8 && pick(2) ? "\xc2\x9b" : "\x9b";
+        return csi + bodies[pick(sizeof bodies / sizeof bodies[0])];
+    }
+
+    std::mt19937 rng;
+};
+
+TEST(Decoder, RandomTrafficOutsideTheTablesTypesNothing) {
+    constexpr uint32_t seed = 20261225;
+    RandomTraffic traffic(seed);
+    std::mt19937 splits(seed);
+    int failures = 0;
+    for (int i = 0; i < 200000 && failures < 10; ++i) {
+        bool utf8 = true;
+        const std::string bytes = traffic.next(&utf8);
+        // Whole, then in pieces as reads may bring it.
+        Codes whole = decode_all(bytes, utf8);
+        posix_keys::Decoder d(utf8);
+        for (size_t pos = 0; pos < bytes.size();) {
+            size_t piece = 1 + splits() % 6;
+            if (piece > bytes.size() - pos) piece = bytes.size() - pos;
+            d.feed(reinterpret_cast<const uint8_t*>(bytes.data() + pos), piece);
+            pos += piece;
+        }
+        d.finish();
+        Codes pieces = codes_of(d);
+        if (!whole.empty() || !pieces.empty()) {
+            ++failures;
+            ADD_FAILURE() << "seed " << seed << ", input " << i << ": "
+                          << testing::PrintToString(bytes) << (utf8 ? " (UTF-8)" : " (Latin-1)")
+                          << " typed " << testing::PrintToString(whole.empty() ? pieces : whole);
+        }
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "console/cp437.h"
 #include "support/editor_fixture.h"
 
 namespace {
@@ -39,6 +40,25 @@ const Case cases[] = {
      "\xc2\\x9b"
      "2J"},
     {"DEL, tab and newline", "a\x7f\t\n", "a\\x7f\\x09\\x0a", "a...", "a\\x7f\\x09\\x0a"},
+    {"right-to-left override", "abc\xe2\x80\xaetxt.exe", "abc\\u202etxt.exe", "abc.txt.exe",
+     "abc\xe2\\x80\xaetxt.exe"},
+    {"zero-width space and joiner",
+     "a\xe2\x80\x8b"
+     "b\xe2\x80\x8d",
+     "a\\u200bb\\u200d", "a.b.", "a\xe2\\x80\\x8bb\xe2\\x80\\x8d"},
+    {"each bidirectional control",
+     "\xe2\x80\x8e\xe2\x80\x8f\xe2\x80\xaa\xe2\x80\xab\xe2\x80\xac\xe2\x80\xad\xe2\x81\xa6\xe2"
+     "\x81\xa7\xe2\x81\xa8\xe2\x81\xa9\xd8\x9c",
+     "\\u200e\\u200f\\u202a\\u202b\\u202c\\u202d\\u2066\\u2067\\u2068\\u2069\\u061c", "...........",
+     "\xe2\\x80\\x8e\xe2\\x80\\x8f\xe2\\x80\xaa\xe2\\x80\xab\xe2\\x80\xac\xe2\\x80\xad\xe2\\x81"
+     "\xa6\xe2\\x81\xa7\xe2\\x81\xa8\xe2\\x81\xa9\xd8\\x9c"},
+    {"word joiner, byte order mark, line and paragraph separators",
+     "\xe2\x81\xa0\xef\xbb\xbf\xe2\x80\xa8\xe2\x80\xa9", "\\u2060\\ufeff\\u2028\\u2029", "....",
+     "\xe2\\x81\xa0\xef\xbb\xbf\xe2\\x80\xa8\xe2\\x80\xa9"},
+    {"their neighbours pass", "\xe2\x80\x8a\xe2\x80\x90\xe2\x80\xaf\xe2\x81\xa5\xef\xbb\xbe",
+     "\xe2\x80\x8a\xe2\x80\x90\xe2\x80\xaf\xe2\x81\xa5\xef\xbb\xbe",
+     "\xe2\x80\x8a\xe2\x80\x90\xe2\x80\xaf\xe2\x81\xa5\xef\xbb\xbe",
+     "\xe2\\x80\\x8a\xe2\\x80\\x90\xe2\\x80\xaf\xe2\\x81\xa5\xef\xbb\xbe"},
     {"not UTF-8", "\xff\xc3(\xe2\x82 \xed\xa0\x80 \xc0\xaf",
      "\\xff\\xc3(\\xe2\\x82 \\xed\\xa0\\x80 \\xc0\\xaf", "..(.. ... ..",
      "\xff\xc3(\xe2\\x82 \xed\xa0\\x80 \xc0\xaf"},
@@ -50,6 +70,21 @@ TEST(ShownText, ControlBytesNeverPassRaw) {
         EXPECT_EQ(escaped_text(c.text.c_str(), c.text.size(), true), c.escaped_utf8);
         EXPECT_EQ(dotted_text(c.text.c_str(), true), c.dotted_utf8);
         EXPECT_EQ(escaped_text(c.text.c_str(), c.text.size(), false), c.escaped_latin);
+    }
+}
+
+// Names on the page, the status bar and in boxes reach the terminal as code page 437
+// glyphs, one for each byte: no byte shows as an invisible character there.
+TEST(ShownText, NoCodePage437GlyphIsAnInvisibleCharacter) {
+    const char* const invisible[] = {"\xd8\x9c",     "\xe2\x80\x8b", "\xe2\x80\x8c", "\xe2\x80\x8d",
+                                     "\xe2\x80\x8e", "\xe2\x80\x8f", "\xe2\x80\xa8", "\xe2\x80\xa9",
+                                     "\xe2\x80\xaa", "\xe2\x80\xab", "\xe2\x80\xac", "\xe2\x80\xad",
+                                     "\xe2\x80\xae", "\xe2\x81\xa0", "\xe2\x81\xa6", "\xe2\x81\xa7",
+                                     "\xe2\x81\xa8", "\xe2\x81\xa9", "\xef\xbb\xbf"};
+    for (int ch = 0; ch < 256; ++ch) {
+        const std::string glyph = cp437::utf8(static_cast<uint8_t>(ch));
+        for (const char* character : invisible) EXPECT_NE(glyph, character) << "byte " << ch;
+        EXPECT_EQ(escaped_text(glyph.c_str(), glyph.size(), true), glyph) << "byte " << ch;
     }
 }
 
