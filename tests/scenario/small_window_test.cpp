@@ -44,7 +44,7 @@ TEST_F(SmallWindow, ThePastePromptAndItsFailureAreOnTheWindow) {
     EXPECT_TRUE(seen_in(*failure, "OK"));
     EXPECT_EQ(memdev::pending(), 0u);
     EXPECT_EQ(Disk(), bytes);
-    EXPECT_EQ(ed->work_name[0], 0);
+    EXPECT_TRUE(work_files_in(dir->path()).empty());
 
     // Esc cancels the prompt as it says: no failure box follows.
     memdev::clear_frames();
@@ -65,7 +65,7 @@ TEST_F(SmallWindow, LeavingWithAChangeAsksOnTheWindowAndEscStays) {
     ASSERT_NE(ask, nullptr);
     for (const char* button : {"Yes, save changes", "No, discard changes", "Cancel"})
         EXPECT_TRUE(seen_in(*ask, button)) << button;
-    EXPECT_EQ(ed->changes.Count(), 1);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 1);
     EXPECT_EQ(memdev::pending(), 0u);
     // The page comes back whole: the top row holds the change again.
     EXPECT_EQ(Screen().text(0, 0, 5), "41 00");
