@@ -10,7 +10,7 @@ constexpr char lower_half = static_cast<char>(220);
 constexpr char upper_half = static_cast<char>(223);
 
 // What a squeezed box keeps first: its title, then its buttons, then the field typed
-// into, then its lines of text; blank rows and the buttons' shadows go first.
+// into, then its lines of text; blank rows and the buttons' shadows are left out first.
 enum RowRank : uint8_t { rank_title, rank_button, rank_field, rank_line, rank_other, ranks };
 
 } // namespace
