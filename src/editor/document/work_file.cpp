@@ -7,8 +7,8 @@
 #include <string>
 
 #include "dialog/dialog.h"
-#include "editor/document/clip_links.h"
 #include "editor/document/chunk_copy.h"
+#include "editor/document/clip_links.h"
 #include "editor/document/document.h"
 #include "platform/file_io.h"
 #include "platform/signals.h"
