@@ -73,7 +73,7 @@ int main() {
             double base = 1e9, all = 1e9, alone = 1e9;
             for (int i = 0; i < rounds; ++i) {
                 const double b = time_sha256sum(path), a = time_alt_h(&ed),
-                             s = time_sha256_alone(ed.file);
+                             s = time_sha256_alone(ed.Doc().Stream());
                 if (b < 0 || a < 0 || s < 0) {
                     std::fprintf(stderr, "a run failed\n");
                     status = 1;

@@ -1,3 +1,4 @@
+#include "support/document_probe.h"
 #include "support/editor_fixture.h"
 
 #include <string>
@@ -53,7 +54,7 @@ TEST_F(Paste, HexTextOverwritesFromTheCursorAsOneUndoStep) {
     ed->GotoOffset(2);
     PasteText("aa bb cc");
     Press(key::alt_z);
-    EXPECT_EQ(ed->changes.Count(), 0) << "the whole paste is one undo step";
+    EXPECT_EQ(ed->Doc().ChangeCount(), 0) << "the whole paste is one undo step";
 }
 
 TEST_F(Paste, ALastLoneDigitIsTheHighDigitOfTheNextByte) {
@@ -94,7 +95,7 @@ TEST_F(Paste, ALongPasteArrivesWhole) {
 
 TEST_F(Paste, ReadOnlyTellsOnceAndChangesNothing) {
     ASSERT_EQ(Open(std::vector<uint8_t>(8, 0x11)), 0);
-    ed->read_only = 1;
+    DocumentProbe::SetReadOnly(ed->Doc(), true);
     memdev::clear_frames();
     memdev::queue_key(key::paste_start);
     memdev::queue_text("4d 5a 90 00");
@@ -106,7 +107,7 @@ TEST_F(Paste, ReadOnlyTellsOnceAndChangesNothing) {
         ed->Dispatch(&key);
     }
     EXPECT_NE(memdev::find_frame("Unable to change this READ ONLY file."), nullptr);
-    EXPECT_EQ(ed->changes.Count(), 0);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 0);
     EXPECT_EQ(memdev::starved(), 0) << "one box, closed by the one Enter";
 }
 

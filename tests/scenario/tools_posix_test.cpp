@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/keyboard.h"
+#include "support/document_probe.h"
 #include "support/editor_fixture.h"
 
 namespace {
@@ -163,7 +164,7 @@ TEST_F(Tools, FillIsPendingChangesUndoneInOneStep) {
     for (int i = 10; i <= 17; ++i) after[i] = pattern[(i - 10) % 3];
     EXPECT_EQ(Disk(), before) << "pending until saved";
     Press(key::alt_z);
-    EXPECT_EQ(ed->changes.Count(), 0) << "one undo step";
+    EXPECT_EQ(ed->Doc().ChangeCount(), 0) << "one undo step";
     Press(key::alt_y);
 
     // Text: the typed characters repeated.
@@ -219,7 +220,7 @@ TEST_F(Tools, FillRefusesWhatIsNotAPattern) {
         Answer({key::enter});
         Press(key::alt_f);
         EXPECT_NE(memdev::find_frame(c.told), nullptr);
-        EXPECT_EQ(ed->changes.Count(), 0);
+        EXPECT_EQ(ed->Doc().ChangeCount(), 0);
     }
 }
 
@@ -237,14 +238,14 @@ TEST_F(Tools, ALargeFillGoesThroughAWorkFileAndEscStopsIt) {
     Press(key::alt_f);
     EXPECT_NE(memdev::find_frame("Filling Block..."), nullptr);
     EXPECT_NE(memdev::find_frame("Fill Canceled"), nullptr);
-    EXPECT_EQ(ed->work_name[0], 0);
+    EXPECT_EQ(ed->Doc().WorkName()[0], 0);
     EXPECT_TRUE(work_files_in(dir->path()).empty());
 
     ed->view.Mark(from, to);
     for (int i = 0; i < 2; ++i) Answer({key::backspace});
     Answer({'1', '2', '3', key::alt_t});
     Press(key::alt_f);
-    EXPECT_NE(ed->work_name[0], 0) << "the fill is in a work file";
+    EXPECT_NE(ed->Doc().WorkName()[0], 0) << "the fill is in a work file";
     EXPECT_EQ(Disk(), before) << "the file changes only when saved";
     Press(key::alt_s);
     std::vector<uint8_t> after = before;
@@ -254,7 +255,7 @@ TEST_F(Tools, ALargeFillGoesThroughAWorkFileAndEscStopsIt) {
 
 TEST_F(Tools, ReadOnlyRefusesFillButCopiesAndSums) {
     ASSERT_EQ(Open(pattern_bytes(64)), 0);
-    ed->read_only = 1;
+    DocumentProbe::SetReadOnly(ed->Doc(), true);
     ed->view.Mark(0, 3);
     memdev::clear_frames();
     Answer({key::enter});

@@ -25,11 +25,11 @@ bool HexEdit::TakePaste(const Key& key) {
 // takes the hex text only: a dump's spaces and line ends, a C array's commas and 0x.
 void HexEdit::TypePasted() {
     if (pasted.empty()) return;
-    if (read_only) {
+    if (doc.ReadOnly()) {
         ReadOnlyAlert();
         return;
     }
-    history.OpenGroup();
+    doc.History().OpenGroup();
     if (view.pane() == Pane::ascii) {
         for (uint16_t code : pasted) TypeKey(Key{code, 0});
     } else {
@@ -44,5 +44,5 @@ void HexEdit::TypePasted() {
         }
         if (hex.high_digit >= 0) TypeKey(Key{static_cast<uint16_t>(digits[hex.high_digit]), 0});
     }
-    history.CloseGroup();
+    doc.History().CloseGroup();
 }

@@ -7,7 +7,6 @@
 #include "console/keyboard.h"
 #include "console/terminal.h"
 #include "dialog/dialog.h"
-#include "editor/chunk_copy.h"
 #include "editor/hexedit.h"
 #include "editor/tools/checksum_pass.h"
 #include "editor/tools/copy_text.h"
@@ -29,21 +28,6 @@ struct Range {
     uint64_t length;
 };
 
-struct FillSink {
-    const std::vector<uint8_t>* pattern;
-    file_offset block_start;
-    FILE* work;
-    std::vector<uint8_t> bytes;
-};
-
-// Takes the place of the block's bytes in the work file.
-int write_fill(void* context, file_offset offset, const uint8_t*, uint32_t count) {
-    FillSink& sink = *static_cast<FillSink*>(context);
-    sink.bytes.resize(count);
-    fill_bytes(*sink.pattern, sink.block_start, offset, sink.bytes.data(), count);
-    return std::fwrite(sink.bytes.data(), 1, count, sink.work) == count ? 0 : 1;
-}
-
 // The marked block inside the file: a block marked to the end position ends a byte before it.
 Range block_in(const PageView& view, file_offset size) {
     const file_offset end = std::min<file_offset>(view.BlockEnd(), size == 0 ? 0 : size - 1);
@@ -58,8 +42,8 @@ uint16_t upper(uint16_t key) {
 } // namespace
 
 void HexEdit::CopyAsText() {
-    Range range = block_in(view, file_size);
-    if (!view.Marking()) range = {CursorOffset(), CursorOffset() < file_size ? 1u : 0u};
+    Range range = block_in(view, doc.Size());
+    if (!view.Marking()) range = {CursorOffset(), CursorOffset() < doc.Size() ? 1u : 0u};
     if (range.length == 0) return;
     DimPage();
     Dialog box;
@@ -97,8 +81,9 @@ void HexEdit::CopyAsText() {
         return;
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(range.length));
-    if (ShownBytes(range.start, bytes.data(), bytes.size()) != bytes.size()) {
-        Tell("Copy as Text", "Unable to read this file", work_name[0] ? work_name : file_name);
+    if (doc.ShownBytes(range.start, bytes.data(), bytes.size()) != bytes.size()) {
+        Tell("Copy as Text", "Unable to read this file",
+             doc.WorkName()[0] ? doc.WorkName() : doc.Name());
         UndimPage();
         return;
     }
@@ -120,14 +105,14 @@ void HexEdit::PutOnClipboard(const std::string& text) {
 }
 
 void HexEdit::Checksums() {
-    const Range range = view.Marking() ? block_in(view, file_size) : Range{0, file_size};
+    const Range range = view.Marking() ? block_in(view, doc.Size()) : Range{0, doc.Size()};
     DimPage();
     const bool boxed = range.length > long_run;
     if (boxed) OpenProgress("Computing Checksums...");
     keyboard keys;
     const ReadAt read = [this](uint64_t offset, uint8_t* buffer, size_t count) {
         // The range lies inside the file: a short read is an error, or the file shrank.
-        return ShownBytes(offset, buffer, count) == count ? static_cast<int64_t>(count) : -1;
+        return doc.ShownBytes(offset, buffer, count) == count ? static_cast<int64_t>(count) : -1;
     };
     const SumProgress progress = [&](uint64_t done, uint64_t total) {
         if (!boxed) return true;
@@ -138,7 +123,8 @@ void HexEdit::Checksums() {
     const SumResult result = checksum_pass({range.start, range.length}, read, progress, &values);
     CloseProgress();
     if (result == SumResult::read_failed)
-        Tell("Checksums", "Unable to read this file", work_name[0] ? work_name : file_name);
+        Tell("Checksums", "Unable to read this file",
+             doc.WorkName()[0] ? doc.WorkName() : doc.Name());
     else if (result == SumResult::no_library)
         Tell("Checksums", "Unable to compute the checksums.");
     if (result != SumResult::done) {
@@ -188,7 +174,7 @@ void HexEdit::Checksums() {
 }
 
 void HexEdit::FillBlock() {
-    const Range range = block_in(view, file_size);
+    const Range range = block_in(view, doc.Size());
     if (!view.Marking() || range.length == 0) return;
     DimPage();
     Dialog box;
@@ -222,64 +208,36 @@ void HexEdit::FillBlock() {
         return;
     }
     UndimPage();
-    if (range.length <= fill_in_memory_limit)
+    if (range.length <= fill_in_memory_limit) {
         FillInPlace(range.start, range.length, pattern);
-    else
-        FillThroughWorkFile(range.start, range.length, pattern);
+        return;
+    }
+    // The work file is made from the file as it is on disk.
+    if (doc.ChangeCount() != 0) {
+        const file_offset size_before = doc.Size();
+        ConfirmSave();
+        if (doc.ChangeCount() != 0 || doc.Size() != size_before) return;
+    }
+    DimPage();
+    const file_offset cursor = CursorOffset();
+    if (doc.Fill(range.start, range.start + range.length - 1, pattern) == BlockResult::done) {
+        view.KeepInFile(doc.Size());
+        GotoOffset(cursor);
+        ReloadPage();
+    }
+    UndimPage();
 }
 
 void HexEdit::FillInPlace(file_offset start, uint64_t length, const std::vector<uint8_t>& pattern) {
     std::vector<uint8_t> shown(chunk_size), wanted(chunk_size);
-    history.OpenGroup();
+    doc.History().OpenGroup();
     for (uint64_t done = 0; done < length;) {
         const size_t n = static_cast<size_t>(std::min<uint64_t>(length - done, chunk_size));
-        const size_t got = ShownBytes(start + done, shown.data(), n);
+        const size_t got = doc.ShownBytes(start + done, shown.data(), n);
         fill_bytes(pattern, start, start + done, wanted.data(), got);
         for (size_t i = 0; i < got; ++i) RecordChange(start + done + i, shown[i], wanted[i]);
         if (got < n) break;
         done += n;
     }
-    history.CloseGroup();
-}
-
-void HexEdit::FillThroughWorkFile(file_offset start, uint64_t length,
-                                  const std::vector<uint8_t>& pattern) {
-    // The work file is made from the file as it is on disk.
-    if (changes.Count() != 0) {
-        const file_offset size_before = file_size;
-        ConfirmSave();
-        if (changes.Count() != 0 || file_size != size_before) return;
-    }
-    DimPage();
-    char work_file[sizeof work_name];
-    FILE* work = OpenNewWorkFile(work_file);
-    if (!work) {
-        UndimPage();
-        return;
-    }
-    OpenProgress("Filling Block...");
-    const uint64_t size = file_size;
-    int result;
-    {
-        ChunkCopy copy(*this);
-        copy.WriteBack(work);
-        fseeko(file, 0, SEEK_SET);
-        copy.Phase(file, work, start, 0, size);
-        FillSink sink{&pattern, start, work, {}};
-        copy.Phase(file, nullptr, length, copy.Moved(), size, false, write_fill, &sink);
-        copy.Phase(file, work, ChunkCopy::to_end, copy.Moved(), size);
-        result = copy.Result();
-    }
-    CloseProgress();
-    const bool closed = FinishWorkFile(work) == 0;
-    if (result != copy_done || !closed) {
-        AbandonWorkFile(work_file, closed ? result : copy_write_failed, "Fill Block",
-                        "Fill Canceled");
-    } else {
-        const file_offset cursor = CursorOffset();
-        SwitchToWorkFile(work_file, "Fill Block");
-        GotoOffset(cursor);
-        ReloadPage();
-    }
-    UndimPage();
+    doc.History().CloseGroup();
 }
