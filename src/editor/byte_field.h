@@ -30,4 +30,7 @@ struct ByteField {
     void end(int mode) const;
     // A key for the string; half holds a half-typed byte. False for a key it passes over.
     bool key(uint16_t k, int32_t* mode, uint8_t* half) const;
+    // A typed character that the hex entry cannot take: the box says where it would go.
+    static bool refused_in_hex(uint16_t k, int32_t mode);
+    static constexpr char refused_text[] = "Tab: character field";
 };

@@ -237,6 +237,8 @@ class HexEdit {
     char work_name[256] = {};
     FILE* file = nullptr;
     int32_t read_only = 0;
+    // -r: the file is opened for reading only, and nothing in it can change.
+    bool open_read_only = false;
     char* file_name = nullptr;
 
     // The search maps the file in windows of this many bytes; 0 reads it in blocks instead.

@@ -68,6 +68,15 @@ int HexEdit::FailedCreation(int error, int reason) {
 
 int HexEdit::OpenFile() {
     read_only = 0;
+    if (open_read_only) {
+        // Asked for: no READ ONLY alert, and a missing file is not made.
+        file = unbuffered(platform::open_user_file(file_name, "rb"));
+        if (!file) return 0;
+        if (const int why = unusable(file)) return refuse(&file, why);
+        disk_file = platform::identify_open(file);
+        read_only = 1;
+        return 1;
+    }
     file = unbuffered(platform::open_user_file(file_name, "rb+"));
     if (file) {
         if (const int why = unusable(file)) return refuse(&file, why);

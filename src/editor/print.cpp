@@ -52,8 +52,8 @@ int close_destination(Destination* out) {
 
 bool open_destination(const char* name, FILE* edited, const char* file_name, Destination* out) {
     if (equal_nocase(name, "lpt1:")) {
-        if (!platform::open_printer(name, &out->job)) return false;
         out->printer = true;
+        if (!platform::open_printer(name, &out->job)) return false;
         out->stream = out->job.stream;
     } else {
         if (is_edited_file(name, edited, file_name)) return false;
@@ -134,7 +134,20 @@ PrintResult HexEdit::PrintRange(const char* destination, file_offset from, file_
     // A pipe destination whose reader went away fails the write; it does not end the editor.
     const platform::BrokenPipeHeld reader_may_leave;
     Destination out;
-    if (!open_destination(destination, file, file_name, &out)) return PrintResult::not_opened;
+    if (!open_destination(destination, file, file_name, &out)) {
+        // A file that cannot be made is the user's to see; a printer that cannot start
+        // (no spooler) would otherwise look like a printout on its way.
+        if (out.printer) {
+            Dialog box;
+            box.SetTitle("Print");
+            box.AddLine("Unable to open this file");
+            box.AddLine(destination);
+            box.AddButton(13, "Enter", "OK");
+            uint16_t answer = 0;
+            box.Run(&answer);
+        }
+        return PrintResult::not_opened;
+    }
     OpenProgress("Printing...");
     bool failed = false;
     bool canceled = false;

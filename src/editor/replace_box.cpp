@@ -90,8 +90,10 @@ FieldsAnswer HexEdit::EditReplaceStrings(int32_t top_row, int32_t left_column) {
             answer();
         } else if (k == key::tab) {
             entry_mode = entry_mode == 2 ? 0 : 2;
-        } else {
-            fields[active].key(k, &entry_mode, &half);
+        } else if (!fields[active].key(k, &entry_mode, &half) &&
+                   ByteField::refused_in_hex(k, entry_mode)) {
+            at(message_row, 1, ByteField::refused_text);
+            message = true;
         }
         fields[active].end(entry_mode);
     }

@@ -117,6 +117,9 @@ int HexEdit::ParseArgs(int argc, char** argv, file_offset* start_offset, int* se
         case 'i':
             ignore_case = 1;
             break;
+        case 'r':
+            open_read_only = true;
+            break;
         case 'o': {
             uint64_t size = 0;
             file_size = platform::file_size(file_name, &size) && size > 0

@@ -4,8 +4,9 @@
 
 #include "editor/hexedit.h"
 
-// Any text of location characters parses without reading or writing out of bounds, and
-// a percentage never lands past the end of the file.
+// Any text of location characters parses without reading or writing out of bounds, a
+// percentage never lands past the end of the file, and 0x before hex digits reads as a
+// trailing h after them does.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 8) return 0;
     static HexEdit editor;
@@ -20,5 +21,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     file_offset offset = 0;
     if (editor.ParseLocation(text, &offset) && percent && offset > editor.file_size)
         __builtin_trap();
+    if (n >= 2 && std::strlen(text) == n && text[0] == '0' && text[1] == 'x' &&
+        !std::strpbrk(text + 2, "h%")) {
+        char prefixed[64], suffixed[66];
+        std::memcpy(prefixed, data, n);
+        prefixed[n] = 0;
+        std::memcpy(suffixed, prefixed + 2, n - 2);
+        suffixed[n - 2] = 'h';
+        suffixed[n - 1] = 0;
+        file_offset a = 1, b = 2;
+        const int ra = editor.ParseLocation(prefixed, &a);
+        const int rb = editor.ParseLocation(suffixed, &b);
+        if (ra != rb || (ra && a != b)) __builtin_trap();
+    }
     return 0;
 }
