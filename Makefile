@@ -2,12 +2,15 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+# Warnings as errors in every build below: CI sets WERROR=ON.
+WERROR ?= OFF
 PREFIX ?= /usr/local
 # What the install rules of CMakeLists.txt put under PREFIX; uninstall removes these.
 INSTALLED = bin/nibla32 share/man/man1/nibla32.1.gz share/man/man1/nibla32.1 \
-            share/doc/nibla32/copyright
+            $(addprefix share/doc/nibla32/,copyright changelog.gz changelog README.md CHANGELOG.md)
 
-.PHONY: all configure run test sanitize clang fuzz bench install uninstall package clean format windows windows-test
+.PHONY: all configure deps run test sanitize clang fuzz bench install uninstall package lintian \
+        clean format format-check windows windows-test
 
 # The build's progress lines go to a log; only a failure shows it, without make's own lines.
 quiet_build = cmake --build $(BUILD) -j $(JOBS) --target $(1) >$(BUILD)/build.log 2>&1 || \
@@ -17,13 +20,20 @@ all: configure
 	@$(call quiet_build,nibla32)
 
 configure:
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DNIBLA_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
 
-run: all
-	@test -n "$(FILE)" || { echo "usage: make run FILE=path"; exit 2; }
-	@./$(BUILD)/nibla32 "$(FILE)"
+# The Debian packages that make test needs (tools/deps holds the lists).
+deps:
+	@bash tools/deps test
 
-test: configure
+# Without FILE, a copy of the program itself: something to look at at once.
+run:
+	@bash tools/deps run
+	@$(MAKE) --no-print-directory all
+	@if [ -n "$(FILE)" ]; then ./$(BUILD)/nibla32 "$(FILE)"; \
+	else cp $(BUILD)/nibla32 $(BUILD)/sample.bin && ./$(BUILD)/nibla32 $(BUILD)/sample.bin; fi
+
+test: deps configure
 	@if [ -f $(BUILD)/tests-skipped ]; then \
 	  echo "make test needs GoogleTest, which CMake did not find."; \
 	  echo "On Debian: apt-get install libgtest-dev libgmock-dev tmux"; \
@@ -34,13 +44,13 @@ test: configure
 
 # Unit and scenario suites under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
-	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DNIBLA_SANITIZE=ON >/dev/null
+	cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DNIBLA_SANITIZE=ON -DNIBLA_WERROR=$(WERROR) >/dev/null
 	cmake --build build-asan -j $(JOBS) --target unit_tests scenario_tests
 	cd build-asan && ctest --output-on-failure -j $(JOBS) -L 'unit|scenario'
 
-# The whole tree with clang, warnings as errors; unit and scenario suites.
+# The whole tree with clang; unit and scenario suites.
 clang:
-	CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release >/dev/null
+	CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release -DNIBLA_WERROR=$(WERROR) >/dev/null
 	cmake --build build-clang -j $(JOBS)
 	cd build-clang && ctest --output-on-failure -j $(JOBS) -L 'unit|scenario'
 
@@ -48,7 +58,7 @@ clang:
 WIN_BUILD ?= build-win
 GTEST_SOURCE ?= /usr/src/googletest
 windows:
-	cmake -S . -B $(WIN_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	cmake -S . -B $(WIN_BUILD) -DCMAKE_BUILD_TYPE=Release -DNIBLA_WERROR=$(WERROR) \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DNIBLA_GTEST_SOURCE=$(GTEST_SOURCE) >/dev/null
 	cmake --build $(WIN_BUILD) -j $(JOBS) --target nibla32
 
@@ -59,14 +69,16 @@ windows-test: windows
 
 FUZZ_SECONDS ?= 60
 fuzz:
-	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DNIBLA_FUZZ=ON -DNIBLA_TESTS=OFF >/dev/null
+	CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DNIBLA_FUZZ=ON -DNIBLA_TESTS=OFF \
+	  -DNIBLA_WERROR=$(WERROR) >/dev/null
 	cmake --build build-fuzz -j $(JOBS)
-	@for f in build-fuzz/fuzz_*; do \
+	@ran=0; for f in build-fuzz/fuzz_*; do \
 	  [ -x "$$f" ] || continue; \
 	  echo "== $$f for $(FUZZ_SECONDS)s"; \
 	  dict=tests/fuzz/$$(basename $$f).dict; [ -f $$dict ] && opts=-dict=$$dict || opts=; \
 	  "$$f" -max_total_time=$(FUZZ_SECONDS) $$opts >build-fuzz/fuzz.log 2>&1 || { tail -n 40 build-fuzz/fuzz.log; exit 1; }; \
-	done
+	  ran=$$((ran + 1)); \
+	done; [ $$ran -gt 0 ] || { echo "no fuzz target was built (clang++ with libFuzzer is needed)"; exit 1; }
 
 bench: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -88,8 +100,18 @@ package: all
 	@cd $(BUILD) && cpack -G DEB -B package >package.log 2>&1 || { cat package.log; exit 1; }
 	@ls $(BUILD)/package/*.deb
 
+# The package against Debian's policy: an error or a warning fails.
+lintian: package
+	lintian --fail-on error,warning --info $(BUILD)/package/*.deb
+
+# The C++ files as .clang-format lays them out: format rewrites them, format-check (CI)
+# fails on the first file that differs.
+FORMATTED = $$(find src tests bench -name '*.cpp' -o -name '*.h' | sort)
 format:
-	clang-format -i $$(git ls-files '*.cpp' '*.h')
+	clang-format -i $(FORMATTED)
+
+format-check:
+	@clang-format --dry-run -Werror $(FORMATTED) && echo "format-check: every file is formatted"
 
 clean:
 	rm -rf $(BUILD) build-asan build-clang build-fuzz build-nogtest $(WIN_BUILD)

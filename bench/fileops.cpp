@@ -131,14 +131,13 @@ void BM_Insert(benchmark::State& state) {
 
 void BM_Cut(benchmark::State& state) {
     run(state, false, [] {
-        editor->marking = 1;
-        editor->block_start = static_cast<file_offset>(file_bytes / 2);
-        editor->block_end = editor->block_start + 999;
+        const file_offset from = static_cast<file_offset>(file_bytes / 2);
+        editor->view.Mark(from, from + 999);
         memdev::queue_key(key::enter);
         const auto start = std::chrono::steady_clock::now();
         editor->BlockCut();
         const double s = bench::seconds_since(start);
-        if (!editor->work_name[0]) std::abort();
+        if (!editor->Doc().WorkName()[0]) std::abort();
         discard();
         return s;
     });
@@ -151,7 +150,7 @@ void BM_Paste(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         editor->BlockPaste();
         const double s = bench::seconds_since(start);
-        if (!editor->work_name[0]) std::abort();
+        if (!editor->Doc().WorkName()[0]) std::abort();
         discard();
         return s;
     });
@@ -163,9 +162,9 @@ void BM_SaveWorkFile(benchmark::State& state) {
         if (!editor->InsertBytes(0, 1)) std::abort();
         settle();
         const auto start = std::chrono::steady_clock::now();
-        if (!editor->Save()) std::abort();
+        if (editor->Doc().Save() != SaveResult::saved) std::abort();
         const double s = bench::seconds_since(start);
-        if (editor->work_name[0]) std::abort();
+        if (editor->Doc().WorkName()[0]) std::abort();
         return s;
     });
 }

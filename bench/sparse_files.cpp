@@ -80,19 +80,18 @@ void BM_InsertOneByteAtZeroThenSave(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         if (!editor->InsertBytes(0, 1)) std::abort();
         const double insert = bench::seconds_since(start);
-        work_blocks = blocks_of(editor->work_name);
-        if (!editor->Save()) std::abort();
+        work_blocks = blocks_of(editor->Doc().WorkName());
+        if (editor->Doc().Save() != SaveResult::saved) std::abort();
         const double both = bench::seconds_since(start);
         state.SetIterationTime(both);
         insert_best = std::min(insert_best, insert);
         save_best = std::min(save_best, both);
         memdev::clear_frames();
         // Back to the original, untimed: cut the byte again, and save.
-        editor->marking = 1;
-        editor->block_start = editor->block_end = 0;
+        editor->view.Mark(0, 0);
         memdev::queue_key(key::enter);
         editor->BlockCut();
-        if (!editor->Save()) std::abort();
+        if (editor->Doc().Save() != SaveResult::saved) std::abort();
         memdev::clear_frames();
     }
     state.counters["cp_ms"] = cp_best * 1000;

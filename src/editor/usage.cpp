@@ -5,10 +5,7 @@
 #include <string>
 
 #include "util/shown_text.h"
-
-#ifndef NIBLA_VERSION
-#define NIBLA_VERSION "unknown"
-#endif
+#include "version.h"
 
 const char* program_name(const char* program, int* length) {
     const char* name = program && *program ? program : "nibla32";

@@ -3,6 +3,7 @@
 set -u
 bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 cd "$dir"
@@ -87,8 +88,8 @@ invalid option|1|"$bin" f.bin -q
 invalid offset|1|"$bin" f.bin -o1G
 missing file, no terminal|1|"$bin" missing.bin
 directory|1|"$bin" folder
-unreadable file|1|setpriv --reuid=65534 --regid=65534 --clear-groups "$bin" locked.bin
-read-only file, no terminal|1|setpriv --reuid=65534 --regid=65534 --clear-groups "$bin" f.bin
+unreadable file|1|"${PLAIN_USER[@]}" "$bin" locked.bin
+read-only file, no terminal|1|"${PLAIN_USER[@]}" "$bin" f.bin
 empty file|1|"$bin" empty.bin
 no terminal|1|"$bin" f.bin
 usage|255|"$bin"
@@ -97,7 +98,7 @@ TABLE
 out=$(timeout -s KILL 20 setsid -w "$bin" missing.bin </dev/null 2>&1)
 check "no terminal: refused before the Create File box" "missing.bin: No terminal to edit on" "$(printf '%s' "$out" | tail -n 1)"
 check "no terminal: nothing created" "" "$(ls missing.bin 2>/dev/null)"
-out=$(timeout -s KILL 20 setsid -w setpriv --reuid=65534 --regid=65534 --clear-groups "$bin" f.bin </dev/null 2>&1)
+out=$(timeout -s KILL 20 setsid -w "${PLAIN_USER[@]}" "$bin" f.bin </dev/null 2>&1)
 check "no terminal: refused before the READ ONLY Alert" "f.bin: No terminal to edit on" "$(printf '%s' "$out" | tail -n 1)"
 
 exit $fail

@@ -10,8 +10,9 @@ e2e_start 80 25
 # Otherwise the shell writes its history into the directory while it is being removed.
 e2e_run "unset HISTFILE"
 
-user=65534
-as_user="setpriv --reuid=$user --regid=$user --clear-groups env -u XDG_CONFIG_HOME"
+user=$(id -u)
+[ "$user" = 0 ] && user=65534
+as_user="${PLAIN_USER[*]} env -u XDG_CONFIG_HOME"
 chmod 755 "$E2E_DIR"
 prefix=$E2E_DIR/prefix
 cmake --install "$build" --prefix "$prefix" >install.log 2>&1
@@ -19,7 +20,7 @@ e2e_expect "installed" $? "$(cat install.log)"
 home=$E2E_DIR/home
 mkdir "$home" "$E2E_DIR/empty-home"
 head -c 600 /dev/zero >data.bin
-chown "$user:$user" "$home" "$E2E_DIR/empty-home" data.bin
+[ "$user" = "$(id -u)" ] || chown "$user:$user" "$home" "$E2E_DIR/empty-home" data.bin
 ln -s "$prefix/bin/nibla32" "$E2E_DIR/nb"
 
 # The last screen row, with its colours.

@@ -15,7 +15,7 @@ e2e_expect "FIFO at start refused" "$([ "$(printf '%s' "$out" | tail -n 1)" = "p
 e2e_expect "FIFO at start: status 1" "$([ $status = 1 ]; echo $?)" "status $status"
 mkfifo ro-pipe
 chmod 444 ro-pipe
-out=$(run_plain setpriv --reuid=65534 --regid=65534 --clear-groups "$bin" ro-pipe); status=$?
+out=$(run_plain "${PLAIN_USER[@]}" "$bin" ro-pipe); status=$?
 e2e_expect "read-only FIFO at start refused" \
     "$([ "$(printf '%s' "$out" | tail -n 1)" = "ro-pipe: Illegal seek" ] && [ $status = 1 ]; echo $?)" \
     "status $status, got [$out]"
@@ -48,6 +48,8 @@ e2e_keys S-Right
 e2e_settle
 e2e_keys C-x
 name_box "Select Cut File" pipe
+e2e_expect_screen "cut: told at once" "Unable to open this file"
+e2e_keys Enter
 e2e_settle
 e2e_keys C-p
 name_box "Print to:" pipe F1

@@ -62,7 +62,7 @@ for kind in "${!hostile[@]}"; do
     check_text "$kind: no terminal" "$(run_plain "$bin" "$h")" "${want:+$want: No terminal to edit on}"
     chmod 000 "$h"
     check_text "$kind: unreadable" \
-        "$(run_plain setpriv --reuid=65534 --regid=65534 --clear-groups "$bin" "$h")" \
+        "$(run_plain "${PLAIN_USER[@]}" "$bin" "$h")" \
         "${want:+$want: Permission denied}"
     rm -f "$h"
     check_text "$kind: missing file, no terminal" "$(run_plain "$bin" "$h")" "${want:+$want: No terminal to edit on}"

@@ -3,6 +3,14 @@
 E2E_SOCKET="nibla-e2e-$$-$RANDOM"
 E2E_FAIL=0
 
+# A prefix that runs a command as a user whom file modes stop: root passes every mode, so
+# it runs the command as nobody; anyone else already is such a user.
+if [ "$(id -u)" = 0 ]; then
+    PLAIN_USER=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+else
+    PLAIN_USER=()
+fi
+
 e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
 
 e2e_start() { # [cols rows]

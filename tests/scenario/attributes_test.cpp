@@ -168,7 +168,6 @@ TEST_P(StoreConfig, AsksAndWritesOnlyOnYes) {
     UseConfigFile();
     SetStatusBarTo0x1F();
     ASSERT_TRUE(ed->ColoursChanged());
-    ed->EraseCursor();
     memdev::Frame before = Screen();
     memdev::clear_frames();
     Answer({'x', GetParam().answer});
@@ -203,7 +202,6 @@ TEST_F(Attributes, StoreConfigThatCannotWriteSaysSo) {
     write_file(dir->file("plain"), {1});
     config_file = dir->file("plain/nibla32/nibla32.cfg");
     ed->SetConfigPath(config_file.c_str());
-    ed->EraseCursor();
     memdev::Frame before = Screen();
     memdev::clear_frames();
     Answer({'Y', 'x', key::enter});

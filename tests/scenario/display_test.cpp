@@ -1,5 +1,7 @@
 #include "support/editor_fixture.h"
 
+#include <cstring>
+
 #include "config/attributes.h"
 #include "console/keyboard.h"
 
@@ -24,7 +26,7 @@ TEST_F(Display, FirstPageShowsHexCharsAndStatusBar) {
     EXPECT_EQ(f.at(0, 0).attr, 0x4F) << "cursor highlight";
     EXPECT_EQ(f.at(0, 2).attr, 0x17) << "the separator is not highlighted";
     EXPECT_EQ(f.at(0, 60).attr, 0xCF);
-    EXPECT_EQ(ed->page_count, 5);
+    EXPECT_EQ(ed->view.Count(), 5);
     EXPECT_EQ(f.cursor_size, 100);
 }
 
@@ -36,6 +38,7 @@ TEST_F(Display, EmptyFileLeavesConsoleAlone) {
 TEST_F(Display, StatusTextForOffset300Of1000) {
     ASSERT_EQ(Open(std::vector<uint8_t>(1000)), 0);
     ed->GotoOffset(300);
+    ed->Render();
     EXPECT_EQ(Status(), " 30%       300      12ch  H ");
     Press(key::tab);
     EXPECT_EQ(Status(), " 30%       300      12ch  A ");
@@ -81,9 +84,9 @@ TEST_F(Display, SmallWindowIsEnlargedAndPutBack) {
     ASSERT_EQ(Open(std::vector<uint8_t>(300, 1), 40, 15), 0);
     EXPECT_EQ(con_columns(), 50);
     EXPECT_EQ(con_rows(), 20);
-    EXPECT_EQ(ed->bytes_per_row, 12);
-    EXPECT_EQ(ed->page_rows, 19);
-    EXPECT_EQ(ed->page_size, 228u);
+    EXPECT_EQ(ed->view.BytesPerRow(), 12);
+    EXPECT_EQ(ed->view.PageRows(), 19);
+    EXPECT_EQ(ed->view.PageSize(), 228u);
     ed->RestoreConsole();
     EXPECT_EQ(con_columns(), 40);
     EXPECT_EQ(con_rows(), 15);
@@ -100,19 +103,17 @@ TEST_F(Display, RestoreGivesBackTheScreenAsFound) {
 TEST_F(Display, ChangedByteInsideBlockShowsBlockColours) {
     ASSERT_EQ(Open(std::vector<uint8_t>(100, 0)), 0);
     ed->RecordChange(2, 0, 0x41);
-    ed->marking = 1;
-    ed->block_start = 1;
-    ed->block_end = 3;
-    ed->ColourPage();
-    EXPECT_EQ(ed->screen[6].attr, 0x71);
-    EXPECT_EQ(ed->screen[8].attr, 0x71);
-    EXPECT_EQ(ed->screen[62].attr, 0x79);
-    ed->marking = 0;
-    ed->ColourPage();
-    EXPECT_EQ(ed->screen[6].attr, 0x9E);
-    EXPECT_EQ(ed->screen[7].attr, 0x9E);
-    EXPECT_EQ(ed->screen[8].attr, 0x17) << "the separator keeps Normal Hex";
-    EXPECT_EQ(ed->screen[62].attr, 0x1E);
+    ed->view.Mark(1, 3);
+    ed->Render();
+    EXPECT_EQ(Screen().at(0, 6).attr, 0x71);
+    EXPECT_EQ(Screen().at(0, 8).attr, 0x71);
+    EXPECT_EQ(Screen().at(0, 62).attr, 0x79);
+    ed->view.Unmark();
+    ed->Render();
+    EXPECT_EQ(Screen().at(0, 6).attr, 0x9E);
+    EXPECT_EQ(Screen().at(0, 7).attr, 0x9E);
+    EXPECT_EQ(Screen().at(0, 8).attr, 0x17) << "the separator keeps Normal Hex";
+    EXPECT_EQ(Screen().at(0, 62).attr, 0x1E);
 }
 
 TEST(Percent, IsTotalAndKeepsThe32BitRule) {
@@ -155,3 +156,31 @@ TEST(Percent, IsTotalAndKeepsThe32BitRule) {
 }
 
 } // namespace
+
+// The page is drawn from the state before each wait: what a command drew on the way
+// leaves no trace in the cells at rest.
+TEST_F(Display, AtRestTheCursorAndTheChangesShowWhateverDrewThem) {
+    std::vector<uint8_t> bytes(100, '.');
+    std::memcpy(&bytes[12], "abc", 3);
+    std::memcpy(&bytes[40], "abc", 3);
+    ASSERT_EQ(Open(bytes), 0);
+    // Replace "abc" by "XYZ", All at the first hit: the cursor stays on it.
+    Answer({key::tab, 'a', 'b', 'c', key::enter, 'X', 'Y', 'Z', key::enter, 'a'});
+    Press(key::alt_r);
+    ASSERT_EQ(ed->CursorOffset(), 12u);
+    memdev::Frame f = Screen();
+    EXPECT_EQ(f.text(0, 36, 2), "58");
+    EXPECT_EQ(f.at(0, 36).attr, 0x4F) << "the cursor's highlight over a replaced byte";
+    EXPECT_EQ(f.at(0, 72).attr, 0xCF);
+    EXPECT_EQ(f.at(0, 39).attr, 0x9E) << "the next replaced byte in the change colour";
+    EXPECT_EQ(f.at(2, 0).attr, 0x9E);
+    EXPECT_EQ(f.at(0, 38).attr, 0x17) << "separators keep Normal Hex";
+    EXPECT_EQ(f.at(0, 41).attr, 0x17);
+
+    // A window change of the same size draws the same page.
+    memdev::resize_window(80, 25);
+    ASSERT_TRUE(ed->FollowWindow());
+    ed->Render();
+    memdev::Frame again = Screen();
+    EXPECT_EQ(std::memcmp(f.cells.data(), again.cells.data(), f.cells.size() * sizeof(Cell)), 0);
+}

@@ -17,9 +17,7 @@ namespace fileops {
 
 // Marks [from, to] as the dispatcher's Shift marking would leave it.
 inline void mark(HexEdit& ed, file_offset from, file_offset to) {
-    ed.marking = 1;
-    ed.block_start = from;
-    ed.block_end = to;
+    ed.view.Mark(from, to);
 }
 
 // Answers the "File:" box with a new name: clears the field, types the name, Enter.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "console/keyboard.h"
+#include "support/document_probe.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ TEST_F(Goto, LocationForms) {
 
 TEST_F(Goto, PercentOfALargeFileStaysIn32Bits) {
     ASSERT_EQ(Open({1}), 0);
-    ed->file_size = 4000000000u;
+    DocumentProbe::SetSize(ed->Doc(), 4000000000u);
     char text[] = "50%";
     file_offset offset = 0;
     ASSERT_EQ(ed->ParseLocation(text, &offset), 1);
@@ -76,13 +77,13 @@ TEST_F(Goto, PercentOfALargeFileStaysIn32Bits) {
 TEST_F(Goto, JumpsKeepOrReplaceThePage) {
     ASSERT_EQ(Open(std::vector<uint8_t>(1000, 0)), 0);
     ed->GotoOffset(490);
-    EXPECT_EQ(ed->top, 480u);
-    EXPECT_EQ(ed->cursor_row, 0);
-    EXPECT_EQ(ed->cursor_col, 10);
+    EXPECT_EQ(ed->view.Top(), 480u);
+    EXPECT_EQ(ed->view.CursorRow(), 0);
+    EXPECT_EQ(ed->view.CursorCol(), 10);
     ed->GotoOffset(500);
-    EXPECT_EQ(ed->top, 480u);
-    EXPECT_EQ(ed->cursor_row, 1);
-    EXPECT_EQ(ed->cursor_col, 0);
+    EXPECT_EQ(ed->view.Top(), 480u);
+    EXPECT_EQ(ed->view.CursorRow(), 1);
+    EXPECT_EQ(ed->view.CursorCol(), 0);
     ed->GotoOffset(5000);
     EXPECT_EQ(ed->CursorOffset(), 500u) << "beyond the end position nothing happens";
 }
@@ -90,8 +91,8 @@ TEST_F(Goto, JumpsKeepOrReplaceThePage) {
 TEST_F(Goto, JumpToTheEndOfA960ByteFile) {
     ASSERT_EQ(Open(std::vector<uint8_t>(960, 0)), 0);
     ed->GotoOffset(960);
-    EXPECT_EQ(ed->top, 960u);
-    EXPECT_EQ(ed->page_count, 0);
+    EXPECT_EQ(ed->view.Top(), 960u);
+    EXPECT_EQ(ed->view.Count(), 0);
     EXPECT_EQ(ed->CursorOffset(), 960u);
 }
 
@@ -130,7 +131,8 @@ TEST_F(Goto, HalfTypedByteIsAbandonedByAJump) {
     ASSERT_EQ(Open(std::vector<uint8_t>(1000, 0)), 0);
     Press('7');
     ed->GotoOffset(600);
-    EXPECT_EQ(ed->entry_mode, 0);
+    EXPECT_FALSE(ed->view.LowDigit());
+    EXPECT_EQ(ed->view.pane(), Pane::hex);
 }
 
 } // namespace

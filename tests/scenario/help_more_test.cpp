@@ -54,13 +54,50 @@ TEST_F(HelpMore, PgDnAndPgUpTurnThePages) {
     EXPECT_EQ(the_keyboard().poll(), 0);
 }
 
+// The first page's box is as it always was; the status row below the dimmed page names the
+// keys of the second page, and only while the first page is open.
+TEST_F(HelpMore, TheStatusRowTellsOfTheSecondPageWhileTheFirstIsOpen) {
+    const std::string hint = "PgDn or Shift+F1 shows Help page 2";
+    ASSERT_EQ(Open(std::vector<uint8_t>(100, 0)), 0);
+    const memdev::Frame before = Screen();
+    Answer({key::shift_f1, key::page_up, key::f1, key::esc});
+    EXPECT_EQ(Press(key::f1), 0);
+    const memdev::Frame* first = memdev::find_frame("Nibla/32 Help");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text(24, 0, 80), " " + hint + std::string(80 - 1 - hint.size(), ' '));
+    for (int c : {0, 1, 79})
+        EXPECT_EQ(first->at(24, c).attr, before.at(24, 0).attr) << "Status Bar, column " << c;
+    EXPECT_EQ(first->at(23, 0).attr, 0x08) << "the page above stays dimmed";
+
+    // 1: the first page, 2: the second, A: About; h: the hint on the status row.
+    std::vector<std::string> seen;
+    for (const memdev::Frame& f : memdev::frames()) {
+        const char* now = f.contains("Nibla/32 Help 2")  ? "2"
+                          : f.contains("Nibla/32 Help")  ? "1"
+                          : f.contains("About Nibla/32") ? "A"
+                                                         : nullptr;
+        if (!now) continue;
+        const std::string tag = now + std::string(f.contains(hint) ? "h" : "");
+        if (seen.empty() || seen.back() != tag) seen.push_back(tag);
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"1h", "2", "1h", "A"}))
+        << "Shift+F1 turned to the second page, PgUp back, F1 showed About";
+    const memdev::Frame* second = page_two();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->text(24, 0, 80), before.text(24, 0, 80)) << "the status row, dimmed";
+    EXPECT_EQ(second->at(24, 0).attr, 0x08);
+    EXPECT_EQ(Screen().text(24, 0, 80), before.text(24, 0, 80)) << "restored after the box";
+    EXPECT_EQ(Screen().at(24, 0).attr, before.at(24, 0).attr);
+    EXPECT_EQ(the_keyboard().poll(), 0);
+}
+
 TEST_F(HelpMore, AKeyOnTheSecondPageRunsItsCommand) {
     ASSERT_EQ(Open(std::vector<uint8_t>(100, 0)), 0);
     Press('4');
     Press('1');
     Answer({key::alt_z});
     Press(key::shift_f1);
-    EXPECT_EQ(ed->changes.Count(), 0) << "Alt+Z chosen in the box undid the byte";
+    EXPECT_EQ(ed->Doc().ChangeCount(), 0) << "Alt+Z chosen in the box undid the byte";
 
     Answer({key::page_down, key::alt_i, key::esc});
     Press(key::f1);

@@ -28,13 +28,13 @@ class Model : public EditorTest {
     std::vector<uint8_t> OnDisk() const { return Bytes(path); }
 
     std::vector<uint8_t> Edited() const {
-        return ed->work_name[0] ? Bytes(dir->file(ed->work_name)) : OnDisk();
+        return ed->Doc().WorkName()[0] ? Bytes(dir->file(ed->Doc().WorkName())) : OnDisk();
     }
 
     // Cut, paste and insert ask first when byte changes are pending; the answer is random.
     // Asked here, before the command, so the model knows the offsets the command will use.
     void SettleChanges() {
-        if (ed->changes.Count() == 0) return;
+        if (ed->Doc().ChangeCount() == 0) return;
         const bool keep = Below(2) == 0;
         Answer({static_cast<uint16_t>(keep ? 'y' : 'N')});
         ASSERT_EQ(ed->ConfirmSave(), keep ? 'Y' : 'N');
@@ -66,9 +66,9 @@ class Model : public EditorTest {
         for (int i = 0; i < downs; ++i) Press(key::down, control_flag::shift);
         for (int i = 0; i < pages; ++i) Press(key::page_down, control_flag::shift);
         *to = ed->CursorOffset() - base;
-        ASSERT_EQ(ed->marking, 1);
-        ASSERT_EQ(ed->block_start, base + std::min(*from, *to));
-        ASSERT_EQ(ed->block_end, base + std::max(*from, *to));
+        ASSERT_EQ(ed->view.Marking(), 1);
+        ASSERT_EQ(ed->view.BlockStart(), base + std::min(*from, *to));
+        ASSERT_EQ(ed->view.BlockEnd(), base + std::max(*from, *to));
         if (*to < *from) std::swap(*from, *to);
     }
 
@@ -155,8 +155,8 @@ class Model : public EditorTest {
     // What the page shows on its first row.
     void CheckPage() {
         memdev::Frame f = Screen();
-        for (int j = 0; j < ed->bytes_per_row; ++j) {
-            const file_offset o = ed->top + static_cast<file_offset>(j);
+        for (int j = 0; j < ed->view.BytesPerRow(); ++j) {
+            const file_offset o = ed->view.Top() + static_cast<file_offset>(j);
             char hex[3] = "  ";
             if (o < base)
                 std::snprintf(hex, sizeof hex, "00");
@@ -216,16 +216,16 @@ class Model : public EditorTest {
                 break;
             }
             if (HasFatalFailure()) return;
-            ASSERT_EQ(ed->file_size, base + shown.size());
-            ASSERT_EQ(ed->work_name[0] != 0, work_active);
-            ASSERT_LE(ed->CursorOffset(), ed->file_size);
+            ASSERT_EQ(ed->Doc().Size(), base + shown.size());
+            ASSERT_EQ(ed->Doc().WorkName()[0] != 0, work_active);
+            ASSERT_LE(ed->CursorOffset(), ed->Doc().Size());
             ASSERT_EQ(memdev::pending(), 0u) << "every queued answer was used";
             CheckPage();
             if (HasFatalFailure()) return;
             if (checked) {
                 ASSERT_EQ(OnDisk(), saved);
                 ASSERT_EQ(Edited(), shown);
-                ASSERT_EQ(ed->changes.Count(), 0);
+                ASSERT_EQ(ed->Doc().ChangeCount(), 0);
                 ASSERT_TRUE(work_files_in(dir->path()).empty());
             }
             if (clip_exists) {

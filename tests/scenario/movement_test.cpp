@@ -17,9 +17,9 @@ struct Where {
 };
 
 void expect_at(HexEdit& ed, Where w) {
-    EXPECT_EQ(ed.top, w.top);
-    EXPECT_EQ(ed.cursor_row, w.row);
-    EXPECT_EQ(ed.cursor_col, w.col);
+    EXPECT_EQ(ed.view.Top(), w.top);
+    EXPECT_EQ(ed.view.CursorRow(), w.row);
+    EXPECT_EQ(ed.view.CursorCol(), w.col);
 }
 
 TEST_F(Movement, KeysFromAKnownPlace) {
@@ -61,7 +61,7 @@ TEST_F(Movement, KeysFromAKnownPlace) {
         ed->GotoOffset(c.from);
         Press(c.key_code);
         expect_at(*ed, c.to);
-        EXPECT_LE(ed->CursorOffset(), ed->file_size);
+        EXPECT_LE(ed->CursorOffset(), ed->Doc().Size());
         ed->RestoreConsole();
     }
 }
@@ -78,8 +78,8 @@ TEST_F(Movement, PgDnOntoTheLastRowOfData) {
     ASSERT_EQ(Open(std::vector<uint8_t>(480, 0x11)), 0);
     ed->GotoOffset(300);
     Press(key::page_down);
-    EXPECT_EQ(ed->top, 460u);
-    EXPECT_EQ(ed->page_count, 20);
+    EXPECT_EQ(ed->view.Top(), 460u);
+    EXPECT_EQ(ed->view.Count(), 20);
     EXPECT_EQ(ed->CursorOffset(), 480u) << "a cursor below the end position goes to it";
 }
 
@@ -88,11 +88,12 @@ TEST_F(Movement, MovingRightThroughTheWholeFileScrollsRowByRow) {
     for (int i = 0; i < 1234; ++i) ASSERT_EQ(ed->MoveRight(), 1);
     EXPECT_EQ(ed->MoveRight(), 0);
     EXPECT_EQ(ed->CursorOffset(), 1234u);
-    EXPECT_EQ(ed->top % 20, 0u);
+    EXPECT_EQ(ed->view.Top() % 20, 0u);
+    ed->Render();
     memdev::Frame f = Screen();
     // The page shows the file's bytes at its top.
     char expect[4];
-    std::snprintf(expect, sizeof expect, "%02x", pattern_bytes(1234)[ed->top]);
+    std::snprintf(expect, sizeof expect, "%02x", pattern_bytes(1234)[ed->view.Top()]);
     EXPECT_EQ(f.text(0, 0, 2), expect);
 }
 
@@ -103,28 +104,28 @@ TEST_F(Movement, EndStaysOnThePageWhenTheFileShrankBehindIt) {
     std::filesystem::resize_file(path, 10, error);
     ASSERT_FALSE(error) << error.message();
     Press(key::alt_s); // reads the page again
-    EXPECT_EQ(ed->page_count, 10);
+    EXPECT_EQ(ed->view.Count(), 10);
     Press(key::end);
-    EXPECT_GE(ed->cursor_col, 0);
-    EXPECT_LT(ed->cursor_col, ed->bytes_per_row);
+    EXPECT_GE(ed->view.CursorCol(), 0);
+    EXPECT_LT(ed->view.CursorCol(), ed->view.BytesPerRow());
 }
 
 TEST_F(Movement, ShiftMarking) {
     ASSERT_EQ(Open(std::vector<uint8_t>(1000, 0x11)), 0);
     ed->GotoOffset(10);
     Press(key::right, shift);
-    EXPECT_EQ(ed->marking, 1);
-    EXPECT_EQ(ed->block_start, 10u);
-    EXPECT_EQ(ed->block_end, 11u);
+    EXPECT_EQ(ed->view.Marking(), 1);
+    EXPECT_EQ(ed->view.BlockStart(), 10u);
+    EXPECT_EQ(ed->view.BlockEnd(), 11u);
     EXPECT_EQ(Status()[24], 'B');
     memdev::Frame f = Screen();
     EXPECT_EQ(f.at(0, 32).attr, 0x71) << "separator of a marked byte";
     EXPECT_EQ(f.at(0, 70).attr, 0x79);
     Press(key::left, shift);
-    EXPECT_EQ(ed->block_start, 10u);
-    EXPECT_EQ(ed->block_end, 10u);
+    EXPECT_EQ(ed->view.BlockStart(), 10u);
+    EXPECT_EQ(ed->view.BlockEnd(), 10u);
     Press(key::right);
-    EXPECT_EQ(ed->marking, 0) << "a move without Shift ends the block";
+    EXPECT_EQ(ed->view.Marking(), 0) << "a move without Shift ends the block";
     EXPECT_EQ(Screen().at(0, 30).attr, 0x17);
 }
 
@@ -133,42 +134,41 @@ TEST_F(Movement, ShiftHomeStretchesTheBlockBack) {
     ed->GotoOffset(10);
     Press(key::right, shift);
     Press(key::right, shift);
-    EXPECT_EQ(ed->block_end, 12u);
+    EXPECT_EQ(ed->view.BlockEnd(), 12u);
     Press(key::home, shift);
-    EXPECT_EQ(ed->block_start, 0u);
-    EXPECT_EQ(ed->block_end, 12u);
+    EXPECT_EQ(ed->view.BlockStart(), 0u);
+    EXPECT_EQ(ed->view.BlockEnd(), 12u);
     EXPECT_EQ(ed->CursorOffset(), 0u);
 }
 
 TEST_F(Movement, ShiftLeftAtZeroKeepsTheBlock) {
     ASSERT_EQ(Open(std::vector<uint8_t>(100, 0x11)), 0);
     Press(key::left, shift);
-    EXPECT_EQ(ed->marking, 1);
-    EXPECT_EQ(ed->block_start, 0u);
-    EXPECT_EQ(ed->block_end, 0u);
+    EXPECT_EQ(ed->view.Marking(), 1);
+    EXPECT_EQ(ed->view.BlockStart(), 0u);
+    EXPECT_EQ(ed->view.BlockEnd(), 0u);
 }
 
 TEST_F(Movement, AnyOtherKeyEndsTheBlock) {
     ASSERT_EQ(Open(std::vector<uint8_t>(100, 0x11)), 0);
     Press(key::right, shift);
     Press('z');
-    EXPECT_EQ(ed->marking, 0);
+    EXPECT_EQ(ed->view.Marking(), 0);
 }
 
 TEST_F(Movement, HalfTypedByteSurvivesAScrollUp) {
     ASSERT_EQ(Open(std::vector<uint8_t>(1000, 0x00)), 0);
     ed->GotoOffset(500); // page top 500, row 0
     Press('4');
-    EXPECT_EQ(ed->entry_mode, 1);
+    EXPECT_EQ(ed->view.pane(), Pane::hex);
+    EXPECT_TRUE(ed->view.LowDigit());
     Press(key::up);
-    EXPECT_EQ(ed->top, 480u);
+    EXPECT_EQ(ed->view.Top(), 480u);
     Press('1');
     // The low nibble lands on the byte now under the cursor, offset 480.
-    ChangeRecord rec{};
-    file_offset at = 480;
-    ASSERT_EQ(ed->changes.Find(&at, 4), 0);
-    ed->changes.CopyCurrent(&rec);
-    EXPECT_EQ(rec.new_byte, 0x01);
+    const ChangeRecord* rec = ed->Doc().FindChange(480);
+    ASSERT_NE(rec, nullptr);
+    EXPECT_EQ(rec->new_byte, 0x01);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <grp.h>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -11,6 +12,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -62,8 +64,46 @@ struct ChildChecks {
     }
 };
 
+// What running this test again in a namespace of its own came to.
+enum class Rerun { not_needed, done, impossible };
+
+// Mounting needs root, or a user and mount namespace of one's own (as `unshare -rm` makes,
+// which anyone may): a test that is not root runs once more in one, as this binary with
+// this test alone, and its result is the test's. Call first; on done, return.
+inline Rerun rerun_in_own_namespace() {
+    constexpr const char* marker = "NIBLA_TEST_IN_NAMESPACE";
+    if (geteuid() == 0 || std::getenv(marker)) return Rerun::not_needed;
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string filter =
+        std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+    const uid_t uid = getuid();
+    const gid_t gid = getgid();
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        auto put = [](const char* file, const std::string& text) {
+            FILE* f = std::fopen(file, "w");
+            bool ok = f && std::fputs(text.c_str(), f) >= 0;
+            return f && std::fclose(f) == 0 && ok;
+        };
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !put("/proc/self/setgroups", "deny") ||
+            !put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+            !put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1"))
+            _exit(125);
+        setenv(marker, "1", 1);
+        execl("/proc/self/exe", "/proc/self/exe", filter.c_str(), static_cast<char*>(nullptr));
+        _exit(126);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return Rerun::impossible;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 125) return Rerun::impossible;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "in a namespace of its own the test ended with status " << status;
+    return Rerun::done;
+}
+
 // A tmpfs of the given size on a new directory, so that a disk really runs full; unmounted
-// when it goes. Mounting needs root: ok() says whether it worked.
+// when it goes. ok() says whether the mount worked.
 class SmallDisk {
   public:
     SmallDisk(const std::string& where, size_t bytes) : dir(where) {

@@ -17,9 +17,7 @@ TEST_F(Print, FileOfTwentyBytesLaidOutExactly) {
 
 TEST_F(Print, BlockLinesCountFromTheBlocksStart) {
     ASSERT_EQ(Open(counting(300)), 0);
-    ed->marking = 1;
-    ed->block_start = 0x13;
-    ed->block_end = 0x13 + 40;
+    ed->view.Mark(0x13, 0x13 + 40);
     PrintTo("out.txt", key::f3);
     std::vector<DumpLine> lines = Lines();
     ASSERT_EQ(lines.size(), 3u);
@@ -27,14 +25,14 @@ TEST_F(Print, BlockLinesCountFromTheBlocksStart) {
     EXPECT_EQ(Bytes(lines, 0x13),
               std::vector<uint8_t>(bytes.begin() + 0x13, bytes.begin() + 0x13 + 41));
     EXPECT_EQ(lines[2].chars, "3456789: ;") << "the block's last byte ends the last line";
-    EXPECT_EQ(ed->marking, 0) << "the block is dropped after the command";
+    EXPECT_EQ(ed->view.Marking(), 0) << "the block is dropped after the command";
 }
 
 TEST_F(Print, LastPageStopsAtTheEndOfTheFile) {
     const std::vector<uint8_t> bytes = pattern_bytes(1000);
     ASSERT_EQ(Open(bytes), 0);
     ed->GotoOffset(999);
-    ASSERT_EQ(ed->top, 980u);
+    ASSERT_EQ(ed->view.Top(), 980u);
     PrintTo("out.txt", key::f2);
     std::vector<DumpLine> lines = Lines();
     ASSERT_EQ(lines.size(), 2u);
@@ -50,21 +48,19 @@ TEST_F(Print, PendingChangeShowsInItsChunkOnly) {
     const char digits[] = "0123456789abcdef";
     Keys(
         {static_cast<uint16_t>(digits[changed >> 4]), static_cast<uint16_t>(digits[changed & 15])});
-    ASSERT_EQ(ed->changes.Count(), 1);
+    ASSERT_EQ(ed->Doc().ChangeCount(), 1);
     PrintTo("out.txt", key::f1);
     std::vector<uint8_t> expected = bytes;
     expected[70000] = changed;
     EXPECT_EQ(Bytes(Lines(), 0), expected);
     EXPECT_EQ(Disk(), bytes) << "printing saves nothing";
-    EXPECT_EQ(ed->changes.Count(), 1) << "and keeps the change pending";
+    EXPECT_EQ(ed->Doc().ChangeCount(), 1) << "and keeps the change pending";
 }
 
 TEST_F(Print, BlockOfSeventyThousandBytes) {
     const std::vector<uint8_t> bytes = pattern_bytes(300000);
     ASSERT_EQ(Open(bytes), 0);
-    ed->marking = 1;
-    ed->block_start = 50000;
-    ed->block_end = 119999;
+    ed->view.Mark(50000, 119999);
     PrintTo("out.txt", key::f3);
     std::vector<DumpLine> lines = Lines();
     ASSERT_EQ(lines.size(), 4375u);
@@ -81,8 +77,7 @@ TEST_F(Print, NoBlockNoThirdButton) {
     EXPECT_TRUE(box->contains("Print Page"));
     EXPECT_FALSE(file_exists(dir->file("out.txt"))) << "F3 is not accepted";
 
-    ed->marking = 1;
-    ed->block_start = ed->block_end = 3;
+    ed->view.Mark(3, 3);
     PrintTo("out.txt", key::esc);
     ASSERT_NE(box = memdev::find_frame("Print to:"), nullptr);
     EXPECT_TRUE(box->contains("Print Block"));

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/keyboard.h"
-#include "editor/find_bytes.h"
+#include "editor/search/find_bytes.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ TEST_F(Search, FindsMatchesAtAndAcrossBlockEdges) {
         Press(key::f4);
         EXPECT_EQ(ed->CursorOffset(), c.at);
         EXPECT_FALSE(NotFoundShown());
-        EXPECT_EQ(ed->marking, 0) << "nothing is marked";
+        EXPECT_EQ(ed->view.Marking(), 0) << "nothing is marked";
         ed->RestoreConsole();
     }
 }
@@ -97,7 +97,7 @@ TEST_F(Search, SeesUnsavedChangesAsShown) {
     Press(key::f4);
     EXPECT_EQ(ed->CursorOffset(), 150u) << "the changed bytes are found, the spoilt ones not";
     EXPECT_EQ(Disk(), bytes) << "nothing was saved";
-    EXPECT_EQ(ed->changes.Count(), 4);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 4);
 }
 
 TEST_F(Search, IgnoringCaseFoldsOnlyAsciiLetters) {
@@ -269,7 +269,8 @@ TEST_F(Search, CharacterEntryAndTab) {
     EXPECT_EQ(f.text(hex_row, field_left, 11), "48 69 21 21");
     EXPECT_EQ(f.cursor_row, char_row);
     EXPECT_EQ(f.cursor_col, field_left + 4);
-    EXPECT_EQ(ed->entry_mode, 2) << "the editor's cursor goes to the pane the box ended in";
+    EXPECT_EQ(ed->view.pane(), Pane::ascii)
+        << "the editor's cursor goes to the pane the box ended in";
     EXPECT_EQ(Screen().cursor_col, 60);
 }
 
@@ -357,7 +358,7 @@ TEST_F(Search, EscStopsALongSearchAndOtherKeysAreDropped) {
     Press(key::f4);
     EXPECT_EQ(ed->CursorOffset(), 250000u);
     EXPECT_EQ(the_keyboard().poll(), 0) << "the key was taken";
-    EXPECT_EQ(ed->changes.Count(), 0) << "the dropped key typed nothing";
+    EXPECT_EQ(ed->Doc().ChangeCount(), 0) << "the dropped key typed nothing";
 }
 
 } // namespace
@@ -434,7 +435,7 @@ TEST_F(Search, MappedAndReadBlocksFollowTheRuleOverPendingChanges) {
             SCOPED_TRACE(window);
             ed->search_window = window;
             file_offset at = cursor;
-            const int result = ed->FindString(&at, ed->file);
+            const int result = ed->FindString(&at, ed->Doc().Stream());
             ASSERT_EQ(result == 0, expected >= 0);
             if (expected >= 0) {
                 ASSERT_EQ(at, static_cast<file_offset>(expected));

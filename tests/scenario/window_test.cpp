@@ -29,8 +29,8 @@ TEST_F(Window, ThePageFollowsTheWindowKeepingCursorBlockAndChanges) {
     ASSERT_EQ(Open(bytes), 0);
     Prepare();
     ASSERT_EQ(ed->CursorOffset(), 1234u);
-    ASSERT_TRUE(ed->marking);
-    const int row_before = ed->cursor_row;
+    ASSERT_TRUE(ed->view.Marking());
+    const int row_before = ed->view.CursorRow();
 
     struct Size {
         int cols, rows;
@@ -40,32 +40,34 @@ TEST_F(Window, ThePageFollowsTheWindowKeepingCursorBlockAndChanges) {
         SCOPED_TRACE(testing::Message() << s.cols << "x" << s.rows);
         memdev::resize_window(s.cols, s.rows);
         ASSERT_TRUE(ed->FollowWindow());
+        ed->Render();
         const int cols = std::max(s.cols, 50), rows = std::max(s.rows, 20);
         EXPECT_EQ(con_columns(), cols);
         EXPECT_EQ(con_rows(), rows);
-        EXPECT_EQ(ed->bytes_per_row, cols / 4);
-        EXPECT_EQ(ed->page_rows, rows - 1);
-        EXPECT_EQ(ed->page_size, static_cast<uint32_t>((cols / 4) * (rows - 1)));
-        EXPECT_EQ(ed->top % static_cast<file_offset>(ed->bytes_per_row), 0u);
+        EXPECT_EQ(ed->view.BytesPerRow(), cols / 4);
+        EXPECT_EQ(ed->view.PageRows(), rows - 1);
+        EXPECT_EQ(ed->view.PageSize(), static_cast<uint32_t>((cols / 4) * (rows - 1)));
+        EXPECT_EQ(ed->view.Top() % static_cast<file_offset>(ed->view.BytesPerRow()), 0u);
         EXPECT_EQ(ed->CursorOffset(), 1234u);
         // On a row the terminal shows: above the status bar on its last row.
-        EXPECT_LT(ed->cursor_row, std::max(1, std::min(rows, s.rows) - 1));
+        EXPECT_LT(ed->view.CursorRow(), std::max(1, std::min(rows, s.rows) - 1));
         if (s.cols == 120) {
-            EXPECT_EQ(ed->cursor_row, row_before);
+            EXPECT_EQ(ed->view.CursorRow(), row_before);
         }
 
         memdev::Frame f = Screen();
         auto cell = [&](file_offset o) {
-            const int pos = static_cast<int>(o - ed->top);
-            return f.at(pos / ed->bytes_per_row, 3 * (pos % ed->bytes_per_row));
+            const int pos = static_cast<int>(o - ed->view.Top());
+            return f.at(pos / ed->view.BytesPerRow(), 3 * (pos % ed->view.BytesPerRow()));
         };
-        EXPECT_EQ(f.text(ed->cursor_row, 3 * ed->cursor_col, 2), hex(bytes[1234]));
+        EXPECT_EQ(f.text(ed->view.CursorRow(), 3 * ed->view.CursorCol(), 2), hex(bytes[1234]));
         EXPECT_EQ(cell(1234).attr, cursor_hex);
         EXPECT_EQ(cell(1232).attr, block_hex);
-        if (1230 >= ed->top) {
+        if (1230 >= ed->view.Top()) {
             EXPECT_EQ(cell(1230).attr, change_hex);
-            EXPECT_EQ(f.text(static_cast<int>(1230 - ed->top) / ed->bytes_per_row,
-                             3 * (static_cast<int>(1230 - ed->top) % ed->bytes_per_row), 2),
+            EXPECT_EQ(f.text(static_cast<int>(1230 - ed->view.Top()) / ed->view.BytesPerRow(),
+                             3 * (static_cast<int>(1230 - ed->view.Top()) % ed->view.BytesPerRow()),
+                             2),
                       "ab");
         }
         EXPECT_EQ(Status(), " 24%      1234      4d2hB H*");
@@ -74,9 +76,9 @@ TEST_F(Window, ThePageFollowsTheWindowKeepingCursorBlockAndChanges) {
         EXPECT_EQ(ed->saved_rows, s.rows);
     }
     // The block and the change are those made before: the mark goes on from the cursor.
-    EXPECT_EQ(ed->block_start, 1231u);
-    EXPECT_EQ(ed->block_end, 1234u);
-    EXPECT_EQ(ed->changes.Count(), 1);
+    EXPECT_EQ(ed->view.BlockStart(), 1231u);
+    EXPECT_EQ(ed->view.BlockEnd(), 1234u);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 1);
     Keys({key::alt_s});
     std::vector<uint8_t> saved = bytes;
     saved[1230] = 0xab;
@@ -87,11 +89,11 @@ TEST_F(Window, AWindowOfTheSameSizeChangesNothing) {
     ASSERT_EQ(Open(pattern_bytes(2000)), 0);
     EXPECT_FALSE(ed->FollowWindow());
     ed->GotoOffset(700);
-    const file_offset top = ed->top;
+    const file_offset top = ed->view.Top();
     memdev::resize_window(80, 25);
     ed->FollowWindow();
-    EXPECT_EQ(ed->top, top);
-    EXPECT_EQ(ed->bytes_per_row, 20);
+    EXPECT_EQ(ed->view.Top(), top);
+    EXPECT_EQ(ed->view.BytesPerRow(), 20);
     EXPECT_EQ(ed->CursorOffset(), 700u);
 }
 
@@ -101,16 +103,18 @@ TEST_F(Window, ABoxOpenAtTheResizeKeepsItsLayoutTheNewOneFollowsWhenItCloses) {
     memdev::queue_resize(100, 30);
     memdev::queue_key(key::esc);
     Press(key::f2); // Goto: its box reads the resize and the Esc
-    EXPECT_EQ(ed->bytes_per_row, 20);
+    EXPECT_EQ(ed->view.BytesPerRow(), 20);
     ASSERT_NE(memdev::find_frame("Location:"), nullptr);
     EXPECT_EQ(memdev::find_frame("Location:")->cols, 80);
-    // The main loop's next wait lays the page out for the new window.
+    // The main loop's next turn lays the page out for the new window, then takes the key.
     memdev::queue_key(key::right);
-    EXPECT_EQ(ed->NextKey(), key::right);
-    EXPECT_EQ(ed->bytes_per_row, 25);
-    EXPECT_EQ(ed->page_rows, 29);
-    EXPECT_EQ(ed->CursorOffset(), 1000u);
+    EXPECT_EQ(ed->Turn(), DispatchResult::go_on);
+    EXPECT_EQ(ed->view.BytesPerRow(), 25);
+    EXPECT_EQ(ed->view.PageRows(), 29);
+    EXPECT_EQ(ed->CursorOffset(), 1001u);
     EXPECT_EQ(con_columns(), 100);
+    ASSERT_FALSE(memdev::frames().empty());
+    EXPECT_EQ(memdev::frames().back().cols, 100) << "the frame before the key has the new layout";
 }
 
 TEST_F(Window, TheEndPositionAndTheAsciiPaneSurvive) {
@@ -119,8 +123,9 @@ TEST_F(Window, TheEndPositionAndTheAsciiPaneSurvive) {
     ASSERT_EQ(ed->CursorOffset(), 999u);
     memdev::resize_window(132, 43);
     ASSERT_TRUE(ed->FollowWindow());
+    ed->Render();
     EXPECT_EQ(ed->CursorOffset(), 999u);
-    EXPECT_EQ(ed->entry_mode, 2);
+    EXPECT_EQ(ed->view.pane(), Pane::ascii);
     EXPECT_EQ(Status(), "100%       999      3e7h  A ");
     Press(key::left);
     EXPECT_EQ(ed->CursorOffset(), 998u);

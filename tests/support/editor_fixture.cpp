@@ -22,7 +22,8 @@ TempDir::TempDir() {
         if (fs::create_directory(candidate, error)) dir = candidate.generic_string();
     }
     EXPECT_FALSE(dir.empty()) << "no temporary directory";
-    if (dir.empty()) dir = base.generic_string();
+    made = !dir.empty();
+    if (!made) dir = base.generic_string();
     previous = fs::current_path(error).generic_string();
     fs::current_path(dir, error);
     EXPECT_FALSE(error) << dir;
@@ -32,8 +33,19 @@ TempDir::~TempDir() {
     std::error_code error;
     fs::current_path(previous, error);
     if (error) std::perror("chdir");
-    for (const auto& entry : fs::directory_iterator(dir, error)) fs::remove(entry.path(), error);
-    fs::remove(dir, error);
+    if (!made) return; // never the shared temporary folder itself
+    // Whatever a test left, however deep and whatever its modes: folders closed to their
+    // owner are opened first, so that they can be emptied.
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, error);
+    for (auto it = fs::recursive_directory_iterator(
+             dir, fs::directory_options::skip_permission_denied, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        if (it->is_directory(error) && !it->is_symlink(error))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
+        error.clear();
+    }
+    fs::remove_all(dir, error);
+    if (error) std::fprintf(stderr, "cannot remove %s: %s\n", dir.c_str(), error.message().c_str());
 }
 
 void set_env(const char* name, const char* value) {
@@ -125,9 +137,8 @@ int EditorTest::OpenExisting(const std::string& name, int cols, int rows) {
     memdev::reset(cols, rows);
     path = dir->file(name);
     ed = std::make_unique<HexEdit>();
-    ed->file_name = static_cast<char*>(std::malloc(name.size() + 1));
-    std::memcpy(ed->file_name, name.c_str(), name.size() + 1);
-    if (!ed->OpenFile()) return -100;
+    ed->Doc().SetName(name.c_str());
+    if (ed->OpenFile() == OpenResult::failed) return -100;
     return ed->Start();
 }
 
@@ -141,7 +152,10 @@ int EditorTest::Press(uint16_t code, uint32_t control) {
         event.scan = static_cast<uint16_t>(code >> 8);
     the_keyboard().accept(event);
     Key key = keys.get_key();
-    return static_cast<int>(ed->Dispatch(&key));
+    const int result = static_cast<int>(ed->Dispatch(&key));
+    // As the main loop draws the page before its next wait.
+    ed->Render();
+    return result;
 }
 
 int EditorTest::Keys(std::initializer_list<uint16_t> codes) {

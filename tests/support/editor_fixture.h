@@ -25,6 +25,7 @@ class TempDir {
   private:
     std::string dir;
     std::string previous;
+    bool made = false;
 };
 
 // Sets the environment variable, or removes it when value is null.
@@ -64,7 +65,8 @@ class EditorTest : public ::testing::Test {
              const std::string& name = "data.bin");
     // The same for a file already made in the directory.
     int OpenExisting(const std::string& name, int cols = 80, int rows = 25);
-    // Queues the key, takes it through the keyboard and dispatches it; returns the result.
+    // Queues the key, takes it through the keyboard, dispatches it and draws the page as the
+    // main loop does; returns the dispatch result.
     int Press(uint16_t code, uint32_t control = 0);
     // Presses each key in turn; returns the last dispatch result.
     int Keys(std::initializer_list<uint16_t> codes);

@@ -93,7 +93,7 @@ constexpr uid_t nobody = 65534;
 // With a plain user's HOME (as sudo may pass it), root makes nothing in that home that the
 // user could not remove; a file the user already has is written and stays theirs.
 TEST(StoreAttributeFile, RootMakesNothingInAnotherUsersFolder) {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root";
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give a folder to another user";
     TempDir dir;
     std::string home = dir.file("home");
     ASSERT_EQ(mkdir(home.c_str(), 0755), 0);

@@ -16,9 +16,8 @@ struct CommandHandlers {
         return DispatchResult::go_on;
     }
     static DispatchResult save(HexEdit& e, Key&) {
-        e.Save();
+        e.Doc().Save();
         e.ReloadPage();
-        e.DrawPage();
         return DispatchResult::go_on;
     }
 };
@@ -61,8 +60,8 @@ DispatchResult help_page_2(HexEdit& e, Key&) {
 }
 
 DispatchResult insert(HexEdit& e, Key&) {
-    if (e.changes.Count() != 0) e.ConfirmSave();
-    if (e.changes.Count() == 0) e.InsertPrompt();
+    if (e.Doc().ChangeCount() != 0) e.ConfirmSave();
+    if (e.Doc().ChangeCount() == 0) e.InsertPrompt();
     return DispatchResult::go_on;
 }
 

@@ -12,29 +12,24 @@ DispatchResult HexEdit::Dispatch(Key* key) {
     if (command && command->kind == commands::Kind::movement) {
         const bool shift = key->shifted();
         const file_offset before = CursorOffset();
-        if (shift && !marking) {
-            marking = 1;
-            block_start = block_end = before;
-            ColourPage();
-            DrawPage();
-        } else if (!shift && marking) {
-            marking = 0;
-            ColourPage();
-            DrawPage();
+        if (shift && !view.Marking()) {
+            view.Mark(before, before);
+        } else if (!shift && view.Marking()) {
+            view.Unmark();
         }
         command->run(*this, *key);
         if (shift) {
             const file_offset now = CursorOffset();
-            if (now < block_start)
-                block_start = now;
-            else if (now > block_end)
-                block_end = now;
-            else if (before == block_start)
-                block_start = now;
+            file_offset start = view.BlockStart(), end = view.BlockEnd();
+            if (now < start)
+                start = now;
+            else if (now > end)
+                end = now;
+            else if (before == start)
+                start = now;
             else
-                block_end = now;
-            ColourPage();
-            DrawPage();
+                end = now;
+            view.Mark(start, end);
         }
         return DispatchResult::go_on;
     }
@@ -42,16 +37,12 @@ DispatchResult HexEdit::Dispatch(Key* key) {
     DispatchResult result = DispatchResult::go_on;
     if (!command)
         TypeKey(*key);
-    else if (command->needs_writable() && read_only)
+    else if (command->needs_writable() && doc.ReadOnly())
         ReadOnlyAlert();
     else
         result = command->run(*this, *key);
 
-    if (marking) {
-        marking = 0;
-        ColourPage();
-        DrawPage();
-    }
+    view.Unmark();
     if (key->code == key::alt_x) {
         if (HasUnsavedWork() && ConfirmSave() == 0x1B) return DispatchResult::go_on;
         return DispatchResult::quit;
@@ -60,8 +51,7 @@ DispatchResult HexEdit::Dispatch(Key* key) {
 }
 
 int HexEdit::ConfirmExit() {
-    EraseCursor();
-    con_dim_screen();
+    DimPage();
     Dialog box;
     box.SetTitle("Confirm Exit");
     box.AddLine("Would you like to exit?");
@@ -71,8 +61,7 @@ int HexEdit::ConfirmExit() {
     box.AddKeyAlias(key::enter, 'Y');
     uint16_t answer = 0;
     box.Run(&answer);
-    con_undim_screen();
-    DrawCursor();
+    UndimPage();
     if (answer >= 'a' && answer <= 'z') answer = static_cast<uint16_t>(answer - 0x20);
     return answer;
 }
