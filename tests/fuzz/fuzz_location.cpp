@@ -10,9 +10,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 8) return 0;
     static HexEdit editor;
-    file_offset size = 0;
-    std::memcpy(&size, data, 8);
-    editor.Doc().AssumeSize(size);
+    file_offset assumed = 0;
+    std::memcpy(&assumed, data, 8);
+    editor.Doc().AssumeSize(assumed);
     data += 8;
     size -= 8;
     char text[64];
