@@ -100,6 +100,7 @@ void HexEdit::Run(int argc, char** argv) {
             }
             if (config_changed) StoreConfig();
             RestoreConsole();
+            if (const char* note = doc.LeftWorkFileNote()) std::printf("\n%s\n", note);
             exit_status = 0;
         }
     }

@@ -3,6 +3,7 @@
 
 #include "dialog/dialog.h"
 #include "editor/document/chunk_copy.h"
+#include "editor/document/clip_links.h"
 #include "editor/hexedit.h"
 #include "platform/file_io.h"
 #include "platform/process.h"
@@ -126,6 +127,7 @@ PrintResult HexEdit::PrintRange(const char* destination, file_offset from, file_
     if (to <= from) return PrintResult::printed;
     // A pipe destination whose reader went away fails the write; it does not end the editor.
     const platform::BrokenPipeHeld reader_may_leave;
+    const platform::WriteWaitHeld esc_stops(esc_pressed);
     Destination out;
     if (!open_destination(destination, doc, &out)) {
         // A file that cannot be made is the user's to see; a printer that cannot start
@@ -162,6 +164,11 @@ PrintResult HexEdit::PrintRange(const char* destination, file_offset from, file_
             failed = PrintLine(out.stream, dump.line_start, dump.line, dump.fill) != 0;
     }
     if (close_destination(&out) != 0) failed = true;
+    // Esc while a FIFO or device took nothing.
+    if (failed && platform::write_given_up_by_user()) {
+        failed = false;
+        canceled = true;
+    }
     CloseProgress();
     if (failed) {
         tell("Print", "Unable to write this file");
