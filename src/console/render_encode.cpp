@@ -1,5 +1,6 @@
 #include "console/render_encode.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "console/cp437.h"
@@ -293,6 +294,16 @@ void move(Bytes& b, Pen& pen, int row, int col, const Cell* line, const Caps& ca
 size_t move_cost(const Pen& pen, int row, int col, const Cell* line, const Caps& caps,
                  Moves moves) {
     return plan_move(pen, row, col, line, caps, moves).cost;
+}
+
+size_t move_cost_floor(const Pen& pen, int row, int col) {
+    if (pen.row == row && pen.col == col) return 0;
+    const size_t absolute = absolute_cost(row, col);
+    if (pen.row < 0 || pen.col < 0) return absolute;
+    // Along a row every way costs a byte at least; a move to another row three.
+    if (pen.row == row) return 1;
+    const size_t vertical = relative_cost(std::abs(pen.row - row));
+    return std::min(absolute, vertical + (col != pen.col ? 1 : 0));
 }
 
 void move_to(std::string& out, Pen& pen, int row, int col, const Cell* line, const Caps& caps,

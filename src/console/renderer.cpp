@@ -162,22 +162,43 @@ void write_greedy(std::string& body, Pen& pen, const std::vector<Run>& runs,
             colour_cost[from * count + to] = cost;
         }
     }
+    if (runs.empty()) return;
+    // The runs come in screen order: row r's are [row_first[r], row_first[r + 1]).
+    const size_t n = runs.size();
+    const int last_row = runs.back().row;
+    std::vector<size_t> row_first(static_cast<size_t>(last_row) + 2);
+    for (size_t i = 0, r = 0; r < row_first.size(); ++r) {
+        while (i < n && runs[i].row < static_cast<int>(r)) ++i;
+        row_first[r] = i;
+    }
     size_t colours_now = 0;
-    std::vector<bool> written(runs.size(), false);
-    for (size_t left = runs.size(); left > 0; --left) {
-        size_t best = runs.size();
+    std::vector<bool> written(n, false);
+    for (size_t left = n; left > 0; --left) {
+        // The cheapest run, the first in screen order of those as cheap. The pen's own row
+        // is looked at first; another row costs at least a 3-byte move, so its runs are
+        // weighed only when nothing here is cheaper, and first against a lower bound, which
+        // keeps the choice that of weighing every run while costing far fewer weighings.
+        size_t best = n;
         size_t best_cost = SIZE_MAX;
-        for (size_t i = 0; i < runs.size(); ++i) {
-            if (written[i]) continue;
+        auto weigh = [&](size_t i, size_t floor) {
             const size_t colour = colour_cost[colours_now * count + attr_of[i]];
-            if (colour >= best_cost) continue;
+            if (colour + floor > best_cost || (colour + floor == best_cost && i > best)) return;
             const size_t cost =
                 colour + move_cost(pen, runs[i].row, runs[i].col, lines[i], caps, moves);
-            if (cost < best_cost) {
+            if (cost < best_cost || (cost == best_cost && i < best)) {
                 best = i;
                 best_cost = cost;
             }
-        }
+        };
+        const bool row_known = pen.row >= 0 && pen.row <= last_row && pen.col >= 0;
+        if (row_known)
+            for (size_t i = row_first[static_cast<size_t>(pen.row)];
+                 i < row_first[static_cast<size_t>(pen.row) + 1]; ++i)
+                if (!written[i]) weigh(i, 0);
+        if (best_cost >= other_row_floor)
+            for (size_t i = 0; i < n; ++i)
+                if (!written[i] && (!row_known || runs[i].row != pen.row))
+                    weigh(i, move_cost_floor(pen, runs[i].row, runs[i].col));
         written[best] = true;
         write_run(body, pen, runs[best], lines[best], caps, -1, moves);
         colours_now = 1 + attr_of[best] * forms + (pen.reverse ? 1 : 0);
