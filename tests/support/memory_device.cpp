@@ -32,6 +32,7 @@ struct State {
     std::string written;
     void (*input_check)(void*) = nullptr;
     void* input_check_context = nullptr;
+    uint64_t clock = 1000;
 };
 
 State state;
@@ -55,12 +56,31 @@ bool Frame::contains(const std::string& needle) const {
     return false;
 }
 
+uint64_t scripted_clock() {
+    return state.clock;
+}
+
 void reset(int cols, int rows) {
     con_release();
     state = State{};
     state.cols = cols;
     state.rows = rows;
     the_keyboard().reset();
+    // A scripted key stands for one typed after the last frame was seen.
+    con_set_clock(scripted_clock);
+    con_set_pacing(0, 0);
+}
+
+uint64_t clock_ms() {
+    return state.clock;
+}
+
+void advance_clock(int ms) {
+    state.clock += static_cast<uint64_t>(ms);
+}
+
+void pace_frames(int hold_ms, int settle_ms) {
+    con_set_pacing(hold_ms, settle_ms);
 }
 
 void resize_window(int cols, int rows) {
@@ -241,8 +261,12 @@ int read_events(KeyEvent* out, int max) {
     return n;
 }
 
-void wait_input(int) {
+void wait_input(int timeout_ms) {
     if (!state.input.empty()) return;
+    if (timeout_ms >= 0) {
+        state.clock += static_cast<uint64_t>(timeout_ms);
+        return;
+    }
     // The script ran out while the program waits: fail, and feed Esc so boxes close.
     ++state.starved;
     ADD_FAILURE() << "the key script ran out while the program waited for a key";

@@ -61,6 +61,12 @@ int starved();
 // Called each time the program looks for input without waiting (between the blocks of a
 // long operation, for one), until reset; null removes it.
 void on_input_check(void (*hook)(void* context), void* context);
+// The clock frames are paced by: it stands still unless a test moves it (or a wait with a
+// time-out passes on it). After reset every frame is presented at once; pace_frames turns
+// the program's pacing on, with its times on this clock.
+uint64_t clock_ms();
+void advance_clock(int ms);
+void pace_frames(int hold_ms = 16, int settle_ms = 16);
 // Text written to the terminal's normal screen.
 const std::string& written_text();
 
