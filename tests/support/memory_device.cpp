@@ -33,6 +33,13 @@ struct State {
     void (*input_check)(void*) = nullptr;
     void* input_check_context = nullptr;
     uint64_t clock = 1000;
+    struct Timed {
+        uint64_t at;
+        int cols; // 0: a key
+        int rows;
+        uint16_t code;
+    };
+    std::deque<Timed> timeline; // in time order
 };
 
 State state;
@@ -77,6 +84,18 @@ uint64_t clock_ms() {
 
 void advance_clock(int ms) {
     state.clock += static_cast<uint64_t>(ms);
+}
+
+void schedule_resize(uint64_t at_ms, int cols, int rows) {
+    state.timeline.push_back(State::Timed{at_ms, cols, rows, 0});
+}
+
+void schedule_key(uint64_t at_ms, uint16_t code) {
+    state.timeline.push_back(State::Timed{at_ms, 0, 0, code});
+}
+
+size_t scheduled() {
+    return state.timeline.size();
 }
 
 void pace_frames(int hold_ms, int settle_ms) {
@@ -216,6 +235,7 @@ void present(const Frame& frame) {
     f.cursor_row = frame.cursor_row;
     f.cursor_col = frame.cursor_col;
     f.cursor_size = frame.cursor_size;
+    f.presented_at = state.clock;
     if (!state.frames.empty()) {
         const memdev::Frame& last = state.frames.back();
         if (last.cols == f.cols && last.rows == f.rows && last.cursor_row == f.cursor_row &&
@@ -263,6 +283,18 @@ int read_events(KeyEvent* out, int max) {
 
 void wait_input(int timeout_ms) {
     if (!state.input.empty()) return;
+    if (!state.timeline.empty()) {
+        const State::Timed next = state.timeline.front();
+        if (timeout_ms < 0 || next.at <= state.clock + static_cast<uint64_t>(timeout_ms)) {
+            state.timeline.pop_front();
+            if (next.at > state.clock) state.clock = next.at;
+            if (next.cols > 0)
+                memdev::resize_window(next.cols, next.rows);
+            else
+                memdev::queue_key(next.code);
+            return;
+        }
+    }
     if (timeout_ms >= 0) {
         state.clock += static_cast<uint64_t>(timeout_ms);
         return;
