@@ -104,6 +104,9 @@ void key_queue::gather() {
     int interrupted = interrupts.exchange(0, std::memory_order_relaxed);
     while (interrupted > 0 && put(key::ctrl_c)) --interrupted;
     if (interrupted > 0) interrupts.fetch_add(interrupted, std::memory_order_relaxed);
+    // Keys already in the ring are enough to know one is waiting: the device is read
+    // again once they are taken, so a burst costs no read for every key.
+    if (read_index != write_index) return;
     KeyEvent events[64];
     int room;
     while ((room = Room()) > 0) {
