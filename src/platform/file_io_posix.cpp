@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #ifdef __linux__
 #include <sys/xattr.h>
@@ -12,6 +13,8 @@
 #include <string>
 
 #include "platform/file_io.h"
+#include "platform/files.h"
+#include "platform/write_all.h"
 #include "util/heap_text.h"
 
 namespace platform {
@@ -20,17 +23,6 @@ namespace {
 
 bool same_identity(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-int write_all(int fd, const uint8_t* bytes, size_t count) {
-    while (count > 0) {
-        ssize_t n = write(fd, bytes, count);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return -1;
-        bytes += n;
-        count -= static_cast<size_t>(n);
-    }
-    return 0;
 }
 
 // Opened without waiting (a FIFO nobody reads fails at once), then used blocking.
@@ -53,7 +45,7 @@ struct sigaction pipe_action_before;
 int write_in_place(const char* path, const uint8_t* bytes, size_t count) {
     int fd = open_without_waiting(path, O_WRONLY | O_CREAT);
     if (fd < 0) return -1;
-    int result = write_all(fd, bytes, count);
+    int result = write_all(fd, bytes, count) ? 0 : -1;
     struct stat st;
     if (result == 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
         (ftruncate(fd, static_cast<off_t>(count)) != 0 || fsync(fd) != 0))
@@ -63,12 +55,8 @@ int write_in_place(const char* path, const uint8_t* bytes, size_t count) {
 }
 
 int sync_folder_of(const char* path) {
-    const char* slash = std::strrchr(path, '/');
-    char* folder = slash ? heap_copy(path, slash == path ? 1 : static_cast<size_t>(slash - path), 0)
-                         : heap_copy(".", 1, 0);
-    if (!folder) return -1;
-    int fd = open(folder, O_RDONLY | O_DIRECTORY);
-    std::free(folder);
+    const std::string folder = folder_of(path);
+    int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
     if (fd < 0) return 0;
     // Some file systems cannot sync a directory; the rename itself has happened.
     int result = fsync(fd) != 0 && errno != EINVAL ? -1 : 0;
@@ -102,7 +90,7 @@ int write_by_rename(const char* path, const uint8_t* bytes, size_t count, const 
         fchown(fd, old->st_uid, old->st_gid) != 0)
         result = 1;
     if (result == 0 && fchmod(fd, mode) != 0) result = 1;
-    if (result == 0) result = write_all(fd, bytes, count);
+    if (result == 0 && !write_all(fd, bytes, count)) result = -1;
     if (result == 0 && fsync(fd) != 0) result = -1;
     if (close(fd) != 0 && result == 0) result = -1;
     if (result == 0 && rename(temp, path) != 0) result = -1;
@@ -128,6 +116,25 @@ bool may_write(const char* path, const struct stat& st) {
 }
 
 } // namespace
+
+bool write_all(int fd, const void* data, size_t length) {
+    const char* bytes = static_cast<const char*>(data);
+    while (length > 0) {
+        const ssize_t n = write(fd, bytes, length);
+        if (n > 0) {
+            bytes += n;
+            length -= static_cast<size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p{fd, POLLOUT, 0};
+            poll(&p, 1, -1);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
 
 size_t read_at(FILE* stream, void* buffer, size_t count, uint64_t offset) {
     const int fd = fileno(stream);

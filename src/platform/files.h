@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 // The file-system calls that keep the user's file whole through a save. One
 // implementation per system.
@@ -53,5 +54,9 @@ bool set_length(FILE* stream, uint64_t size);
 
 // Where work files go when neither the current directory nor the file's own takes them.
 const char* temp_folder();
+
+// The folder part of a name: "" for a bare name (the current folder), the root itself for a
+// name in the root.
+std::string folder_of(const char* name);
 
 } // namespace platform

@@ -27,14 +27,6 @@ FileId from_stat(const struct stat& st) {
     return id;
 }
 
-// The directory part of a name: "" for a bare name (the current directory), "/" for the root.
-std::string directory_of(const char* name) {
-    const char* slash = std::strrchr(name, '/');
-    if (!slash) return "";
-    if (slash == name) return "/";
-    return std::string(name, static_cast<size_t>(slash - name));
-}
-
 // The extended attributes (ACLs among them) of target, given to the work file.
 bool copy_attributes(const char* target, int work_fd) {
     ssize_t length = listxattr(target, nullptr, 0);
@@ -97,7 +89,7 @@ Replaced replace(FILE**, const char* work_name, const char* target) {
     }
     // The new name must reach the disk as well. The rename is done whatever this says; a file
     // system without directory flushes names it with its next write-back.
-    const std::string dir = directory_of(real);
+    const std::string dir = folder_of(real);
     std::free(real);
     const int dir_fd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd >= 0) {
