@@ -300,8 +300,10 @@ size_t move_cost_floor(const Pen& pen, int row, int col) {
     if (pen.row == row && pen.col == col) return 0;
     const size_t absolute = absolute_cost(row, col);
     if (pen.row < 0 || pen.col < 0) return absolute;
-    // Along a row every way costs a byte at least; a move to another row three.
-    if (pen.row == row) return 1;
+    // Along a row every way costs a byte at least, forward a byte a cell written again up
+    // to the three of a move; a move to another row three.
+    if (pen.row == row)
+        return col > pen.col ? std::min<size_t>(3, static_cast<size_t>(col - pen.col)) : 1;
     const size_t vertical = relative_cost(std::abs(pen.row - row));
     return std::min(absolute, vertical + (col != pen.col ? 1 : 0));
 }

@@ -171,6 +171,8 @@ void write_greedy(std::string& body, Pen& pen, const std::vector<Run>& runs,
         while (i < n && runs[i].row < static_cast<int>(r)) ++i;
         row_first[r] = i;
     }
+    // The first run of each row not written yet.
+    std::vector<size_t> row_next(row_first.begin(), row_first.end() - 1);
     size_t colours_now = 0;
     std::vector<bool> written(n, false);
     for (size_t left = n; left > 0; --left) {
@@ -191,14 +193,35 @@ void write_greedy(std::string& body, Pen& pen, const std::vector<Run>& runs,
             }
         };
         const bool row_known = pen.row >= 0 && pen.row <= last_row && pen.col >= 0;
-        if (row_known)
-            for (size_t i = row_first[static_cast<size_t>(pen.row)];
-                 i < row_first[static_cast<size_t>(pen.row) + 1]; ++i)
-                if (!written[i]) weigh(i, 0);
+        if (row_known) {
+            const size_t end = row_first[static_cast<size_t>(pen.row) + 1];
+            size_t& next = row_next[static_cast<size_t>(pen.row)];
+            while (next < end && written[next]) ++next;
+            for (size_t i = next; i < end; ++i) {
+                if (written[i]) continue;
+                const size_t floor = move_cost_floor(pen, pen.row, runs[i].col);
+                // Farther right every run costs the three bytes of a move at least.
+                if (runs[i].col > pen.col && floor >= other_row_floor &&
+                    best_cost <= other_row_floor)
+                    break;
+                weigh(i, floor);
+            }
+        }
         if (best_cost >= other_row_floor)
-            for (size_t i = 0; i < n; ++i)
-                if (!written[i] && (!row_known || runs[i].row != pen.row))
-                    weigh(i, move_cost_floor(pen, runs[i].row, runs[i].col));
+            for (int r = 0; r <= last_row; ++r) {
+                if (row_known && r == pen.row) continue;
+                const size_t end = row_first[static_cast<size_t>(r) + 1];
+                size_t& next = row_next[static_cast<size_t>(r)];
+                while (next < end && written[next]) ++next;
+                if (next == end) continue;
+                // No run of the row costs less than a move to its first one left, but for
+                // the byte a move to the pen's column may spare.
+                const size_t floor =
+                    move_cost_floor(pen, r, runs[next].col) - (pen.row >= 0 && pen.col >= 0);
+                if (floor > best_cost || (floor == best_cost && next > best)) continue;
+                for (size_t i = next; i < end; ++i)
+                    if (!written[i]) weigh(i, move_cost_floor(pen, r, runs[i].col));
+            }
         written[best] = true;
         write_run(body, pen, runs[best], lines[best], caps, -1, moves);
         colours_now = 1 + attr_of[best] * forms + (pen.reverse ? 1 : 0);
