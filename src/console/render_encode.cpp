@@ -83,7 +83,7 @@ size_t absolute_cost(int row, int col) {
 }
 
 size_t glyph_length(uint8_t ch, bool utf8) {
-    if (!utf8) return 1;
+    if (!utf8 || (ch >= 0x20 && ch < 0x7F)) return 1;
     size_t n = 0;
     for (const char* p = cp437::utf8(ch); *p; ++p) ++n;
     return n;
@@ -170,7 +170,10 @@ void put_number(std::string& out, int n) {
 }
 
 void put_glyph(std::string& out, uint8_t ch, bool utf8) {
-    if (utf8)
+    // Printable ASCII is its own glyph in both forms.
+    if (ch >= 0x20 && ch < 0x7F)
+        out += static_cast<char>(ch);
+    else if (utf8)
         out += cp437::utf8(ch);
     else
         out += cp437::ascii(ch);

@@ -42,12 +42,15 @@ constexpr size_t exact_runs = 10;
 void write_run(std::string& body, Pen& pen, const Run& run, const Cell* line, const Caps& caps,
                int reversed = -1, Moves moves = Moves::any) {
     for (int c = run.col; c < run.end; ++c) {
-        move_to(body, pen, run.row, c, line, caps, moves);
-        if (reversed < 0) {
-            set_attr(body, pen, line[c].attr, caps);
-        } else {
-            Bytes b{&body};
-            colours(b, pen, line[c].attr, reversed == 1, caps);
+        // The cells of a run share their colours: after the first the pen is in place.
+        if (c == run.col || pen.row != run.row || pen.col != c) {
+            move_to(body, pen, run.row, c, line, caps, moves);
+            if (reversed < 0) {
+                set_attr(body, pen, line[c].attr, caps);
+            } else {
+                Bytes b{&body};
+                colours(b, pen, line[c].attr, reversed == 1, caps);
+            }
         }
         put_glyph(body, line[c].ch, caps.utf8);
         // After the last column the terminal waits to wrap: the position is not known.
