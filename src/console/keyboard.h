@@ -21,6 +21,9 @@ constexpr uint16_t ctrl_x = 0x0018;
 constexpr uint16_t ctrl_z = 0x001A;
 constexpr uint16_t esc = 0x001B;
 constexpr uint16_t alt_c = 0x2E00;
+constexpr uint16_t alt_f = 0x2100;
+constexpr uint16_t alt_h = 0x2300;
+constexpr uint16_t alt_t = 0x1400;
 constexpr uint16_t alt_i = 0x1700;
 constexpr uint16_t alt_r = 0x1300;
 constexpr uint16_t alt_y = 0x1500;
@@ -55,6 +58,9 @@ constexpr uint16_t ctrl_page_down = 0x7600;
 constexpr uint16_t ctrl_home = 0x7700;
 constexpr uint16_t ctrl_page_up = 0x8400;
 constexpr uint16_t ctrl_c = 0x9200; // only from the interrupt handler
+// Around a bracketed paste.
+constexpr uint16_t paste_start = 0xA200;
+constexpr uint16_t paste_end = 0xA300;
 
 // The value of a key that types a hex digit (either case), or -1.
 constexpr int hex_digit(uint16_t code) {

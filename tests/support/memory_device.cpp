@@ -33,6 +33,8 @@ struct State {
     std::deque<Item> input;
     std::vector<memdev::Frame> frames;
     std::string written;
+    std::string clipboard;
+    bool clipboard_refused = false;
     void (*input_check)(void*) = nullptr;
     void* input_check_context = nullptr;
     uint64_t clock = 1000;
@@ -226,6 +228,13 @@ const std::string& written_text() {
     return state.written;
 }
 
+const std::string& clipboard() {
+    return state.clipboard;
+}
+void refuse_clipboard(bool refused) {
+    state.clipboard_refused = refused;
+}
+
 } // namespace memdev
 
 namespace term {
@@ -347,6 +356,12 @@ void wake() {}
 
 void write_text(const char* text, size_t length) {
     state.written.append(text, length);
+}
+
+ClipboardResult set_clipboard(const char* text, size_t length) {
+    if (state.clipboard_refused) return ClipboardResult::unsupported;
+    state.clipboard.assign(text, length);
+    return ClipboardResult::sent;
 }
 
 } // namespace term

@@ -82,5 +82,8 @@ size_t scheduled();
 void pace_frames(int hold_ms = 16, int settle_ms = 16);
 // Text written to the terminal's normal screen.
 const std::string& written_text();
+// The text last put on the clipboard; refused: the clipboard acts as an unsupported terminal's.
+const std::string& clipboard();
+void refuse_clipboard(bool refused);
 
 } // namespace memdev
