@@ -85,7 +85,12 @@ struct Key {
 // each with its state, until a front takes them. The same on every system.
 class key_queue {
   public:
+    // Takes in what the device has, presents the frame unless keys are waiting behind it
+    // (con_frame_due), and says whether a key is waiting.
     int poll();
+    // Takes in what the device has and says whether a frame drawn now would be presented;
+    // when not, the next poll does not present either, so the caller may skip drawing it.
+    bool frame_due();
     // Queues the key code in the present state; 0 when the ring is full.
     int put(uint16_t code);
     int take(Key* key);
@@ -102,6 +107,7 @@ class key_queue {
     void reset();
 
   private:
+    void gather();
     // Each key keeps the state it was pressed in: the events after it in one read (its
     // release, Shift's release) must not decide how it is taken.
     int put(uint16_t code, uint32_t state);
@@ -112,6 +118,7 @@ class key_queue {
     Key ring[256] = {};
     uint16_t read_index = 0;
     uint16_t write_index = 0;
+    bool hold_next = false;
     std::atomic<int> interrupts{0};
 };
 
@@ -122,6 +129,7 @@ class keyboard {
   public:
     Key get_key();
     int poll();
+    bool frame_due();
     uint16_t shift_state();
     int push_key(uint16_t code);
 };
