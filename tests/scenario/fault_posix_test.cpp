@@ -180,4 +180,17 @@ TEST_F(Fault, ClipboardFilesThatCannotBeWritten) {
     EXPECT_TRUE(work_files_in(dir->path()).empty());
 }
 
+TEST_F(Fault, ABlockCopyFromAFileCutShortBehindTheEditorSaysSo) {
+    ASSERT_EQ(Open(pattern_bytes(1000)), 0);
+    // Another program truncates the file inside the marked block.
+    ASSERT_EQ(truncate(dir->file("data.bin").c_str(), 100), 0);
+    mark(*ed, 50, 999);
+    answer_name(dir->file("out.bin").c_str());
+    fileops::answer_after_copy(key::enter);
+    Press(key::ctrl_c);
+    const memdev::Frame* box = memdev::find_frame("Unable to read this file");
+    ASSERT_NE(box, nullptr) << "a copy of 50 of the block's 950 bytes was reported as done";
+    EXPECT_TRUE(box->contains("Block Copy"));
+}
+
 } // namespace
