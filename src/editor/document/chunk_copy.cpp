@@ -37,7 +37,10 @@ bool ChunkCopy::Deliver(FILE* destination, ChunkSink sink, void* context, file_o
 }
 
 bool ChunkCopy::Write(FILE* destination, uint32_t count) {
-    if (std::fwrite(buffer, 1, count, destination) != count) return false;
+    // An unbuffered stream of our own kind (a FIFO's) may take the bytes and only set its
+    // error.
+    if (std::fwrite(buffer, 1, count, destination) != count || std::ferror(destination))
+        return false;
     Passed(destination, count);
     return true;
 }
