@@ -112,11 +112,11 @@ void HexEdit::InsertTyped() {
     Dialog box;
     box.SetTitle("Insert Typed Bytes");
     const std::string blank(column + field_width + 1, ' ');
+    box.SetSize(56, 15);
     box.AddLine("Bytes to insert before the cursor:");
-    for (int i = 0; i < 8; ++i) box.AddLine(blank.c_str());
-    box.AddButton(key::tab, " Tab ", "Toggle Hex/ASCII");
-    box.AddButton(key::enter, "Enter", "Insert");
-    box.AddButton(key::esc, " Esc ", "Cancel");
+    box.AddButtonAt(key::tab, " Tab ", "Hex/ASCII", 12, 0);
+    box.AddButtonAt(key::enter, "Enter", "Insert", 12, 18);
+    box.AddButtonAt(key::esc, " Esc ", "Cancel", 12, 34);
 
     DimPage();
     box.Show();
