@@ -3,6 +3,9 @@
 
 #include "editor/hexedit.h"
 #include "editor/usage.h"
+#ifdef _WIN32
+#include "platform/process.h"
+#endif
 
 namespace {
 
@@ -16,6 +19,10 @@ int finish_output() {
 } // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+    // The names as typed, whatever the ANSI code page can hold.
+    platform::utf8_arguments(&argc, &argv);
+#endif
     const char* program = argc > 0 ? argv[0] : nullptr;
     // Only as the one argument: with switches after it, it is a file name as ever.
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {

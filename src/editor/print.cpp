@@ -132,7 +132,11 @@ PrintResult HexEdit::PrintRange(const char* destination, file_offset from, file_
     // A pipe destination whose reader went away fails the write; it does not end the editor.
     const platform::BrokenPipeHeld reader_may_leave;
     Destination out;
-    if (!open_destination(destination, file, file_name, &out)) return PrintResult::not_opened;
+    if (!open_destination(destination, file, file_name, &out)) {
+        // Only where a printer is looked for by name and none at all is set up.
+        if (out.job.no_printer) tell("Print", "No printer is installed");
+        return PrintResult::not_opened;
+    }
     OpenProgress("Printing...");
     bool failed = false;
     bool canceled = false;
