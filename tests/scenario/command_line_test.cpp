@@ -26,7 +26,7 @@ ParseResult parse(const std::vector<std::string>& args, uint64_t size) {
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     HexEdit ed;
-    ed.file_name = strdup("f.bin");
+    ed.Doc().SetName("f.bin");
     ParseResult r{};
     testing::internal::CaptureStdout();
     r.result =
@@ -52,6 +52,9 @@ TEST(CommandLine, Switches) {
         {{"-o0"}, 0, 0, ""},
         {{"-o50%"}, 0, 501, ""},
         {{"-o1FH"}, 0, 31, ""},
+        {{"-o0x100"}, 0, 256, ""},
+        {{"-o0X100"}, 0, 256, ""},
+        {{"-o0x1g"}, -1, 0, "\nInvalid Offset: '0x1g'\n"},
         {{"-o1G"}, -1, 0, "\nInvalid Offset: '1g'\n"},
         {{"-o200%"}, -1, 0, "\nInvalid Offset: '200'\n"},
         {{"-x", "-y"}, -1, 0, "\nInvalid Option: '-x'\n" USAGE},
@@ -97,7 +100,7 @@ TEST(CommandLine, SearchAndCaseSwitches) {
     std::string words[] = {"nibla32", "f.bin", "-Ix", "-s" + std::string(40, 'q')};
     char* argv[] = {words[0].data(), words[1].data(), words[2].data(), words[3].data()};
     HexEdit ed;
-    ed.file_name = strdup("f.bin");
+    ed.Doc().SetName("f.bin");
     file_offset offset = 0;
     int search = 0;
     ASSERT_EQ(ed.ParseArgs(4, argv, &offset, &search), 0);
@@ -153,7 +156,7 @@ TEST(CommandLine, ColoursFromTheUsersFileElseBesideTheProgram) {
         std::string words[] = {dir.file("bin/nibla32"), "f.bin"};
         char* argv[] = {words[0].data(), words[1].data()};
         HexEdit ed;
-        ed.file_name = strdup("f.bin");
+        ed.Doc().SetName("f.bin");
         file_offset offset = 0;
         int search = 0;
         testing::internal::CaptureStdout();

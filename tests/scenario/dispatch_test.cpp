@@ -1,6 +1,7 @@
 #include "support/editor_fixture.h"
 
 #include "console/keyboard.h"
+#include "support/document_probe.h"
 
 namespace {
 
@@ -24,6 +25,42 @@ TEST_F(Dispatch, EscAsksToExit) {
     }
 }
 
+// Ctrl+Z is the suspend key in either pane; 0x1A is still typed as hex digits. Without
+// job control (Windows) it types its character, as a typed Ctrl+Z always did.
+TEST_F(Dispatch, CtrlZSuspendsInBothPanes) {
+    ASSERT_EQ(Open(std::vector<uint8_t>(10, 0)), 0);
+    Press(key::ctrl_z, control_flag::left_ctrl);
+    EXPECT_EQ(memdev::suspend_count(), 1);
+    Press(key::tab);
+    Press(key::ctrl_z, control_flag::left_ctrl);
+    EXPECT_EQ(memdev::suspend_count(), 2);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 0);
+    EXPECT_TRUE(memdev::taken()) << "taken over again after the stop";
+    Keys({key::tab, '1', 'a'});
+    EXPECT_EQ(ed->Doc().ChangeCount(), 1);
+    EXPECT_EQ(Status()[27], '*');
+    ed->RestoreConsole();
+
+    ASSERT_EQ(Open(std::vector<uint8_t>(10, 0)), 0);
+    memdev::set_job_control(false);
+    Press(key::ctrl_z, control_flag::left_ctrl);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 0) << "the hex pane takes no character";
+    Keys({key::tab});
+    Press(key::ctrl_z, control_flag::left_ctrl);
+    EXPECT_EQ(memdev::suspend_count(), 0);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 1);
+    EXPECT_EQ(memdev::grid().at(0, 60).ch, 0x1A) << "typed in the character pane";
+}
+
+// For terminals that keep Alt+S for themselves (urxvt's scrollback search).
+TEST_F(Dispatch, ShiftF2Saves) {
+    ASSERT_EQ(Open(std::vector<uint8_t>(10, 0)), 0);
+    Keys({'4', '1'});
+    Press(key::shift_f2, control_flag::shift);
+    EXPECT_EQ(Disk()[0], 0x41);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 0);
+}
+
 TEST_F(Dispatch, AltXEndsAtOnceWithoutUnsavedWork) {
     ASSERT_EQ(Open(std::vector<uint8_t>(10, 0)), 0);
     EXPECT_EQ(Press(key::alt_x), -7);
@@ -35,12 +72,12 @@ TEST_F(Dispatch, LeavingWithAChangeAsksToSaveAndCancelStays) {
     Keys({'4', '1'});
     Answer({key::esc});
     EXPECT_EQ(Press(key::alt_x), 0);
-    EXPECT_EQ(ed->changes.Count(), 1);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 1);
     EXPECT_EQ(memdev::find_frame("Would you like to exit?"), nullptr);
     Answer({key::esc});
     EXPECT_EQ(Press(key::esc), 0) << "Esc goes to the save question, not Confirm Exit";
     EXPECT_EQ(memdev::find_frame("Would you like to exit?"), nullptr);
-    EXPECT_EQ(ed->changes.Count(), 1);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 1);
 }
 
 TEST_F(Dispatch, UnclaimedCodesDoNothing) {
@@ -48,7 +85,7 @@ TEST_F(Dispatch, UnclaimedCodesDoNothing) {
     ed->GotoOffset(25);
     for (uint16_t code = 0x9700; code <= 0xA100; code += 0x100) EXPECT_EQ(Press(code), 0);
     EXPECT_EQ(ed->CursorOffset(), 25u);
-    EXPECT_EQ(ed->changes.Count(), 0);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 0);
 }
 
 TEST_F(Dispatch, CtrlIIsTab) {
@@ -64,12 +101,12 @@ TEST_F(Dispatch, ReadOnlyGuardsChangingCommands) {
     for (uint16_t code : {key::ctrl_v, key::ctrl_x, key::del, key::ins, key::alt_r}) {
         SCOPED_TRACE(code);
         ASSERT_EQ(Open(std::vector<uint8_t>(50, 0)), 0);
-        ed->read_only = 1;
+        DocumentProbe::SetReadOnly(ed->Doc(), true);
         memdev::clear_frames();
         Answer({key::enter});
         EXPECT_EQ(Press(code), 0);
         EXPECT_NE(memdev::find_frame("Unable to change this READ ONLY file."), nullptr);
-        EXPECT_TRUE(ed->work_name[0] == 0);
+        EXPECT_TRUE(ed->Doc().WorkName()[0] == 0);
         ed->RestoreConsole();
     }
 }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/keyboard.h"
-#include "editor/find_bytes.h"
+#include "editor/search/find_bytes.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ TEST_F(Search, SeesUnsavedChangesAsShown) {
     Press(key::f4);
     EXPECT_EQ(ed->CursorOffset(), 150u) << "the changed bytes are found, the spoilt ones not";
     EXPECT_EQ(Disk(), bytes) << "nothing was saved";
-    EXPECT_EQ(ed->changes.Count(), 4);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 4);
 }
 
 TEST_F(Search, IgnoringCaseFoldsOnlyAsciiLetters) {
@@ -222,6 +222,25 @@ TEST_F(Search, HexEntryAppendsWholeBytes) {
     EXPECT_EQ(f.cursor_size, 25);
 }
 
+// A letter the hex entry cannot take says where it goes, on the box's last row, until the
+// next key; the string and the entry stay as they were.
+TEST_F(Search, ARefusedHexKeyIsToldUntilTheNextKey) {
+    ASSERT_EQ(Open(std::vector<uint8_t>(100, 0)), 0);
+    Answer({'4', 'G', '1', 0xFF82, '2', 'L', '1', key::tab, 'q', key::esc});
+    Press(key::f3);
+    EXPECT_EQ(String(), "A!q");
+    int told = 0;
+    for (const memdev::Frame& f : memdev::frames()) {
+        if (!f.contains("Search For:")) continue;
+        if (f.text(box_top + 15, box_left + 18, 20) == "Tab: character field")
+            ++told;
+        else
+            EXPECT_EQ(f.text(box_top + 15, box_left + 18, 20), std::string(20, ' '));
+    }
+    EXPECT_EQ(told, 3) << "after G, the typed \x82 and L";
+    EXPECT_FALSE(BoxFrame().contains("Tab: character field")) << "not in the character entry";
+}
+
 TEST_F(Search, BackspaceDropsAHalfTypedByte) {
     ASSERT_EQ(Open(std::vector<uint8_t>(100, 0)), 0);
     SetString("A");
@@ -339,7 +358,7 @@ TEST_F(Search, EscStopsALongSearchAndOtherKeysAreDropped) {
     Press(key::f4);
     EXPECT_EQ(ed->CursorOffset(), 250000u);
     EXPECT_EQ(the_keyboard().poll(), 0) << "the key was taken";
-    EXPECT_EQ(ed->changes.Count(), 0) << "the dropped key typed nothing";
+    EXPECT_EQ(ed->Doc().ChangeCount(), 0) << "the dropped key typed nothing";
 }
 
 } // namespace
@@ -416,7 +435,7 @@ TEST_F(Search, MappedAndReadBlocksFollowTheRuleOverPendingChanges) {
             SCOPED_TRACE(window);
             ed->search_window = window;
             file_offset at = cursor;
-            const int result = ed->FindString(&at, ed->file);
+            const int result = ed->FindString(&at, ed->Doc().Stream());
             ASSERT_EQ(result == 0, expected >= 0);
             if (expected >= 0) {
                 ASSERT_EQ(at, static_cast<file_offset>(expected));
