@@ -44,7 +44,7 @@ for key in FileVersion ProductVersion; do
 done
 
 # Every DLL a Windows 10 installation has of its own: nothing to ship beside the .exe.
-system_dlls='^(kernel32|advapi32|msvcrt|user32|shell32|winspool\.drv|ucrtbase|ntdll|api-ms-win-[a-z0-9-]*)(\.dll)?$'
+system_dlls='^(kernel32|kernelbase|advapi32|msvcrt|ucrtbase|ntdll|user32|gdi32|shell32|shlwapi|ole32|oleaut32|bcrypt|crypt32|rpcrt4|ws2_32|version|winspool\.drv|api-ms-win-[a-z0-9-]*)(\.dll)?$'
 dlls=$(printf '%s\n' "$headers" | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z')
 [ -n "$dlls" ] && ! printf '%s\n' "$dlls" | grep -Evq "$system_dlls"
 check "only system DLLs" $? "$dlls"
