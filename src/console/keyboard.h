@@ -20,6 +20,8 @@ constexpr uint16_t ctrl_v = 0x0016;
 constexpr uint16_t ctrl_x = 0x0018;
 constexpr uint16_t esc = 0x001B;
 constexpr uint16_t alt_c = 0x2E00;
+constexpr uint16_t alt_e = 0x1200;
+constexpr uint16_t alt_v = 0x2F00;
 constexpr uint16_t alt_i = 0x1700;
 constexpr uint16_t alt_r = 0x1300;
 constexpr uint16_t alt_y = 0x1500;
@@ -53,6 +55,8 @@ constexpr uint16_t ctrl_page_down = 0x7600;
 constexpr uint16_t ctrl_home = 0x7700;
 constexpr uint16_t ctrl_page_up = 0x8400;
 constexpr uint16_t ctrl_c = 0x9200; // only from the interrupt handler
+// A mouse report; never typed (Key::mouse says what it was).
+constexpr uint16_t mouse = 0xFE00;
 
 // The value of a key that types a hex digit (either case), or -1.
 constexpr int hex_digit(uint16_t code) {
@@ -68,6 +72,10 @@ constexpr int hex_digit(uint16_t code) {
 struct Key {
     uint16_t code = 0;
     uint32_t control = 0;
+    // For key::mouse: the action and its cell.
+    MouseAction mouse = MouseAction::none;
+    uint16_t row = 0;
+    uint16_t col = 0;
 
     constexpr bool shifted() const { return (control & control_flag::shift) != 0; }
     constexpr bool operator==(uint16_t other) const { return code == other; }

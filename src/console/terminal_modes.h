@@ -17,6 +17,7 @@ struct Capabilities {
     bool linux_console = false; // parses no sequence it does not know, and no DECSCUSR
     bool multiplexer = false;   // tmux: offers modifyOtherKeys but answers no mode query
     bool scroll_region = false; // a scroll region (csr) with line insert and delete
+    bool mouse = false;         // SGR mouse reports of the left button's drags and the wheel
 };
 
 class Modes {

@@ -356,6 +356,8 @@ void at_exit() {
     term::give_back();
 }
 
+bool mouse_wanted = true;
+
 void read_capabilities() {
     Device& d = device();
     if (d.caps_read) return;
@@ -401,6 +403,10 @@ const char* refusal() {
     return text;
 }
 
+void use_mouse(bool on) {
+    mouse_wanted = on;
+}
+
 bool take_over() {
     if (taken.load()) return true;
     if (open_tty() < 0) return false;
@@ -412,6 +418,7 @@ bool take_over() {
     d.utf8 = locale_wants_utf8();
     d.truecolor = env_is("COLORTERM", "truecolor", "24bit");
     d.decoder.set_utf8(d.utf8);
+    d.caps.mouse = mouse_wanted && !d.caps.linux_console;
     std::string enter_text = d.modes.take_over(d.caps);
     d.sync_output = false;
     publish_restore();

@@ -46,6 +46,7 @@ void Dialog::PlaceCursor(int64_t row, int64_t column) const {
 }
 
 void Dialog::DrawButtons(int32_t counter) {
+    buttons_row = counter;
     if (buttons.First() == 0) {
         do {
             DialogButton b;
@@ -70,6 +71,26 @@ void Dialog::DrawButtons(int32_t counter) {
             counter += 2;
         } while (buttons.Next() == 0);
     }
+}
+
+uint16_t Dialog::ButtonAt(int32_t row, int32_t column) {
+    // Where DrawButtons puts each button.
+    int64_t counter = buttons_row;
+    const int64_t r = row - static_cast<int64_t>(top), c = column - static_cast<int64_t>(left);
+    uint16_t found = 0;
+    if (buttons.First() == 0) {
+        do {
+            DialogButton b;
+            buttons.CopyCurrent(&b);
+            const int64_t at = b.row == -1 ? counter : b.row;
+            const int64_t x = b.column == -1 ? 0 : b.column;
+            const auto n = static_cast<int64_t>(std::strlen(b.label));
+            const auto t = static_cast<int64_t>(std::strlen(b.text));
+            if (!found && (r == at || r == at + 1) && c >= x + 1 && c < x + n + 5 + t) found = b.key;
+            counter += 2;
+        } while (buttons.Next() == 0);
+    }
+    return found;
 }
 
 BoxResult Dialog::Show() {

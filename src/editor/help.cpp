@@ -120,7 +120,7 @@ DispatchResult HexEdit::ShowHelp(bool second_page) {
     DimPage();
     // PgDn and PgUp turn between the pages; the first page looks as it always did.
     uint16_t key = second_page ? key::page_down : key::page_up;
-    PageHint hint(view.Rows() - 1, view.Cols(), Attr(attr::status_bar));
+    PageHint hint(view.StatusRow(), view.ShownCols(), Attr(attr::status_bar));
     while (key == key::page_down || key == key::page_up) {
         hint.Show(key == key::page_up);
         if (key == key::page_up)

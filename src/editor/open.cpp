@@ -7,6 +7,7 @@
 #include "dialog/dialog.h"
 #include "editor/chunk_copy.h"
 #include "editor/hexedit.h"
+#include "util/shown_text.h"
 #include "platform/file_io.h"
 
 namespace {
@@ -82,7 +83,7 @@ int HexEdit::OpenFile() {
         box.SetTitle("Create File");
         box.AddLine("This file doesn't exist.");
         box.AddLine("");
-        box.AddLine(file_name);
+        box.AddLine(glyph_text(file_name).c_str());
         box.AddLine("");
         box.AddLine("Insert            bytes.");
         box.SetField(6, 8, 10, count_text, digit_keys);

@@ -148,7 +148,7 @@ void HexEdit::ReplaceAll(file_offset offset) {
 uint16_t HexEdit::AskReplace() {
     const char* question = "Replace? Yes, No, All, Esc";
     const int status_end = status_end_column(status_widths(file_size));
-    const int cols = view.Cols();
+    const int cols = view.ShownCols();
     int column = cols - static_cast<int>(std::strlen(question));
     if (column < status_end) {
         question = "Replace? Y/N/A/Esc";

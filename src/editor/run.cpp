@@ -97,6 +97,7 @@ void HexEdit::Run(int argc, char** argv) {
             while (Turn() == DispatchResult::go_on) {
             }
             if (config_changed) StoreConfig();
+            if (settings_changed) StoreViewSettings();
             RestoreConsole();
             exit_status = 0;
         }
@@ -108,6 +109,7 @@ void HexEdit::Run(int argc, char** argv) {
 int HexEdit::ParseArgs(int argc, char** argv, file_offset* start_offset, int* search_at_start) {
     config_path = settings_path_for(argv[0]);
     read_settings(config_path, argv[0], attrs);
+    ReadViewSettings();
     info_lines.AddString(" ");
     PrintBanner();
     *search_at_start = 0;
@@ -136,6 +138,11 @@ int HexEdit::ParseArgs(int argc, char** argv, file_offset* start_offset, int* se
             }
             break;
         }
+        case 'm':
+            // The terminal's own selection instead of the mouse in the editor.
+            mouse_off = true;
+            term::use_mouse(false);
+            break;
         case 's': {
             size_t n = std::strlen(value);
             if (n > 36) n = 36;

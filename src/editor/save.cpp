@@ -5,6 +5,7 @@
 #include "dialog/dialog.h"
 #include "editor/chunk_copy.h"
 #include "editor/hexedit.h"
+#include "util/shown_text.h"
 #include "platform/file_io.h"
 #include "platform/signals.h"
 
@@ -15,9 +16,9 @@ void build_failure(Dialog& box, const char* first_line, const char* file_name,
                    const char* work_name) {
     box.SetTitle("Save");
     box.AddLine(first_line);
-    box.AddLine(file_name);
+    box.AddLine(glyph_text(file_name).c_str());
     box.AddLine("Work can be recoverd in");
-    box.AddLine(work_name);
+    box.AddLine(glyph_text(work_name).c_str());
     box.AddButton(key::enter, "Enter", "Exit Nibla/32");
 }
 
@@ -25,7 +26,7 @@ void build_failure(Dialog& box, const char* first_line, const char* file_name,
 void build_reopen_failure(Dialog& box, const char* file_name) {
     box.SetTitle("Save");
     box.AddLine("Unable to open this file");
-    box.AddLine(file_name);
+    box.AddLine(glyph_text(file_name).c_str());
     box.AddButton(key::enter, "Enter", "Exit Nibla/32");
 }
 

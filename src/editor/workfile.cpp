@@ -163,7 +163,7 @@ void HexEdit::Tell(const char* title, const char* line, const char* name) {
     Dialog box;
     box.SetTitle(title);
     box.AddLine(line);
-    if (name) box.AddLine(name);
+    if (name) box.AddLine(glyph_text(name).c_str());
     box.AddButton(key::enter, "Enter", "OK");
     uint16_t answer = 0;
     box.Run(&answer);

@@ -167,6 +167,8 @@ const char* refusal() {
     return nullptr;
 }
 
+void use_mouse(bool) {}
+
 bool take_over() {
     if (!state.taken) ++state.take_overs;
     state.taken = true;
