@@ -93,8 +93,8 @@ class PageView {
     // Grid columns of the digits and of the characters of a row.
     int HexColumn() const { return shape.hex_column; }
     int CharColumn() const { return shape.char_column; }
-    // The last row the window shows.
-    int StatusRow() const { return shown_rows - 1; }
+    // The grid's last row, which the device keeps on the window's last row.
+    int StatusRow() const { return rows - 1; }
 
     // The page's bytes from the top: count of them (fewer than the page's size at the end
     // of the file), the buffer they are written into.
