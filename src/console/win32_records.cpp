@@ -44,7 +44,7 @@ bool mouse_event(const MouseRecord& record, bool* left_down, KeyEvent* event) {
             action = MouseAction::press;
         else if (left && (record.flags & moved))
             action = MouseAction::drag;
-        else if (*left_down)
+        else if (!left && *left_down)
             action = MouseAction::release;
         *left_down = left;
     }

@@ -19,8 +19,9 @@ void HexEdit::Mouse(const Key& key) {
             // No further than the page whose last row holds the end position.
             const file_offset last_row_start = file_size - file_size % row_bytes;
             const file_offset page_rows = static_cast<file_offset>(view.PageRows());
-            const file_offset last_top =
-                last_row_start >= (page_rows - 1) * row_bytes ? last_row_start - (page_rows - 1) * row_bytes : 0;
+            const file_offset last_top = last_row_start >= (page_rows - 1) * row_bytes
+                                             ? last_row_start - (page_rows - 1) * row_bytes
+                                             : 0;
             top = std::max(top, std::min(top + wheel_rows * row_bytes, last_top));
         }
         if (top == view.Top()) return;
