@@ -10,8 +10,8 @@ constexpr int wheel_rows = 3;
 void HexEdit::Mouse(const Key& key) {
     const file_offset row_bytes = static_cast<file_offset>(view.BytesPerRow());
     if (key.mouse == MouseAction::wheel_up || key.mouse == MouseAction::wheel_down) {
-        // The page moves and the cursor keeps its cell, as at the page's edges; a block
-        // being marked is left as it is.
+        // The page moves and the cursor keeps its cell, as at the page's edges. As with a
+        // movement without Shift the block goes, but for one a drag is marking.
         file_offset top = view.Top();
         if (key.mouse == MouseAction::wheel_up) {
             top -= std::min(top, wheel_rows * row_bytes);
@@ -24,6 +24,7 @@ void HexEdit::Mouse(const Key& key) {
                                              : 0;
             top = std::max(top, std::min(top + wheel_rows * row_bytes, last_top));
         }
+        if (!dragging) view.Unmark();
         if (top == view.Top()) return;
         view.EndDigit();
         view.SetTop(top);
