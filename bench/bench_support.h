@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "editor/hexedit.h"
+#include "support/document_probe.h"
 #include "support/memory_device.h"
 
 namespace bench {
@@ -55,16 +56,16 @@ inline bool write_random_file(const std::string& path, size_t size, unsigned lim
 // the name given; false when it cannot be opened.
 inline bool open_for_reading(HexEdit* ed, const char* name, const std::string& path) {
     memdev::reset(80, 25);
-    ed->file_name = strdup(name);
-    ed->file = std::fopen(path.c_str(), "rb");
-    return ed->file && ed->Start() == 0;
+    ed->Doc().SetName(name);
+    DocumentProbe::SetStream(ed->Doc(), std::fopen(path.c_str(), "rb"));
+    return ed->Doc().Stream() && ed->Start() == 0;
 }
 
 // Gives the console back and closes the editor's file.
 inline void close_editor(HexEdit* ed) {
     ed->RestoreConsole();
-    std::fclose(ed->file);
-    ed->file = nullptr;
+    std::fclose(ed->Doc().Stream());
+    DocumentProbe::SetStream(ed->Doc(), nullptr);
 }
 
 // Runs the benchmarks defined with BENCHMARK on the named file of the current directory,
@@ -73,8 +74,8 @@ inline void close_editor(HexEdit* ed) {
 inline bool run_on_file(const char* name, HexEdit** editor, int* argc, char** argv) {
     memdev::reset(80, 25);
     HexEdit ed;
-    ed.file_name = strdup(name);
-    if (!ed.OpenFile() || ed.Start() != 0) return false;
+    ed.Doc().SetName(name);
+    if (ed.OpenFile() == OpenResult::failed || ed.Start() != 0) return false;
     *editor = &ed;
 
     benchmark::Initialize(argc, argv);

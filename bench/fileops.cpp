@@ -137,7 +137,7 @@ void BM_Cut(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         editor->BlockCut();
         const double s = bench::seconds_since(start);
-        if (!editor->work_name[0]) std::abort();
+        if (!editor->Doc().WorkName()[0]) std::abort();
         discard();
         return s;
     });
@@ -150,7 +150,7 @@ void BM_Paste(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         editor->BlockPaste();
         const double s = bench::seconds_since(start);
-        if (!editor->work_name[0]) std::abort();
+        if (!editor->Doc().WorkName()[0]) std::abort();
         discard();
         return s;
     });
@@ -162,9 +162,9 @@ void BM_SaveWorkFile(benchmark::State& state) {
         if (!editor->InsertBytes(0, 1)) std::abort();
         settle();
         const auto start = std::chrono::steady_clock::now();
-        if (!editor->Save()) std::abort();
+        if (editor->Doc().Save() != SaveResult::saved) std::abort();
         const double s = bench::seconds_since(start);
-        if (editor->work_name[0]) std::abort();
+        if (editor->Doc().WorkName()[0]) std::abort();
         return s;
     });
 }

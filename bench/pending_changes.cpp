@@ -43,7 +43,7 @@ file_offset change_offset(int i) {
 
 // Changes number from up to to, in an order that interleaves them over the file.
 bool record_changes(HexEdit& ed, int from, int to) {
-    const int fd = fileno(ed.file);
+    const int fd = fileno(ed.Doc().Stream());
     for (int i = from; i < to; ++i) {
         // Every tenth of the offsets first, so that the first 10 000 lie over the whole file.
         const int k = (i % 10000) * 10 + i / 10000;
@@ -59,7 +59,7 @@ bool record_changes(HexEdit& ed, int from, int to) {
 double time_new_changes(HexEdit& ed) {
     std::vector<file_offset> where(timed_edits);
     std::vector<uint8_t> shown(timed_edits);
-    const int fd = fileno(ed.file);
+    const int fd = fileno(ed.Doc().Stream());
     for (int j = 0; j < timed_edits; ++j) {
         where[j] = change_offset(j * (most_changes / timed_edits)) +
                    static_cast<file_offset>(data_size / most_changes / 2);
@@ -107,20 +107,20 @@ void BM_PendingChanges(benchmark::State& state) {
             for (int run = 0; run < 3; ++run) {
                 file_offset at = 0;
                 auto t0 = std::chrono::steady_clock::now();
-                const int found = ed.FindString(&at, ed.file);
+                const int found = ed.FindString(&at, ed.Doc().Stream());
                 double t = bench::seconds_since(t0);
                 if (found == 0) state.SkipWithError("the string should not occur");
                 if (best_search[c] == 0 || t < best_search[c]) best_search[c] = t;
                 t0 = std::chrono::steady_clock::now();
-                const PrintResult printed = ed.PrintRange("/dev/null", 0, ed.file_size);
+                const PrintResult printed = ed.PrintRange("/dev/null", 0, ed.Doc().Size());
                 t = bench::seconds_since(t0);
                 if (printed != PrintResult::printed) state.SkipWithError("the printout failed");
                 if (best_print[c] == 0 || t < best_print[c]) best_print[c] = t;
             }
         }
     }
-    if (ed.changes.Count() != most_changes) state.SkipWithError("changes went missing");
-    ed.changes.Clear();
+    if (ed.Doc().ChangeCount() != most_changes) state.SkipWithError("changes went missing");
+    ed.Doc().Discard();
     bench::close_editor(&ed);
 }
 

@@ -62,7 +62,7 @@ void BM_Print(benchmark::State& state) {
     }
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        const PrintResult result = ed.PrintRange(dump_path.c_str(), 0, ed.file_size);
+        const PrintResult result = ed.PrintRange(dump_path.c_str(), 0, ed.Doc().Size());
         const double t = bench::seconds_since(t0);
         std::remove(dump_path.c_str());
         if (result != PrintResult::printed) {

@@ -70,7 +70,7 @@ double insert_and_save() {
     const auto start = std::chrono::steady_clock::now();
     if (!editor->InsertBytes(0, 1)) std::abort();
     editor->RecordChange(0, 0, 0xAB);
-    if (!editor->Save() || editor->work_name[0]) std::abort();
+    if (editor->Doc().Save() != SaveResult::saved || editor->Doc().WorkName()[0]) std::abort();
     const double s = bench::seconds_since(start);
     memdev::clear_frames();
     return s;

@@ -163,7 +163,7 @@ void BM_Search(benchmark::State& state) {
         record(a.name + "/memmem", bench::seconds_since(t0));
         file_offset at = 0;
         t0 = std::chrono::steady_clock::now();
-        const int result = ed.FindString(&at, ed.file);
+        const int result = ed.FindString(&at, ed.Doc().Stream());
         record(a.name + "/find", bench::seconds_since(t0));
         const size_t expected = hit ? static_cast<const uint8_t*>(hit) - a.d.mapped : 0;
         if (!hit || expected + 64 < a.d.size || result != 0 || at != expected)
@@ -189,12 +189,12 @@ void BM_Backward(benchmark::State& state) {
     for (auto _ : state) {
         file_offset at = 0;
         auto t0 = std::chrono::steady_clock::now();
-        const int forward = ed.FindString(&at, ed.file);
+        const int forward = ed.FindString(&at, ed.Doc().Stream());
         record(a.name + "/forward", bench::seconds_since(t0));
         const bool forward_ok = forward == 0 && at + 64 >= a.d.size;
         at = a.d.size - 64;
         t0 = std::chrono::steady_clock::now();
-        const int backward = ed.FindStringBackward(&at, ed.file);
+        const int backward = ed.FindStringBackward(&at, ed.Doc().Stream());
         record(a.name + "/backward", bench::seconds_since(t0));
         if (!forward_ok || backward != 0 || at != 0) state.SkipWithError("wrong search result");
     }

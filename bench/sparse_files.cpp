@@ -80,8 +80,8 @@ void BM_InsertOneByteAtZeroThenSave(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         if (!editor->InsertBytes(0, 1)) std::abort();
         const double insert = bench::seconds_since(start);
-        work_blocks = blocks_of(editor->work_name);
-        if (!editor->Save()) std::abort();
+        work_blocks = blocks_of(editor->Doc().WorkName());
+        if (editor->Doc().Save() != SaveResult::saved) std::abort();
         const double both = bench::seconds_since(start);
         state.SetIterationTime(both);
         insert_best = std::min(insert_best, insert);
@@ -91,7 +91,7 @@ void BM_InsertOneByteAtZeroThenSave(benchmark::State& state) {
         editor->view.Mark(0, 0);
         memdev::queue_key(key::enter);
         editor->BlockCut();
-        if (!editor->Save()) std::abort();
+        if (editor->Doc().Save() != SaveResult::saved) std::abort();
         memdev::clear_frames();
     }
     state.counters["cp_ms"] = cp_best * 1000;

@@ -20,6 +20,7 @@
 #include "console/terminal_modes.h"
 #include "console/terminfo.h"
 #include "platform/signals.h"
+#include "platform/write_all.h"
 #include "util/shown_text.h"
 
 namespace {
@@ -87,21 +88,7 @@ int open_tty() {
 
 // Writes everything; false when the terminal is gone.
 bool write_all(const char* data, size_t length) {
-    while (length > 0) {
-        ssize_t n = write(tty_fd, data, length);
-        if (n > 0) {
-            data += n;
-            length -= static_cast<size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && errno == EAGAIN) {
-            pollfd p{tty_fd, POLLOUT, 0};
-            poll(&p, 1, -1);
-        } else {
-            return false;
-        }
-    }
-    return true;
+    return platform::write_all(tty_fd, data, length);
 }
 
 void restore_now() {

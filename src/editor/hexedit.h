@@ -9,12 +9,10 @@
 #include <vector>
 
 #include "console/console.h"
-#include "editor/change_index.h"
 #include "editor/commands/command_table.h"
-#include "editor/undo_history.h"
+#include "editor/document/document.h"
 #include "editor/view/encoding.h"
 #include "editor/view/page_view.h"
-#include "platform/files.h"
 #include "util/linklist.h"
 
 class Dialog;
@@ -30,27 +28,12 @@ enum class PrintResult : int32_t {
     canceled = 27,
 };
 
-// One pending change to a byte of the file, found in the change list by its offset.
-#pragma pack(push, 1)
-struct ChangeRecord {
-    file_offset offset;
-    uint8_t old_byte;
-    uint8_t new_byte;
-};
-#pragma pack(pop)
-static_assert(sizeof(ChangeRecord) == 10, "records are compared as bytes");
-
-constexpr uint32_t chunk_size = 65000;
-
 // The exit status of a run that did not get to edit: a bad command line, a file that
 // could not be opened or used, no terminal.
 constexpr int exit_failure = 1;
 
-// The largest size a file can have here: its offsets must fit the system's off_t.
-constexpr file_offset max_file_size = INT64_MAX;
-
 // The editor's whole state for one file.
-class HexEdit {
+class HexEdit final : public DocumentHost {
   public:
     HexEdit();
     ~HexEdit();
@@ -70,11 +53,11 @@ class HexEdit {
     int ParseArgs(int argc, char** argv, file_offset* start_offset, int* search_at_start);
     void PrintBanner();
 
-    // Page display (display.cpp)
+    // Page display (view/display.cpp)
     int Start();
     void RestoreConsole();
     // After the window changed size: the page is laid out again as Start would, the
-    // cursor's byte kept under the cursor (window.cpp). True when the window had changed.
+    // cursor's byte kept under the cursor (view/window.cpp). True when the window had changed.
     bool FollowWindow();
     // Reads the page's bytes at the page top, pending changes laid over them.
     void LoadPage();
@@ -88,7 +71,7 @@ class HexEdit {
     file_offset CursorOffset() const;
     static uint32_t Percent(file_offset a, file_offset b);
 
-    // Cursor movement (movement.cpp)
+    // Cursor movement (view/movement.cpp)
     int MoveRight();
     int MoveLeft();
     void MoveUp();
@@ -109,7 +92,7 @@ class HexEdit {
     void NextLayout();
     void NextEncoding();
 
-    // Byte editing (editing.cpp)
+    // Byte editing (edit/byte_entry.cpp)
     void TypeKey(Key key);
     void RecordChange(file_offset offset, uint8_t shown, uint8_t new_byte);
     void UndoChange(file_offset offset);
@@ -119,47 +102,45 @@ class HexEdit {
     // Command dispatch and exit (commands/)
     DispatchResult Dispatch(Key* key);
     int ConfirmExit();
-    void* Alloc(int32_t size);
-    [[noreturn]] void Abort(Dialog* dialog, const char* text);
+    void* Alloc(int32_t size) override;
+    [[noreturn]] void Abort(Dialog* dialog, const char* text) override;
 
-    // Locations (location.cpp)
+    // Locations (boxes/goto_location.cpp)
     void Goto();
     int ParseLocation(char* text, file_offset* offset);
     void GotoOffset(file_offset offset);
 
-    // Work files, chunked copies and the progress box (workfile.cpp, progress.cpp)
-    const char* MakeWorkFile();
-    void ApplyChanges(uint8_t* buffer, file_offset offset, uint32_t count);
-    // The offset of the first pending change at or after from; UINT64_MAX when none.
-    file_offset NextChange(file_offset from);
-    // The offset just past the last pending change in [from, to); from when none.
-    file_offset PastLastChange(file_offset from, file_offset to);
-    void OpenProgress(const char* title);
-    void OpenProgressNoAbort(const char* title);
-    void UpdateProgress(uint32_t percent);
-    void CloseProgress();
-    void SwitchToWorkFile(const char* name, const char* title);
+    // The file, its changes, opening and saving (document/).
+    Document& Doc() { return doc; }
+    const Document& Doc() const { return doc; }
+    // The progress box (boxes/progress.cpp)
+    void OpenProgress(const char* title) override;
+    void OpenProgressNoAbort(const char* title) override;
+    bool ProgressShown() const override { return progress != nullptr; }
+    void UpdateProgress(uint32_t percent) override;
+    void CloseProgress() override;
+    void Tell(const char* title, const char* line, const char* name = nullptr) override;
 
-    // Opening and saving (open.cpp, save.cpp)
-    // 1 open; 0 not opened, errno says why; -1 refused and already told (no terminal).
-    int OpenFile();
-    int Save();
+    // Opening and saving (run.cpp, files/confirm_save.cpp)
+    // As the document opens it; refused is already told (no terminal).
+    OpenResult OpenFile();
     int ConfirmSave();
 
-    // Blocks and inserting (block.cpp, insert.cpp)
+    // Blocks and inserting (files/)
     char* AskFileName(const char* title);
     void BlockCopy();
     void BlockCut();
     void BlockPaste();
     void InsertPrompt();
-    int InsertBytes(file_offset offset, file_offset count);
+    bool InsertBytes(file_offset offset, file_offset count);
 
-    // Tools (search.cpp, print.cpp, ascii_chart.cpp, help.cpp)
+    // Tools (search/, files/print.cpp, boxes/)
     // backward: towards the start of the file, from the byte before the cursor.
     void Search(int repeat, bool backward = false);
     FieldsAnswer EditSearchString(int32_t top_row, int32_t left_column);
     int FindString(file_offset* offset, FILE* stream);
-    // As FindString, for the nearest match that starts before the offset (find_backward.cpp).
+    // As FindString, for the nearest match that starts before the offset
+    // (search/find_backward.cpp).
     int FindStringBackward(file_offset* offset, FILE* stream);
     // Both searches, between blocks: the progress box, once the search has run past a second.
     void SearchProgress(time_t started, bool* boxed, uint32_t percent);
@@ -179,16 +160,16 @@ class HexEdit {
     DispatchResult ShowHelp(bool second_page);
     void About();
 
-    // Undo and redo of byte changes (undo.cpp)
+    // Undo and redo of byte changes (edit/undo_redo.cpp)
     void Undo();
     void Redo();
-    // The bytes at the cursor read as numbers (inspector.cpp)
+    // The bytes at the cursor read as numbers (boxes/inspector.cpp)
     void Inspector();
-    // Replacing bytes by bytes of the same length (replace.cpp, replace_box.cpp)
+    // Replacing bytes by bytes of the same length (search/replace.cpp, search/replace_box.cpp)
     void Replace();
     FieldsAnswer EditReplaceStrings(int32_t top_row, int32_t left_column);
 
-    // Colours (attributes.cpp)
+    // Colours (boxes/attributes.cpp)
     void ConfigureAttributes();
     int StoreConfig();
     // Whether an F5 left the colours changed during the run.
@@ -206,7 +187,7 @@ class HexEdit {
     std::vector<std::string> InfoLines();
 
     // The search string and its case rule, as the search box, -s and -i leave them
-    // (search.cpp).
+    // (search/search.cpp).
     std::span<const uint8_t> SearchBytes() const { return {search_text, search_len}; }
     // Keeps the first 36 bytes.
     void SetSearchBytes(std::span<const uint8_t> bytes);
@@ -216,22 +197,15 @@ class HexEdit {
     // The editor's state for the run.
     // What the page shows: geometry, page top, cursor, pane, block, the page's bytes.
     PageView view;
-    LinkList changes;
-    // The same changes by offset (change_index.h).
-    ChangeIndex change_index;
-    // The steps of byte changes that undo and redo walk (undo_history.h).
-    UndoHistory history;
-    file_offset file_size = 0;
     Cell* saved_screen = nullptr;
     int32_t saved_cursor_row = 0;
     int32_t saved_cursor_col = 0;
     uint16_t saved_cols = 0;
     uint16_t saved_rows = 0;
     Dialog* progress = nullptr;
-    char work_name[256] = {};
-    FILE* file = nullptr;
-    int32_t read_only = 0;
-    char* file_name = nullptr;
+
+    // The clock of the boxes that show once a search or a replace has run past a second.
+    std::time_t (*clock)() = [] { return std::time(nullptr); };
 
     // The search maps the file in windows of this many bytes; 0 reads it in blocks instead.
     uint64_t search_window = uint64_t{64} << 20;
@@ -246,11 +220,6 @@ class HexEdit {
     bool console_taken = false;
     // The program's exit status after Run; 1 when the terminal cannot be edited on.
     int exit_status = 0;
-    // The user's file as it was opened or last saved: a save first checks that the name
-    // still names it, at that size.
-    platform::FileId disk_file;
-    // Why the last file operation failed (an errno value); 0 when it was not a failure.
-    int last_error = 0;
 
   private:
     friend struct CommandHandlers;
@@ -272,8 +241,9 @@ class HexEdit {
     // Where a drag started, while the left button is held on the page.
     bool dragging = false;
     file_offset drag_start = 0;
+    // The file, its changes, opening and saving.
+    Document doc{*this};
 
-    size_t ShownBytes(file_offset offset, uint8_t* bytes, size_t count);
     bool NextHit(file_offset from, file_offset* hit);
     void ReplaceAt(file_offset offset);
     void ReplaceAll(file_offset offset);
@@ -282,11 +252,7 @@ class HexEdit {
     void ReplayStep(const std::vector<UndoHistory::Edit>& step, bool undo);
     // The byte shown at offset: its pending change, the page, or else the fallback given.
     uint8_t ShownByte(file_offset offset, uint8_t fallback);
-    // The index matches the change list; false (out of memory) means walking the list.
-    bool SyncChangeIndex();
-    // Makes the record of offset the list's current one; false when there is none.
-    bool FindChange(file_offset offset, bool indexed);
-    bool HasUnsavedWork() const { return changes.Count() != 0 || work_name[0] != 0; }
+    bool HasUnsavedWork() const { return doc.HasUnsavedWork(); }
     // Gives the terminal back and says there is none to edit on; returns -1.
     int NoTerminal();
     // Position the stream at the page top and read the page again.
@@ -307,42 +273,13 @@ class HexEdit {
     void LayOut(int cols, int rows, int shown_cols, int shown_rows);
     // Columns of the dump's offset.
     int DumpWidth() const {
-        return file_size <= UINT32_MAX ? 8 : std::max(8, digit_count(file_size, 16));
+        return doc.Size() <= UINT32_MAX ? 8 : std::max(8, digit_count(doc.Size(), 16));
     }
     uint8_t Attr(int index) const { return attrs[index]; }
 
-    // File operations (workfile.cpp, save.cpp, block.cpp, insert.cpp)
-    // Creates a new work file and writes its name (sizeof work_name bytes) into name.
-    FILE* OpenNewWorkFile(char* name);
-    int FinishWorkFile(FILE* work);
-    // The named copy or cut file. An existing one is written under a new name beside it
-    // (written into staged, else "") and takes its place only when no write failed.
-    FILE* OpenClipFile(const char* name, char* staged);
-    // Closes it; written: no write to it failed. True when the named file holds what was
-    // written.
-    bool CloseClipFile(FILE* clip, const char* staged, const char* name, bool written);
-    void AbandonWorkFile(const char* name, int result, const char* title,
-                         const char* canceled_line);
-    void Tell(const char* title, const char* line, const char* name = nullptr);
-    // Deletes a work file that a copy did not finish.
-    void DropNewWorkFile(const char* name);
-    // What the user is told when the program ends with the work file kept.
-    const char* WorkFileNote() const;
-    // Keeps that note ready for a signal that ends the program.
-    void NoteWorkFile();
-    bool FileIsAsLeft() const;
-    // Undoes a new file that could not be filled; returns OpenFile's 0 with errno set.
-    int FailedCreation(int error, int reason);
-    int SaveWorkFile();
-    int SaveInPlace();
-    int WriteChanges(const char* name);
     // After the file was found shorter than the editor knew: its size, page and cursor.
     void MeasureFileAgain();
-    int CopyBlockTo(FILE* clip);
-    bool IsEditedFile(const char* name) const;
     char clip_name[41] = "Nibla32.clp";
-    // While a new file is being filled: a failed save leaves nothing worth keeping.
-    bool creating = false;
 };
 
 // Called for Ctrl+C (on the thread the system chooses): it becomes the block-copy key code.

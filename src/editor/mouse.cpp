@@ -17,7 +17,8 @@ void HexEdit::Mouse(const Key& key) {
             top -= std::min(top, wheel_rows * row_bytes);
         } else {
             // No further than the page whose last row holds the end position.
-            const file_offset last_row_start = file_size - file_size % row_bytes;
+            const file_offset size = doc.Size();
+            const file_offset last_row_start = size - size % row_bytes;
             const file_offset page_rows = static_cast<file_offset>(view.PageRows());
             const file_offset last_top = last_row_start >= (page_rows - 1) * row_bytes
                                              ? last_row_start - (page_rows - 1) * row_bytes
@@ -28,7 +29,7 @@ void HexEdit::Mouse(const Key& key) {
         if (top == view.Top()) return;
         view.EndDigit();
         view.SetTop(top);
-        view.KeepInFile(file_size);
+        view.KeepInFile(doc.Size());
         ReloadPage();
         return;
     }
@@ -44,7 +45,7 @@ void HexEdit::Mouse(const Key& key) {
             dragging = false;
             return;
         }
-        const file_offset at = std::min(view.Top() + static_cast<file_offset>(index), file_size);
+        const file_offset at = std::min(view.Top() + static_cast<file_offset>(index), doc.Size());
         if (pane != view.pane()) view.SetPane(pane);
         view.EndDigit();
         view.CursorTo(at);
@@ -74,7 +75,7 @@ void HexEdit::Mouse(const Key& key) {
         }
         index = probe;
     }
-    const file_offset at = std::min(view.Top() + static_cast<file_offset>(index), file_size);
+    const file_offset at = std::min(view.Top() + static_cast<file_offset>(index), doc.Size());
     view.EndDigit();
     view.CursorTo(at);
     view.Mark(std::min(drag_start, at), std::max(drag_start, at));

@@ -37,10 +37,8 @@ HexEdit::HexEdit() : attrs(attribute_block()) {
 }
 
 HexEdit::~HexEdit() {
-    std::free(file_name);
     std::free(config_path);
     std::free(saved_screen);
-    if (file) std::fclose(file);
 }
 
 void on_ctrl_c() {
@@ -68,30 +66,34 @@ DispatchResult HexEdit::Turn() {
     return Dispatch(&key);
 }
 
+OpenResult HexEdit::OpenFile() {
+    const OpenResult opened = doc.Open();
+    if (opened == OpenResult::refused) NoTerminal();
+    return opened;
+}
+
 void HexEdit::Run(int argc, char** argv) {
     platform::catch_interrupt(on_ctrl_c);
     platform::ignore_size_limit_signal();
 
-    const size_t name_length = std::strlen(argv[1]);
-    file_name = static_cast<char*>(Alloc(static_cast<int32_t>(name_length + 1)));
-    std::memcpy(file_name, argv[1], name_length + 1);
+    doc.SetName(argv[1]);
 
     file_offset start_offset = 0;
     int search_at_start = 0;
     // Until the edit has run, the end is a failure a script can tell apart.
     exit_status = exit_failure;
     if (ParseArgs(argc, argv, &start_offset, &search_at_start) == 0) {
-        int opened = 0;
+        OpenResult opened = OpenResult::failed;
         if (const char* why = term::refusal()) {
             // It names $TERM, which comes from outside.
             std::printf("\n%s\n", escaped_text(why).c_str());
-        } else if ((opened = OpenFile()) == 0) {
+        } else if ((opened = OpenFile()) == OpenResult::failed) {
             // As perror writes it, with the name made safe for the terminal.
             const int reason = errno;
             std::printf("\n");
             std::fflush(stdout);
             std::fprintf(stderr, "%s: %s\n", escaped_text(argv[1]).c_str(), std::strerror(reason));
-        } else if (opened == 1 && Start() == 0) {
+        } else if (opened == OpenResult::opened && Start() == 0) {
             if (start_offset != 0) GotoOffset(start_offset);
             if (search_at_start) Search(1);
             while (Turn() == DispatchResult::go_on) {
@@ -99,11 +101,11 @@ void HexEdit::Run(int argc, char** argv) {
             if (config_changed) StoreConfig();
             if (settings_changed) StoreViewSettings();
             RestoreConsole();
+            if (const char* note = doc.LeftWorkFileNote()) std::printf("\n%s\n", note);
             exit_status = 0;
         }
     }
-    std::free(file_name);
-    file_name = nullptr;
+    doc.SetName(nullptr);
 }
 
 int HexEdit::ParseArgs(int argc, char** argv, file_offset* start_offset, int* search_at_start) {
@@ -127,9 +129,7 @@ int HexEdit::ParseArgs(int argc, char** argv, file_offset* start_offset, int* se
             break;
         case 'o': {
             uint64_t size = 0;
-            file_size = platform::file_size(file_name, &size) && size > 0
-                            ? static_cast<file_offset>(size)
-                            : 0;
+            doc.AssumeSize(platform::file_size(doc.Name(), &size) ? size : 0);
             for (char* p = value; *p; ++p)
                 *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
             if (!ParseLocation(value, start_offset)) {

@@ -42,6 +42,8 @@ class MappedScanGuard {
     MappedScanGuard& operator=(const MappedScanGuard&) = delete;
 
     // Runs scan(context), which reads [from, from + length) of a mapping. False when a page
-    // of that range was gone: the scan was cut short where it stood.
+    // of that range was gone: the scan was cut short where it stood. The scan is left by a
+    // jump from the signal handler, so it must not allocate, lock or hold anything that
+    // needs undoing (no destructors run).
     bool Scan(const void* from, size_t length, void (*scan)(void* context), void* context);
 };

@@ -5,6 +5,7 @@
 
 #include "platform/handler_text.h"
 #include "platform/signals.h"
+#include "platform/write_all.h"
 
 namespace platform {
 
@@ -47,22 +48,15 @@ sigset_t end_signals() {
     return set;
 }
 
-// Copies text where the handler reads it, with the handler kept out meanwhile.
+// Copies text where the handler reads it, with the handler kept out meanwhile: also the
+// fault signals, which another process can send and whose handler reads it too.
 template <size_t Size> void store(HandlerText<Size>* to, const char* text) {
-    const sigset_t set = end_signals();
+    sigset_t set = end_signals();
+    for (int sig : fault_signals) sigaddset(&set, sig);
     sigset_t old;
     sigprocmask(SIG_BLOCK, &set, &old);
     to->Set(text);
     sigprocmask(SIG_SETMASK, &old, nullptr);
-}
-
-void write_all(int fd, const char* data, size_t length) {
-    while (length > 0) {
-        const ssize_t n = write(fd, data, length);
-        if (n <= 0) return;
-        data += n;
-        length -= static_cast<size_t>(n);
-    }
 }
 
 } // namespace

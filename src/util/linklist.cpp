@@ -22,7 +22,6 @@ void LinkList::Clear() {
     }
     head = tail = current = nullptr;
     count = 0;
-    ++version;
 }
 
 int LinkList::SetNoDuplicates(int32_t flag) {
@@ -47,20 +46,12 @@ int LinkList::Insert(Node* node) {
     if (!head) {
         head = tail = current = node;
         count = 1;
-        ++version;
         return 0;
     }
     if (no_duplicates && Contains(node)) return -3;
-    ++version;
-    if (insert_position == 0) {
-        node->next = head;
-        head->prev = node;
-        head = node;
-    } else {
-        node->prev = tail;
-        tail->next = node;
-        tail = node;
-    }
+    node->prev = tail;
+    tail->next = node;
+    tail = node;
     ++count;
     return 0;
 }
@@ -71,17 +62,6 @@ int LinkList::Add(const void* bytes, int32_t length) {
     int result = Insert(node);
     if (result != 0) FreeNode(node);
     return result;
-}
-
-int LinkList::AddNew(const void* bytes, int32_t length) {
-    Node* node = NewNode(bytes, length);
-    if (!node) return -2;
-    const int32_t refusing = no_duplicates;
-    no_duplicates = 0;
-    Insert(node);
-    no_duplicates = refusing;
-    current = node;
-    return 0;
 }
 
 int LinkList::AddString(const char* text) {
@@ -132,7 +112,6 @@ int LinkList::Find(const void* key, int32_t key_length) {
 int LinkList::ReplaceCurrent(const void* bytes) {
     if (!current) return -5;
     std::memcpy(current->data, bytes, static_cast<size_t>(current->length));
-    ++version;
     return 0;
 }
 
@@ -150,6 +129,5 @@ int LinkList::RemoveCurrent() {
     current = node->next;
     FreeNode(node);
     --count;
-    ++version;
     return 0;
 }

@@ -34,16 +34,6 @@ class LinkList {
     int ReplaceCurrent(const void* bytes);
     int RemoveCurrent();
 
-    // For an index kept beside the list: a number that changes with every change to the
-    // list, the node of the current record, and making a node of this list current.
-    uint64_t Version() const { return version; }
-    Node* CurrentNode() const { return current; }
-    const Node* FirstNode() const { return head; }
-    void SetCurrent(Node* node) { current = node; }
-    // Add for a record the caller knows is not held: no duplicate scan. The new record
-    // becomes the current one.
-    int AddNew(const void* bytes, int32_t length);
-
   private:
     static void FreeNode(Node* node);
 
@@ -51,7 +41,5 @@ class LinkList {
     Node* tail = nullptr;
     Node* current = nullptr;
     int32_t count = 0;
-    int32_t insert_position = 1;
     int32_t no_duplicates = 0;
-    uint64_t version = 0;
 };

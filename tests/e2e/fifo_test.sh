@@ -48,6 +48,8 @@ e2e_keys S-Right
 e2e_settle
 e2e_keys C-x
 name_box "Select Cut File" pipe
+e2e_expect_screen "cut: told at once" "Unable to open this file"
+e2e_keys Enter
 e2e_settle
 e2e_keys C-p
 name_box "Print to:" pipe F1

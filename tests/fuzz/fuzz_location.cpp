@@ -9,7 +9,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 8) return 0;
     static HexEdit editor;
-    std::memcpy(&editor.file_size, data, 8);
+    file_offset size = 0;
+    std::memcpy(&size, data, 8);
+    editor.Doc().AssumeSize(size);
     data += 8;
     size -= 8;
     char text[64];
@@ -18,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     text[n] = 0;
     const bool percent = n > 0 && std::strlen(text) == n && text[n - 1] == '%';
     file_offset offset = 0;
-    if (editor.ParseLocation(text, &offset) && percent && offset > editor.file_size)
+    if (editor.ParseLocation(text, &offset) && percent && offset > editor.Doc().Size())
         __builtin_trap();
     return 0;
 }

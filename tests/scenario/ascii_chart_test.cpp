@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/keyboard.h"
+#include "support/document_probe.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ TEST_F(Chart, OpensWithTheCursorsByteSelected) {
         EXPECT_EQ(f.cursor_row, list_row + c.selected_row);
         EXPECT_EQ(f.cursor_col, list_col + 6) << "on the hex digits from the hex pane";
         EXPECT_EQ(f.cursor_size, 100);
-        EXPECT_EQ(ed->changes.Count(), 0);
+        EXPECT_EQ(ed->Doc().ChangeCount(), 0);
         ed->RestoreConsole();
     }
 }
@@ -132,10 +133,9 @@ TEST_F(Chart, EnterOnAnotherValueRecordsOneChange) {
     OpenOn(0x41);
     Answer({key::down, key::down, key::enter});
     Press(key::ctrl_a);
-    ASSERT_EQ(ed->changes.Count(), 1);
-    ChangeRecord rec{};
-    ed->changes.First();
-    ed->changes.CopyCurrent(&rec);
+    ASSERT_EQ(ed->Doc().ChangeCount(), 1);
+    ASSERT_NE(ed->Doc().FindChange(0), nullptr);
+    const ChangeRecord rec = *ed->Doc().FindChange(0);
     EXPECT_EQ(rec.offset, 0u);
     EXPECT_EQ(rec.old_byte, 0x41);
     EXPECT_EQ(rec.new_byte, 0x43);
@@ -149,17 +149,17 @@ TEST_F(Chart, SameValueOrEscRecordsNothing) {
     OpenOn(0x41);
     Answer({key::down, key::up, key::enter});
     Press(key::ctrl_a);
-    EXPECT_EQ(ed->changes.Count(), 0);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 0);
     Answer({key::down, key::down, key::esc});
     Press(key::ctrl_a);
-    EXPECT_EQ(ed->changes.Count(), 0);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 0);
     EXPECT_EQ(ed->view.Byte(0), 0x41);
     EXPECT_FALSE(Screen().contains("ASCII Chart")) << "the box is gone";
 }
 
 TEST_F(Chart, ReadOnlyFileGetsTheAlertAfterAChoice) {
     OpenOn(0x41);
-    ed->read_only = 1;
+    DocumentProbe::SetReadOnly(ed->Doc(), true);
     Answer({key::enter});
     Press(key::ctrl_a);
     EXPECT_EQ(memdev::find_frame("READ ONLY"), nullptr) << "same value: no alert";
@@ -168,7 +168,7 @@ TEST_F(Chart, ReadOnlyFileGetsTheAlertAfterAChoice) {
     const memdev::Frame* alert = memdev::find_frame("Unable to change this READ ONLY file.");
     ASSERT_NE(alert, nullptr);
     EXPECT_FALSE(alert->contains("ASCII Chart")) << "the chart is gone before the alert";
-    EXPECT_EQ(ed->changes.Count(), 0);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 0);
 }
 
 TEST_F(Chart, TheEndPositionHasNoByteToChange) {
@@ -179,7 +179,7 @@ TEST_F(Chart, TheEndPositionHasNoByteToChange) {
     int first = 0, selected = 0;
     Window(ChartFrame(), &first, &selected);
     EXPECT_EQ(first + selected, 1) << "the chart started on 0";
-    EXPECT_EQ(ed->changes.Count(), 0);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 0);
 }
 
 TEST_F(Chart, SmallestConsoleShowsEightRows) {

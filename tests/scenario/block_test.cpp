@@ -9,7 +9,7 @@ class Block : public EditorTest {
   protected:
     // The bytes the editor now edits: the work file when one is active.
     std::vector<uint8_t> Edited() const {
-        return ed->work_name[0] ? read_file(dir->file(ed->work_name)) : Disk();
+        return ed->Doc().WorkName()[0] ? read_file(dir->file(ed->Doc().WorkName())) : Disk();
     }
     std::vector<uint8_t> Clip(const std::string& name = "Nibla32.clp") const {
         return read_file(dir->file(name));
@@ -24,7 +24,7 @@ TEST_F(Block, TheWholeFileCannotBeCut) {
         Press(key::ctrl_x);
         EXPECT_NE(memdev::find_frame("Unable to cut entire file."), nullptr);
         EXPECT_EQ(memdev::find_frame("Select Cut File"), nullptr);
-        EXPECT_EQ(ed->file_size, 100u);
+        EXPECT_EQ(ed->Doc().Size(), 100u);
         EXPECT_TRUE(work_files_in(dir->path()).empty());
     }
 }
@@ -35,7 +35,7 @@ TEST_F(Block, ABlockFromOneToTheEndLeavesOneByteAndTheCursorAtTheEnd) {
     mark(*ed, 1, 99);
     answer_name("cut.bin");
     Press(key::ctrl_x);
-    EXPECT_EQ(ed->file_size, 1u);
+    EXPECT_EQ(ed->Doc().Size(), 1u);
     EXPECT_EQ(ed->CursorOffset(), 1u) << "the end position of the shorter file";
     EXPECT_EQ(Clip("cut.bin"), fileops::slice(bytes, 1, 99));
     EXPECT_EQ(Disk(), bytes) << "the user's file changes only on save";
@@ -93,7 +93,7 @@ TEST_F(Block, PastingAnEmptyFileStillSwitchesToAWorkFile) {
     write_file(dir->file("empty.bin"), {});
     answer_name("empty.bin");
     Press(key::ctrl_v);
-    EXPECT_NE(ed->work_name[0], 0);
+    EXPECT_NE(ed->Doc().WorkName()[0], 0);
     EXPECT_EQ(work_files_in(dir->path()).size(), 1u);
     EXPECT_EQ(Edited(), bytes);
     EXPECT_EQ(Status()[27], '*');
@@ -122,13 +122,13 @@ TEST_F(Block, TwoCutsInARowLeaveOnlyTheSecondWorkFile) {
     mark(*ed, 0, 9);
     Answer({key::enter});
     Press(key::ctrl_x);
-    const std::string first = ed->work_name;
+    const std::string first = ed->Doc().WorkName();
     mark(*ed, 0, 9);
     Answer({key::enter});
     Press(key::ctrl_x);
     const auto names = work_files_in(dir->path());
     ASSERT_EQ(names.size(), 1u);
-    EXPECT_EQ(names[0], ed->work_name);
+    EXPECT_EQ(names[0], ed->Doc().WorkName());
     EXPECT_NE(names[0], first);
     EXPECT_EQ(Edited(), fileops::cut(bytes, 0, 19));
 }
@@ -163,8 +163,7 @@ TEST_F(Block, CopyWritesPendingChangesAndKeepsThem) {
     const auto bytes = pattern_bytes(100000);
     ASSERT_EQ(Open(bytes), 0);
     Keys({'f', 'f'}); // offset 0
-    ChangeRecord far{70000, bytes[70000], 0x5A};
-    ASSERT_EQ(ed->changes.Add(&far, sizeof far), 0);
+    ed->RecordChange(70000, bytes[70000], 0x5A);
     mark(*ed, 0, 99999);
     Answer({key::enter});
     Press(key::ctrl_c);
@@ -172,7 +171,7 @@ TEST_F(Block, CopyWritesPendingChangesAndKeepsThem) {
     expected[0] = 0xFF;
     expected[70000] = 0x5A;
     EXPECT_EQ(Clip(), expected) << "the change in the second chunk is laid over it too";
-    EXPECT_EQ(ed->changes.Count(), 2);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 2);
     EXPECT_EQ(Disk(), bytes);
     EXPECT_EQ(ed->view.Marking(), 0);
 }
@@ -200,7 +199,7 @@ TEST_F(Block, EscDuringACutChangesNothingAndSaysSo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from);
         ASSERT_EQ(Open(bytes), 0);
-        FILE* stream = ed->file;
+        FILE* stream = ed->Doc().Stream();
         mark(*ed, c.from, c.to);
         if (c.in_cut_file)
             Answer({key::enter, 'a', key::esc, key::enter});
@@ -208,9 +207,9 @@ TEST_F(Block, EscDuringACutChangesNothingAndSaysSo) {
             Answer({key::enter, key::esc, key::enter});
         Press(key::ctrl_x);
         EXPECT_NE(memdev::find_frame("Cut Canceled"), nullptr);
-        EXPECT_EQ(ed->file, stream);
-        EXPECT_EQ(ed->file_size, 300000u);
-        EXPECT_EQ(ed->work_name[0], 0);
+        EXPECT_EQ(ed->Doc().Stream(), stream);
+        EXPECT_EQ(ed->Doc().Size(), 300000u);
+        EXPECT_EQ(ed->Doc().WorkName()[0], 0);
         EXPECT_TRUE(work_files_in(dir->path()).empty());
         const auto in_cut = Clip();
         ASSERT_EQ(in_cut.size(), c.in_cut_file);
@@ -231,7 +230,7 @@ TEST_F(Block, KeysOtherThanEscDuringALongCopyAreDropped) {
     EXPECT_EQ(Edited(), fileops::cut(bytes, 10, 20));
     EXPECT_EQ(memdev::pending(), 0u);
     EXPECT_EQ(the_keyboard().poll(), 0) << "nothing left for the editor";
-    EXPECT_EQ(ed->changes.Count(), 0);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 0);
 }
 
 TEST_F(Block, FailuresToOpenTheNamedFile) {
@@ -255,16 +254,29 @@ TEST_F(Block, FailuresToOpenTheNamedFile) {
     box = memdev::find_frame("Unable to read this paste file");
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->contains("missing/none.clp"));
-    EXPECT_EQ(ed->work_name[0], 0);
+    EXPECT_EQ(ed->Doc().WorkName()[0], 0);
 
-    // A cut whose file cannot be made gives up without a word.
-    memdev::clear_frames();
-    mark(*ed, 0, 9);
-    answer_name("missing/cut.clp");
-    Press(key::ctrl_x);
-    EXPECT_EQ(ed->file_size, 60u);
-    EXPECT_TRUE(work_files_in(dir->path()).empty());
-    EXPECT_EQ(memdev::find_frame("Unable"), nullptr);
+    // A cut whose file cannot be made says so, and leaves no work file behind.
+    struct Case {
+        const char* name;
+        const char* shown;
+    };
+    const Case cuts[] = {{"missing/cut.clp", "missing/cut.clp"}, {"data.bin", "data.bin"}};
+    for (const Case& c : cuts) {
+        SCOPED_TRACE(c.name);
+        memdev::clear_frames();
+        mark(*ed, 0, 9);
+        answer_name(c.name);
+        Answer({key::enter});
+        Press(key::ctrl_x);
+        box = memdev::find_frame("Unable to open this file");
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->contains("Block Cut"));
+        EXPECT_TRUE(box->contains(c.shown));
+        EXPECT_EQ(ed->Doc().Size(), 60u);
+        EXPECT_EQ(Disk(), bytes);
+        EXPECT_TRUE(work_files_in(dir->path()).empty());
+    }
 }
 
 TEST_F(Block, PendingChangesAskToSaveFirst) {
@@ -286,7 +298,7 @@ TEST_F(Block, PendingChangesAskToSaveFirst) {
         Press(key::ctrl_x);
         EXPECT_NE(memdev::find_frame("Would you like to save"), nullptr);
         EXPECT_EQ(memdev::find_frame("Select Cut File") != nullptr, c.cut);
-        EXPECT_EQ(ed->file_size, c.cut ? 50u : 60u);
+        EXPECT_EQ(ed->Doc().Size(), c.cut ? 50u : 60u);
         EXPECT_EQ(Disk()[30], c.on_disk);
         ed->RestoreConsole();
     }
@@ -302,8 +314,8 @@ TEST_F(Block, TheFileBoxCancelledChangesNothing) {
         EXPECT_EQ(ed->view.Marking(), 0);
     }
     EXPECT_FALSE(file_exists(dir->file("Nibla32.clp")));
-    EXPECT_EQ(ed->file_size, 60u);
-    EXPECT_EQ(ed->work_name[0], 0);
+    EXPECT_EQ(ed->Doc().Size(), 60u);
+    EXPECT_EQ(ed->Doc().WorkName()[0], 0);
 }
 
 } // namespace

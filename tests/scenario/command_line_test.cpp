@@ -26,7 +26,7 @@ ParseResult parse(const std::vector<std::string>& args, uint64_t size) {
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     HexEdit ed;
-    ed.file_name = strdup("f.bin");
+    ed.Doc().SetName("f.bin");
     ParseResult r{};
     testing::internal::CaptureStdout();
     r.result =
@@ -97,7 +97,7 @@ TEST(CommandLine, SearchAndCaseSwitches) {
     std::string words[] = {"nibla32", "f.bin", "-Ix", "-s" + std::string(40, 'q')};
     char* argv[] = {words[0].data(), words[1].data(), words[2].data(), words[3].data()};
     HexEdit ed;
-    ed.file_name = strdup("f.bin");
+    ed.Doc().SetName("f.bin");
     file_offset offset = 0;
     int search = 0;
     ASSERT_EQ(ed.ParseArgs(4, argv, &offset, &search), 0);
@@ -153,7 +153,7 @@ TEST(CommandLine, ColoursFromTheUsersFileElseBesideTheProgram) {
         std::string words[] = {dir.file("bin/nibla32"), "f.bin"};
         char* argv[] = {words[0].data(), words[1].data()};
         HexEdit ed;
-        ed.file_name = strdup("f.bin");
+        ed.Doc().SetName("f.bin");
         file_offset offset = 0;
         int search = 0;
         testing::internal::CaptureStdout();

@@ -1,6 +1,7 @@
 #include "support/editor_fixture.h"
 
 #include "console/keyboard.h"
+#include "support/document_probe.h"
 
 namespace {
 
@@ -35,12 +36,12 @@ TEST_F(Dispatch, LeavingWithAChangeAsksToSaveAndCancelStays) {
     Keys({'4', '1'});
     Answer({key::esc});
     EXPECT_EQ(Press(key::alt_x), 0);
-    EXPECT_EQ(ed->changes.Count(), 1);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 1);
     EXPECT_EQ(memdev::find_frame("Would you like to exit?"), nullptr);
     Answer({key::esc});
     EXPECT_EQ(Press(key::esc), 0) << "Esc goes to the save question, not Confirm Exit";
     EXPECT_EQ(memdev::find_frame("Would you like to exit?"), nullptr);
-    EXPECT_EQ(ed->changes.Count(), 1);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 1);
 }
 
 TEST_F(Dispatch, UnclaimedCodesDoNothing) {
@@ -48,7 +49,7 @@ TEST_F(Dispatch, UnclaimedCodesDoNothing) {
     ed->GotoOffset(25);
     for (uint16_t code = 0x9700; code <= 0xA100; code += 0x100) EXPECT_EQ(Press(code), 0);
     EXPECT_EQ(ed->CursorOffset(), 25u);
-    EXPECT_EQ(ed->changes.Count(), 0);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 0);
 }
 
 TEST_F(Dispatch, CtrlIIsTab) {
@@ -64,12 +65,12 @@ TEST_F(Dispatch, ReadOnlyGuardsChangingCommands) {
     for (uint16_t code : {key::ctrl_v, key::ctrl_x, key::del, key::ins, key::alt_r}) {
         SCOPED_TRACE(code);
         ASSERT_EQ(Open(std::vector<uint8_t>(50, 0)), 0);
-        ed->read_only = 1;
+        DocumentProbe::SetReadOnly(ed->Doc(), true);
         memdev::clear_frames();
         Answer({key::enter});
         EXPECT_EQ(Press(code), 0);
         EXPECT_NE(memdev::find_frame("Unable to change this READ ONLY file."), nullptr);
-        EXPECT_TRUE(ed->work_name[0] == 0);
+        EXPECT_TRUE(ed->Doc().WorkName()[0] == 0);
         ed->RestoreConsole();
     }
 }

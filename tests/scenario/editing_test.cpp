@@ -1,15 +1,16 @@
 #include "support/editor_fixture.h"
 
 #include "console/keyboard.h"
+#include "support/document_probe.h"
 
 namespace {
 
 using Editing = EditorTest;
 
 bool record_of(HexEdit& ed, file_offset offset, ChangeRecord* out) {
-    if (ed.changes.Find(&offset, 4) != 0) return false;
-    ed.changes.CopyCurrent(out);
-    return true;
+    const ChangeRecord* found = ed.Doc().FindChange(offset);
+    if (found) *out = *found;
+    return found != nullptr;
 }
 
 TEST_F(Editing, TwoDigitsMakeOneRecordInChangeColours) {
@@ -30,24 +31,24 @@ TEST_F(Editing, TwoDigitsMakeOneRecordInChangeColours) {
     EXPECT_EQ(f.at(0, 60).ch, 'A');
     EXPECT_EQ(f.at(0, 60).attr, 0x1E);
     EXPECT_EQ(Status()[27], '*');
-    EXPECT_EQ(ed->changes.Count(), 1);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 1);
 }
 
 TEST_F(Editing, SameDigitRecordsNothingButMovesToTheLowNibble) {
     ASSERT_EQ(Open(std::vector<uint8_t>(10, 0x4A)), 0);
     Press('4');
-    EXPECT_EQ(ed->changes.Count(), 0);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 0);
     EXPECT_EQ(ed->view.pane(), Pane::hex);
     EXPECT_TRUE(ed->view.LowDigit());
     Press('a');
-    EXPECT_EQ(ed->changes.Count(), 0) << "lower-case a is the same nibble";
+    EXPECT_EQ(ed->Doc().ChangeCount(), 0) << "lower-case a is the same nibble";
     EXPECT_EQ(ed->CursorOffset(), 1u);
 }
 
 TEST_F(Editing, TypingTheOldValueBackRemovesTheRecord) {
     ASSERT_EQ(Open(std::vector<uint8_t>(10, 0x12)), 0);
     Keys({'4', '1', key::left, '1', '2'});
-    EXPECT_EQ(ed->changes.Count(), 0);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 0);
     EXPECT_EQ(Status()[27], ' ');
     EXPECT_EQ(Screen().at(0, 0).attr, 0x17);
     EXPECT_EQ(Screen().at(0, 60).attr, 0x97);
@@ -72,7 +73,7 @@ TEST_F(Editing, BackspaceUndoesToTheFilesByte) {
         ASSERT_EQ(Open(std::vector<uint8_t>(10, 0x5A)), 0);
         for (uint16_t k : c.keys) Press(k);
         Press(key::backspace);
-        EXPECT_EQ(ed->changes.Count(), 0);
+        EXPECT_EQ(ed->Doc().ChangeCount(), 0);
         EXPECT_EQ(ed->view.Byte(0), 0x5A);
         EXPECT_EQ(ed->CursorOffset(), c.cursor);
         EXPECT_FALSE(ed->view.LowDigit());
@@ -113,7 +114,7 @@ TEST_F(Editing, AsciiTypingOnTheLastByteOfAPageScrolls) {
 TEST_F(Editing, NothingIsRecordedAtTheEndPosition) {
     ASSERT_EQ(Open(std::vector<uint8_t>(3, 0)), 0);
     Keys({key::end, '7', '7'});
-    EXPECT_EQ(ed->changes.Count(), 0);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 0);
     EXPECT_EQ(ed->CursorOffset(), 3u);
 }
 
@@ -130,17 +131,17 @@ TEST_F(Editing, ChangesSurviveScrollingAway) {
 
 TEST_F(Editing, ReadOnlyRefusesChanges) {
     ASSERT_EQ(Open(std::vector<uint8_t>(10, 0)), 0);
-    ed->read_only = 1;
+    DocumentProbe::SetReadOnly(ed->Doc(), true);
     Answer({key::enter});
     Press('4');
-    EXPECT_EQ(ed->changes.Count(), 0);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 0);
     EXPECT_FALSE(ed->view.LowDigit());
     EXPECT_EQ(ed->view.pane(), Pane::hex);
     Press('z'); // not a digit: no box, nothing queued needed
     Press(key::tab);
     Answer({key::enter});
     Press('q');
-    EXPECT_EQ(ed->changes.Count(), 0);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 0);
     EXPECT_EQ(ed->CursorOffset(), 0u);
     EXPECT_NE(memdev::find_frame("Unable to change this READ ONLY file."), nullptr);
 }

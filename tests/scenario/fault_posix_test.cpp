@@ -15,44 +15,46 @@ using Fault = EditorTest;
 
 TEST_F(Fault, AFailedSaveKeepsTheChangesItCouldNotWrite) {
     const auto bytes = pattern_bytes(1000);
-    ASSERT_EQ(Open(bytes), 0);
-    // Bytes from offset 100 on cannot be written; the change at 500 is made first.
-    const int status = in_child([&] {
-        Checks check;
-        ed->GotoOffset(500);
-        Keys({'4', '1'});
-        ed->GotoOffset(50);
-        Keys({'1', '2'});
-        if (!limit_file_size(100)) return 2;
-        Answer({key::enter});
-        Press(key::alt_s);
-        const memdev::Frame* box = memdev::find_frame("Unable to write this file");
-        check(box && box->contains("Save") && box->contains("data.bin"));
-        check(ed->changes.Count() == 2);
-        check(Status()[27] == '*');
-        check(read_file(path) == bytes);
-        return check.code;
-    });
-    EXPECT_EQ(status, 0);
-
-    const int in_order = in_child([&] {
-        Checks check;
-        ed->GotoOffset(50);
-        Keys({'1', '2'});
-        ed->GotoOffset(500);
-        Keys({'4', '1'});
-        if (!limit_file_size(100)) return 2;
-        Answer({key::enter});
-        Press(key::alt_s);
-        check(ed->changes.Count() == 1); // the one at 500
-        check(read_file(path)[50] == 0x12 && read_file(path)[500] == bytes[500]);
-        if (!limit_file_size(RLIM_INFINITY)) return 3;
-        Press(key::alt_s);
-        check(ed->changes.Count() == 0);
-        check(read_file(path)[500] == 0x41);
-        return check.code;
-    });
-    EXPECT_EQ(in_order, 0);
+    // Bytes from offset 100 on cannot be written. The save goes in offset order, whatever
+    // order the changes were made in: what lies below the limit is written and leaves the
+    // pending changes, the rest stays pending and a later save writes it.
+    struct Case {
+        const char* name;
+        std::vector<file_offset> changed;
+        std::vector<file_offset> written;
+    };
+    const Case cases[] = {{"the far change made first", {500, 50}, {50}},
+                          {"the near change made first", {50, 500}, {50}},
+                          {"both past the limit", {700, 500}, {}},
+                          {"one run across the limit", {101, 98, 100, 99}, {98, 99}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(Open(bytes), 0);
+        const int status = in_child([&] {
+            Checks check;
+            for (file_offset at : c.changed) {
+                ed->GotoOffset(at);
+                Keys({'4', '1'});
+            }
+            if (!limit_file_size(100)) return 2;
+            Answer({key::enter});
+            Press(key::alt_s);
+            const memdev::Frame* box = memdev::find_frame("Unable to write this file");
+            check(box && box->contains("Save") && box->contains("data.bin"));
+            check(ed->Doc().ChangeCount() == c.changed.size() - c.written.size());
+            check(Status()[27] == '*');
+            auto expected = bytes;
+            for (file_offset at : c.written) expected[at] = 0x41;
+            check(read_file(path) == expected);
+            if (!limit_file_size(RLIM_INFINITY)) return 3;
+            Press(key::alt_s);
+            check(ed->Doc().ChangeCount() == 0);
+            for (file_offset at : c.changed) expected[at] = 0x41;
+            check(read_file(path) == expected);
+            return check.code;
+        });
+        EXPECT_EQ(status, 0);
+    }
 
     // Leaving through Confirm Save: a save that failed does not let the editor end.
     const int leaving = in_child([&] {
@@ -62,7 +64,7 @@ TEST_F(Fault, AFailedSaveKeepsTheChangesItCouldNotWrite) {
         if (!limit_file_size(100)) return 2;
         Answer({'Y', key::enter});
         check(Press(key::alt_x) == 0);
-        check(ed->changes.Count() == 1);
+        check(ed->Doc().ChangeCount() == 1);
         Answer({key::enter, key::enter}); // Enter is Yes; then the failure box
         check(ed->ConfirmSave() == key::esc);
         return check.code;
@@ -88,9 +90,9 @@ TEST_F(Fault, AWorkFileThatCannotBeWrittenChangesNothing) {
                 answer_count("1");
                 Press(key::ins);
             }
-            FILE* stream = ed->file;
-            const file_offset size = ed->file_size;
-            const std::string work = ed->work_name;
+            FILE* stream = ed->Doc().Stream();
+            const file_offset size = ed->Doc().Size();
+            const std::string work = ed->Doc().WorkName();
             const std::string title = c.title;
             if (!limit_file_size(100000)) return 2;
             ed->GotoOffset(10);
@@ -110,10 +112,10 @@ TEST_F(Fault, AWorkFileThatCannotBeWrittenChangesNothing) {
             }
             const memdev::Frame* box = memdev::find_frame("Unable to write this work file");
             check(box && box->contains(title) && box->contains("~Nb"));
-            check(ed->file == stream);
-            check(ed->file_size == size);
-            check(ed->work_name == work);
-            check(ed->changes.Count() == 0);
+            check(ed->Doc().Stream() == stream);
+            check(ed->Doc().Size() == size);
+            check(ed->Doc().WorkName() == work);
+            check(ed->Doc().ChangeCount() == 0);
             const auto left = work_files_in(dir->path());
             check(work.empty() ? left.empty() : left == std::vector<std::string>{work});
             // The stream still reads: the page shows the file from its start.
@@ -132,14 +134,16 @@ TEST_F(Fault, AWorkFileThatCannotBeWrittenChangesNothing) {
 
 TEST_F(Fault, ACopyBackThatFailsEndsWithTheWorkFileKept) {
     const auto bytes = pattern_bytes(200000);
-    ASSERT_EQ(Open(bytes), 0);
-    // A second name: the file is rewritten in place, not replaced.
-    ASSERT_EQ(link(path.c_str(), dir->file("other.bin").c_str()), 0);
+    // A second name, made before the editor opens the file: it is rewritten in place, not
+    // replaced.
+    write_file(dir->file("data.bin"), bytes);
+    ASSERT_EQ(link(dir->file("data.bin").c_str(), dir->file("other.bin").c_str()), 0);
+    ASSERT_EQ(OpenExisting("data.bin"), 0);
     const int status = in_child([&] {
         answer_count("10");
         Press(key::ins);
         // Another program cuts the work file short: the copy back cannot be completed.
-        if (truncate(ed->work_name, 100000) != 0) return 2;
+        if (truncate(ed->Doc().WorkName(), 100000) != 0) return 2;
         Answer({key::enter});
         Press(key::alt_s); // ends through Abort
         return 3;
@@ -171,8 +175,8 @@ TEST_F(Fault, ClipboardFilesThatCannotBeWritten) {
     box = memdev::find_frame("Unable to write this file");
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->contains("Block Cut"));
-    EXPECT_EQ(ed->file_size, 1000u);
-    EXPECT_EQ(ed->work_name[0], 0);
+    EXPECT_EQ(ed->Doc().Size(), 1000u);
+    EXPECT_EQ(ed->Doc().WorkName()[0], 0);
     EXPECT_TRUE(work_files_in(dir->path()).empty());
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "console/keyboard.h"
+#include "support/document_probe.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ TEST_F(Goto, LocationForms) {
 
 TEST_F(Goto, PercentOfALargeFileStaysIn32Bits) {
     ASSERT_EQ(Open({1}), 0);
-    ed->file_size = 4000000000u;
+    DocumentProbe::SetSize(ed->Doc(), 4000000000u);
     char text[] = "50%";
     file_offset offset = 0;
     ASSERT_EQ(ed->ParseLocation(text, &offset), 1);

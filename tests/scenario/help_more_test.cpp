@@ -97,7 +97,7 @@ TEST_F(HelpMore, AKeyOnTheSecondPageRunsItsCommand) {
     Press('1');
     Answer({key::alt_z});
     Press(key::shift_f1);
-    EXPECT_EQ(ed->changes.Count(), 0) << "Alt+Z chosen in the box undid the byte";
+    EXPECT_EQ(ed->Doc().ChangeCount(), 0) << "Alt+Z chosen in the box undid the byte";
 
     Answer({key::page_down, key::alt_i, key::esc});
     Press(key::f1);

@@ -129,15 +129,15 @@ TEST_F(Help, RowsDispatchLikeTheirKeys) {
     EXPECT_EQ(ed->view.pane(), Pane::ascii);
 
     Keys({'Q'});
-    ASSERT_EQ(ed->changes.Count(), 1);
+    ASSERT_EQ(ed->Doc().ChangeCount(), 1);
     Answer({key::backspace});
     Press(key::f1);
-    EXPECT_EQ(ed->changes.Count(), 0) << "Backspace undid the change";
+    EXPECT_EQ(ed->Doc().ChangeCount(), 0) << "Backspace undid the change";
 
     Keys({'Z'});
     Answer({key::alt_s});
     Press(key::f1);
-    EXPECT_EQ(ed->changes.Count(), 0);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 0);
     EXPECT_EQ(Disk()[39], 'Z') << "Alt+S saved";
 }
 
@@ -149,7 +149,7 @@ TEST_F(Help, OtherKeysLeaveTheBoxOpen) {
     EXPECT_EQ(Press(key::f1), 0);
     EXPECT_TRUE(KeysAllTaken()) << "every key went to the help box";
     EXPECT_EQ(ed->CursorOffset(), 0u);
-    EXPECT_EQ(ed->changes.Count(), 0);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 0);
     for (const char* other :
          {"Confirm", "Goto Location", "Search For:", "Dec Hex Char", "Nibla/32 Config"})
         EXPECT_EQ(memdev::find_frame(other), nullptr) << other;

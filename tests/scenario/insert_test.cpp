@@ -7,7 +7,7 @@ using fileops::answer_count;
 class Insert : public EditorTest {
   protected:
     std::vector<uint8_t> Edited() const {
-        return ed->work_name[0] ? read_file(dir->file(ed->work_name)) : Disk();
+        return ed->Doc().WorkName()[0] ? read_file(dir->file(ed->Doc().WorkName())) : Disk();
     }
 };
 
@@ -27,7 +27,7 @@ TEST_F(Insert, ZeroBytesGoBeforeTheCursor) {
         Press(key::ins);
         const size_t n = std::stoul(c.count);
         EXPECT_EQ(Edited(), fileops::spliced(bytes, c.at, std::vector<uint8_t>(n, 0)));
-        EXPECT_EQ(ed->file_size, 200000u + n);
+        EXPECT_EQ(ed->Doc().Size(), 200000u + n);
         EXPECT_EQ(ed->CursorOffset(), c.at) << "on the first inserted byte";
         EXPECT_EQ(Disk(), bytes);
         EXPECT_EQ(Status()[27], '*');
@@ -50,13 +50,13 @@ TEST_F(Insert, ASecondInsertionReplacesTheFirstWorkFile) {
     ASSERT_EQ(Open(pattern_bytes(100)), 0);
     answer_count("3");
     Press(key::ins);
-    const std::string first = ed->work_name;
+    const std::string first = ed->Doc().WorkName();
     answer_count("4");
     Press(key::ins);
     const auto names = work_files_in(dir->path());
     ASSERT_EQ(names.size(), 1u);
     EXPECT_NE(names[0], first);
-    EXPECT_EQ(ed->file_size, 107u);
+    EXPECT_EQ(ed->Doc().Size(), 107u);
 }
 
 TEST_F(Insert, CountsThatChangeNothing) {
@@ -73,8 +73,8 @@ TEST_F(Insert, CountsThatChangeNothing) {
     for (const Case& c : cases) {
         for (uint16_t k : c.keys) memdev::queue_key(k);
         Press(key::ins);
-        EXPECT_EQ(ed->file_size, 100u);
-        EXPECT_EQ(ed->work_name[0], 0);
+        EXPECT_EQ(ed->Doc().Size(), 100u);
+        EXPECT_EQ(ed->Doc().WorkName()[0], 0);
         EXPECT_TRUE(work_files_in(dir->path()).empty());
     }
     EXPECT_EQ(memdev::find_frame("Creating Work File..."), nullptr);
@@ -84,7 +84,7 @@ TEST_F(Insert, TheFieldTakesDigitsOnly) {
     ASSERT_EQ(Open(pattern_bytes(10)), 0);
     Answer({'1', 'a', 'x', '2', key::enter});
     Press(key::ins);
-    EXPECT_EQ(ed->file_size, 22u);
+    EXPECT_EQ(ed->Doc().Size(), 22u);
 }
 
 TEST_F(Insert, PendingChangesAskToSaveFirst) {
@@ -95,26 +95,26 @@ TEST_F(Insert, PendingChangesAskToSaveFirst) {
     Press(key::ins);
     EXPECT_NE(memdev::find_frame("Would you like to save"), nullptr);
     EXPECT_EQ(memdev::find_frame("Number of bytes to insert:"), nullptr);
-    EXPECT_EQ(ed->changes.Count(), 1);
-    EXPECT_EQ(ed->file_size, 100u);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 1);
+    EXPECT_EQ(ed->Doc().Size(), 100u);
 
     Answer({'Y'});
     answer_count("2");
     Press(key::ins);
     EXPECT_EQ(Disk()[0], 0x12);
-    EXPECT_EQ(ed->file_size, 102u);
+    EXPECT_EQ(ed->Doc().Size(), 102u);
 }
 
 TEST_F(Insert, EscDuringTheCopyChangesNothing) {
     const auto bytes = pattern_bytes(1000);
     ASSERT_EQ(Open(bytes), 0);
-    FILE* stream = ed->file;
+    FILE* stream = ed->Doc().Stream();
     ed->GotoOffset(500);
     Answer({'3', '0', '0', '0', '0', '0', key::enter, 'z', key::esc, key::enter});
     Press(key::ins);
     EXPECT_NE(memdev::find_frame("Insert Canceled"), nullptr);
-    EXPECT_EQ(ed->file, stream);
-    EXPECT_EQ(ed->file_size, 1000u);
+    EXPECT_EQ(ed->Doc().Stream(), stream);
+    EXPECT_EQ(ed->Doc().Size(), 1000u);
     EXPECT_EQ(ed->CursorOffset(), 500u);
     EXPECT_TRUE(work_files_in(dir->path()).empty());
     EXPECT_EQ(Status()[27], ' ');

@@ -99,7 +99,7 @@ TEST_F(Inspector, ReadsTheBytesAtTheCursorInEveryWidthAndOrder) {
         Press(key::alt_i);
         ExpectValues(p);
         EXPECT_FALSE(Screen().contains("Data Inspector")) << "Esc closes it";
-        EXPECT_EQ(ed->changes.Count(), 0);
+        EXPECT_EQ(ed->Doc().ChangeCount(), 0);
         ed->RestoreConsole();
         memdev::clear_frames();
     }
@@ -142,7 +142,7 @@ TEST_F(Inspector, TheBoxInTheEditorsStyle) {
     EXPECT_EQ(f->at(first_line, line_col).attr, 0x4F) << "the body";
     EXPECT_EQ(f->at(24, 0).attr, 0x08) << "the screen behind it is dimmed";
     EXPECT_EQ(the_keyboard().poll(), 0) << "other keys are read and ignored";
-    EXPECT_EQ(ed->changes.Count(), 0);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 0);
 }
 
 } // namespace

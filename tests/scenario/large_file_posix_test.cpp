@@ -90,7 +90,7 @@ class LargeFile : public EditorTest, public testing::WithParamInterface<Layout> 
 
 TEST_P(LargeFile, MovesAndJumpsPastFourGiB) {
     const Layout& l = GetParam();
-    EXPECT_EQ(ed->file_size, l.size);
+    EXPECT_EQ(ed->Doc().Size(), l.size);
     EXPECT_EQ(Status(Width()), l.at_zero);
     EXPECT_EQ(Screen().text(24, Width(), 7), "big.bin") << "the name follows the wider fields";
     ExpectPage();
@@ -121,9 +121,9 @@ TEST_P(LargeFile, MovesAndJumpsPastFourGiB) {
 TEST_P(LargeFile, OverwriteAcrossFourGiBIsSaved) {
     GotoText("4294967294");
     Keys({'5', 'a', '5', 'b', '5', 'c', '5', 'd'});
-    EXPECT_EQ(ed->changes.Count(), 4);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 4);
     Press(key::alt_s);
-    EXPECT_EQ(ed->changes.Count(), 0);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 0);
     model.Put(four_gib - 2, {0x5a, 0x5b, 0x5c, 0x5d});
     sparse::expect_file(path, model);
 }
@@ -190,7 +190,7 @@ TEST_P(LargeFile, BlockCopyOverAHoleKeepsItAndItsChange) {
     clip.Put(3 * gib - 69990, {0x7e});
     clip.Put(four_gib - 40000 - 69990, model.Read(four_gib - 40000, 11));
     sparse::expect_file(dir->file("clip.bin"), clip);
-    EXPECT_EQ(ed->changes.Count(), 1) << "the change stays pending";
+    EXPECT_EQ(ed->Doc().ChangeCount(), 1) << "the change stays pending";
 }
 
 TEST_P(LargeFile, InsertCutAndPasteAcrossFourGiB) {
@@ -199,8 +199,8 @@ TEST_P(LargeFile, InsertCutAndPasteAcrossFourGiB) {
     Press(key::ins);
     model.Splice(four_gib - 5, 0, {}, 10);
     EXPECT_EQ(ed->CursorOffset(), four_gib - 5);
-    ASSERT_EQ(ed->file_size, model.size);
-    sparse::expect_file(dir->file(ed->work_name), model);
+    ASSERT_EQ(ed->Doc().Size(), model.size);
+    sparse::expect_file(dir->file(ed->Doc().WorkName()), model);
 
     fileops::mark(*ed, four_gib - 100, four_gib + 100);
     fileops::answer_name("cut.bin");
@@ -208,18 +208,18 @@ TEST_P(LargeFile, InsertCutAndPasteAcrossFourGiB) {
     const std::vector<uint8_t> cut = model.Read(four_gib - 100, 201);
     model.Splice(four_gib - 100, 201, {});
     EXPECT_EQ(read_file(dir->file("cut.bin")), cut);
-    ASSERT_EQ(ed->file_size, model.size);
-    sparse::expect_file(dir->file(ed->work_name), model);
+    ASSERT_EQ(ed->Doc().Size(), model.size);
+    sparse::expect_file(dir->file(ed->Doc().WorkName()), model);
 
     ed->GotoOffset(four_gib - 3);
     fileops::answer_name("cut.bin");
     Press(key::ctrl_v);
     model.Splice(four_gib - 3, 0, cut);
-    ASSERT_EQ(ed->file_size, model.size);
+    ASSERT_EQ(ed->Doc().Size(), model.size);
     ExpectPage();
 
     Press(key::alt_s);
-    EXPECT_EQ(ed->work_name[0], 0);
+    EXPECT_EQ(ed->Doc().WorkName()[0], 0);
     EXPECT_TRUE(work_files_in(dir->path()).empty());
     sparse::expect_file(path, model);
 }
@@ -238,20 +238,21 @@ TEST_F(Sizes, AnInsertPastFourGiBMovesTheNameAndStaysSparse) {
     ed->GotoOffset(50);
     fileops::answer_count("4294967296");
     Press(key::ins);
-    ASSERT_EQ(ed->file_size, four_gib + 100);
+    ASSERT_EQ(ed->Doc().Size(), four_gib + 100);
     EXPECT_EQ(Status(29), "  0%        50        32h  H*");
     EXPECT_EQ(Screen().text(24, 29, 8), "data.bin");
-    EXPECT_LT(sparse::allocated(dir->file(ed->work_name)), 1u << 20) << "the zeros are a hole";
+    EXPECT_LT(sparse::allocated(dir->file(ed->Doc().WorkName())), 1u << 20)
+        << "the zeros are a hole";
     sparse::Model m;
     m.size = 100;
     m.Put(0, pattern_bytes(100));
     m.Splice(50, 0, {}, four_gib);
-    sparse::expect_file(dir->file(ed->work_name), m);
+    sparse::expect_file(dir->file(ed->Doc().WorkName()), m);
 
     // Discarded, the file is small again and the name goes back.
     Answer({'N'});
     ASSERT_EQ(ed->ConfirmSave(), 'N');
-    EXPECT_EQ(ed->file_size, 100u);
+    EXPECT_EQ(ed->Doc().Size(), 100u);
     EXPECT_EQ(Screen().text(24, 28, 8), "data.bin");
     EXPECT_EQ(Status(), " 50%        50       32h  H ");
 }
@@ -268,7 +269,7 @@ TEST_F(Sizes, AnInsertPastTheSizeLimitIsAFailedWrite) {
         Press(key::ins);
         const memdev::Frame* box = memdev::find_frame("Unable to write this work file");
         if (!box || !box->contains("~Nb")) return 3;
-        if (ed->file_size != 1000 || ed->work_name[0] != 0) return 4;
+        if (ed->Doc().Size() != 1000 || ed->Doc().WorkName()[0] != 0) return 4;
         if (!work_files_in(dir->path()).empty()) return 5;
         return read_file(path) == bytes ? 0 : 6;
     });
@@ -283,8 +284,8 @@ TEST_F(Sizes, CreateFileTakesCountsPastThirtyTwoBits) {
     memdev::queue_key(key::f1);
     path = dir->file("new.bin");
     ed = std::make_unique<HexEdit>();
-    ed->file_name = strdup("new.bin");
-    ASSERT_EQ(ed->OpenFile(), 1);
+    ed->Doc().SetName("new.bin");
+    ASSERT_EQ(ed->OpenFile(), OpenResult::opened);
     sparse::Model m;
     m.size = 5 * gib;
     sparse::expect_file(path, m);

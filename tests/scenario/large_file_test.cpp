@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "support/document_probe.h"
 #include "support/editor_fixture.h"
 
 namespace {
@@ -40,7 +41,7 @@ TEST_F(Sizes, PercentLocationsOfLargeFilesAreExact) {
         {4294967295, "50%", 2147483601}, // below 4 GiB: 50 * (size / 100) + 1
     };
     for (const Case& c : cases) {
-        ed->file_size = c.size;
+        DocumentProbe::SetSize(ed->Doc(), c.size);
         char text[8];
         std::strcpy(text, c.text);
         file_offset offset = 0;

@@ -28,13 +28,13 @@ class Model : public EditorTest {
     std::vector<uint8_t> OnDisk() const { return Bytes(path); }
 
     std::vector<uint8_t> Edited() const {
-        return ed->work_name[0] ? Bytes(dir->file(ed->work_name)) : OnDisk();
+        return ed->Doc().WorkName()[0] ? Bytes(dir->file(ed->Doc().WorkName())) : OnDisk();
     }
 
     // Cut, paste and insert ask first when byte changes are pending; the answer is random.
     // Asked here, before the command, so the model knows the offsets the command will use.
     void SettleChanges() {
-        if (ed->changes.Count() == 0) return;
+        if (ed->Doc().ChangeCount() == 0) return;
         const bool keep = Below(2) == 0;
         Answer({static_cast<uint16_t>(keep ? 'y' : 'N')});
         ASSERT_EQ(ed->ConfirmSave(), keep ? 'Y' : 'N');
@@ -216,16 +216,16 @@ class Model : public EditorTest {
                 break;
             }
             if (HasFatalFailure()) return;
-            ASSERT_EQ(ed->file_size, base + shown.size());
-            ASSERT_EQ(ed->work_name[0] != 0, work_active);
-            ASSERT_LE(ed->CursorOffset(), ed->file_size);
+            ASSERT_EQ(ed->Doc().Size(), base + shown.size());
+            ASSERT_EQ(ed->Doc().WorkName()[0] != 0, work_active);
+            ASSERT_LE(ed->CursorOffset(), ed->Doc().Size());
             ASSERT_EQ(memdev::pending(), 0u) << "every queued answer was used";
             CheckPage();
             if (HasFatalFailure()) return;
             if (checked) {
                 ASSERT_EQ(OnDisk(), saved);
                 ASSERT_EQ(Edited(), shown);
-                ASSERT_EQ(ed->changes.Count(), 0);
+                ASSERT_EQ(ed->Doc().ChangeCount(), 0);
                 ASSERT_TRUE(work_files_in(dir->path()).empty());
             }
             if (clip_exists) {

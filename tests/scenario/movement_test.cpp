@@ -61,7 +61,7 @@ TEST_F(Movement, KeysFromAKnownPlace) {
         ed->GotoOffset(c.from);
         Press(c.key_code);
         expect_at(*ed, c.to);
-        EXPECT_LE(ed->CursorOffset(), ed->file_size);
+        EXPECT_LE(ed->CursorOffset(), ed->Doc().Size());
         ed->RestoreConsole();
     }
 }
@@ -166,11 +166,9 @@ TEST_F(Movement, HalfTypedByteSurvivesAScrollUp) {
     EXPECT_EQ(ed->view.Top(), 480u);
     Press('1');
     // The low nibble lands on the byte now under the cursor, offset 480.
-    ChangeRecord rec{};
-    file_offset at = 480;
-    ASSERT_EQ(ed->changes.Find(&at, 4), 0);
-    ed->changes.CopyCurrent(&rec);
-    EXPECT_EQ(rec.new_byte, 0x01);
+    const ChangeRecord* rec = ed->Doc().FindChange(480);
+    ASSERT_NE(rec, nullptr);
+    EXPECT_EQ(rec->new_byte, 0x01);
 }
 
 } // namespace

@@ -17,21 +17,21 @@ int read_only_child(const std::string& dir, const std::string& name, uint16_t an
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return 91;
     memdev::reset();
     HexEdit ed;
-    ed.file_name = strdup(name.c_str());
+    ed.Doc().SetName(name.c_str());
     memdev::queue_key(answer);
-    const int opened = ed.OpenFile();
+    const OpenResult opened = ed.OpenFile();
     if (!memdev::find_frame("This file failed to open for")) return 92;
     if (answer == key::enter) {
-        if (opened != 1 || ed.read_only != 1 || !ed.file) return 93;
+        if (opened != OpenResult::opened || !ed.Doc().ReadOnly() || !ed.Doc().Stream()) return 93;
         if (name == "empty.bin") {
             // The editor refuses it: its message goes to the terminal's own screen.
             return ed.Start() == -1 && !memdev::taken() ? 0 : 97;
         }
-        if (ed.Start() != 0 || ed.file_size != 5) return 94;
+        if (ed.Start() != 0 || ed.Doc().Size() != 5) return 94;
         ed.RestoreConsole();
         return 0;
     }
-    if (opened != 0 || ed.file != nullptr || memdev::taken()) return 95;
+    if (opened != OpenResult::failed || ed.Doc().Stream() != nullptr || memdev::taken()) return 95;
     return errno == EACCES ? 0 : 96;
 }
 
@@ -47,6 +47,34 @@ TEST_F(OpenFileWithoutRights, AFileThatCannotBeWrittenIsOfferedReadOnly) {
     EXPECT_EQ(
         fileops::in_child([&] { return read_only_child(dir->path(), "empty.bin", key::enter); }),
         0);
+}
+
+// The size of what opened cannot be told (a terminal device has no end to seek to): the
+// user is told why, not that the file is empty; an empty file is still "File empty".
+TEST_F(OpenFileWithoutRights, ASizeThatCannotBeToldIsNotAnEmptyFile) {
+    write_file(dir->file("empty.bin"), {});
+    struct Case {
+        const char* name;
+        const char* said;
+    };
+    const Case cases[] = {{"/dev/ptmx", "/dev/ptmx: Illegal seek"},
+                          {"empty.bin", "empty.bin: File empty"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        memdev::reset();
+        HexEdit ed;
+        ed.Doc().SetName(c.name);
+        if (ed.OpenFile() != OpenResult::opened) {
+            ASSERT_STREQ(c.name, "/dev/ptmx");
+            GTEST_SKIP() << "no pseudo-terminal device to open";
+        }
+        testing::internal::CaptureStdout();
+        const int started = ed.Start();
+        const std::string said = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(started, -1);
+        EXPECT_EQ(said, std::string("\n") + c.said + "\n");
+        EXPECT_FALSE(memdev::taken());
+    }
 }
 
 } // namespace

@@ -13,7 +13,7 @@ class OpenFile : public EditorTest {
         memdev::reset();
         path = dir->file(name);
         ed = std::make_unique<HexEdit>();
-        ed->file_name = strdup(name.c_str());
+        ed->Doc().SetName(name.c_str());
     }
 };
 
@@ -31,14 +31,14 @@ TEST_F(OpenFile, AMissingFileIsCreatedWithTheChosenCount) {
         SCOPED_TRACE(c.size);
         Prepare("new.bin");
         for (uint16_t k : c.keys) memdev::queue_key(k);
-        ASSERT_EQ(ed->OpenFile(), 1);
+        ASSERT_EQ(ed->OpenFile(), OpenResult::opened);
         EXPECT_EQ(read_file(path), std::vector<uint8_t>(c.size, 0));
         EXPECT_TRUE(work_files_in(dir->path()).empty());
         EXPECT_NE(memdev::find_frame("This file doesn't exist."), nullptr);
         EXPECT_NE(memdev::find_frame("Creating Work File..."), nullptr);
         ASSERT_EQ(ed->Start(), 0);
-        EXPECT_EQ(ed->file_size, c.size);
-        EXPECT_EQ(ed->work_name[0], 0);
+        EXPECT_EQ(ed->Doc().Size(), c.size);
+        EXPECT_EQ(ed->Doc().WorkName()[0], 0);
         Keys({'4', '2'});
         Press(key::alt_s);
         EXPECT_EQ(read_file(path)[0], 0x42) << "open for update";
@@ -57,7 +57,7 @@ TEST_F(OpenFile, NothingIsCreatedWithoutACount) {
     for (const auto& keys : answers) {
         Prepare("new.bin");
         for (uint16_t k : keys) memdev::queue_key(k);
-        EXPECT_EQ(ed->OpenFile(), 0);
+        EXPECT_EQ(ed->OpenFile(), OpenResult::failed);
         EXPECT_EQ(errno, ENOENT) << "the caller reports why the file is not there";
         EXPECT_FALSE(file_exists(path));
         EXPECT_FALSE(memdev::taken()) << "the terminal is given back before the error text";
@@ -68,8 +68,8 @@ TEST_F(OpenFile, NothingIsCreatedWithoutACount) {
 TEST_F(OpenFile, AFileThatCannotBeCreatedIsNotOpened) {
     Prepare("no/such/dir/new.bin");
     memdev::queue_key(key::f1);
-    EXPECT_EQ(ed->OpenFile(), 0);
-    EXPECT_EQ(ed->file, nullptr);
+    EXPECT_EQ(ed->OpenFile(), OpenResult::failed);
+    EXPECT_EQ(ed->Doc().Stream(), nullptr);
     EXPECT_FALSE(memdev::taken());
 }
 
@@ -77,9 +77,9 @@ TEST_F(OpenFile, ADirectoryIsNotOpened) {
     Prepare("folder");
     ASSERT_TRUE(std::filesystem::create_directory(path));
     errno = 0;
-    EXPECT_EQ(ed->OpenFile(), 0);
+    EXPECT_EQ(ed->OpenFile(), OpenResult::failed);
     EXPECT_EQ(errno, EISDIR) << "the caller reports why";
-    EXPECT_EQ(ed->file, nullptr);
+    EXPECT_EQ(ed->Doc().Stream(), nullptr);
     EXPECT_TRUE(memdev::frames().empty()) << "no box is shown for it";
     EXPECT_FALSE(memdev::taken());
     std::filesystem::remove(path);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "scenario/print_fixture.h"
+#include "support/document_probe.h"
 
 namespace {
 
@@ -57,10 +58,10 @@ TEST_F(Print, AFileThatCannotBeReadIsTold) {
     write_file(dir->file("copy.bin"), pattern_bytes(1000));
     FILE* broken = std::fopen(dir->file("copy.bin").c_str(), "ab");
     ASSERT_NE(broken, nullptr);
-    std::FILE* good = ed->file;
-    ed->file = broken;
+    std::FILE* good = ed->Doc().Stream();
+    DocumentProbe::SetStream(ed->Doc(), broken);
     PrintTo("out.txt", key::f1, {key::enter});
-    ed->file = good;
+    DocumentProbe::SetStream(ed->Doc(), good);
     std::fclose(broken);
     EXPECT_NE(memdev::find_frame("Unable to read this file"), nullptr);
     EXPECT_EQ(memdev::pending(), 0u);

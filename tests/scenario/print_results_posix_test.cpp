@@ -1,4 +1,5 @@
 #include "print_fixture.h"
+#include "support/document_probe.h"
 
 namespace {
 
@@ -44,15 +45,15 @@ TEST_F(Print, EachEndHasItsResult) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FILE* broken = nullptr;
-        std::FILE* good = ed->file;
+        std::FILE* good = ed->Doc().Stream();
         if (c.unreadable) {
             broken = std::fopen(dir->file("copy.bin").c_str(), "ab");
             ASSERT_NE(broken, nullptr);
-            ed->file = broken;
+            DocumentProbe::SetStream(ed->Doc(), broken);
         }
         memdev::queue_keys(c.answers);
         EXPECT_EQ(ed->PrintRange(c.destination.c_str(), c.from, c.to), c.result);
-        ed->file = good;
+        DocumentProbe::SetStream(ed->Doc(), good);
         if (broken) std::fclose(broken);
         EXPECT_EQ(memdev::pending(), 0u);
     }

@@ -48,13 +48,13 @@ TEST_F(Print, PendingChangeShowsInItsChunkOnly) {
     const char digits[] = "0123456789abcdef";
     Keys(
         {static_cast<uint16_t>(digits[changed >> 4]), static_cast<uint16_t>(digits[changed & 15])});
-    ASSERT_EQ(ed->changes.Count(), 1);
+    ASSERT_EQ(ed->Doc().ChangeCount(), 1);
     PrintTo("out.txt", key::f1);
     std::vector<uint8_t> expected = bytes;
     expected[70000] = changed;
     EXPECT_EQ(Bytes(Lines(), 0), expected);
     EXPECT_EQ(Disk(), bytes) << "printing saves nothing";
-    EXPECT_EQ(ed->changes.Count(), 1) << "and keeps the change pending";
+    EXPECT_EQ(ed->Doc().ChangeCount(), 1) << "and keeps the change pending";
 }
 
 TEST_F(Print, BlockOfSeventyThousandBytes) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "console/keyboard.h"
+#include "support/document_probe.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ class Replace : public EditorTest {
     // The file as the editor shows it: the disk with the pending changes laid over it.
     std::vector<uint8_t> Shown() const {
         std::vector<uint8_t> bytes = Disk();
-        ed->ApplyChanges(bytes.data(), 0, static_cast<uint32_t>(bytes.size()));
+        ed->Doc().ApplyChanges(bytes.data(), 0, bytes.size());
         return bytes;
     }
     // Keys that type both strings as characters and start.
@@ -55,7 +56,7 @@ TEST_F(Replace, AnswersForEachHit) {
         for (size_t at : c.replaced) expected = with(expected, at, "XYZ");
         EXPECT_EQ(Shown(), expected);
         EXPECT_EQ(Disk(), bytes) << "replacements are pending changes";
-        EXPECT_EQ(ed->changes.Count(), static_cast<int>(3 * c.replaced.size()));
+        EXPECT_EQ(ed->Doc().ChangeCount(), static_cast<int>(3 * c.replaced.size()));
         EXPECT_EQ(ed->CursorOffset(), c.cursor);
         EXPECT_EQ(memdev::pending(), 0u);
         ed->RestoreConsole();
@@ -112,7 +113,7 @@ TEST_F(Replace, AnotherLengthIsRefusedInTheBox) {
     const memdev::Frame* f = memdev::find_frame("The replacement must be as long as the search.");
     ASSERT_NE(f, nullptr);
     EXPECT_TRUE(f->contains("Replace With:")) << "the box stays open";
-    EXPECT_EQ(ed->changes.Count(), 0);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 0);
     EXPECT_FALSE(Screen().contains("Replace"));
 
     Answer({key::down, 'Z', key::enter, 'y'});
@@ -133,10 +134,10 @@ TEST_F(Replace, CaseFoldingAndAllInOneUndoStep) {
     const std::vector<uint8_t> replaced =
         with(with(with(std::vector<uint8_t>(40, '-'), 2, "aBz"), 12, "aBz"), 22, "aBz");
     EXPECT_EQ(Shown(), replaced);
-    EXPECT_EQ(ed->changes.Count(), 2 + 2 + 1) << "a byte replaced by itself is no change";
+    EXPECT_EQ(ed->Doc().ChangeCount(), 2 + 2 + 1) << "a byte replaced by itself is no change";
     Press(key::alt_z);
     EXPECT_EQ(Shown(), bytes);
-    EXPECT_EQ(ed->changes.Count(), 0);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 0);
     Press(key::alt_y);
     EXPECT_EQ(Shown(), replaced);
 }
@@ -152,7 +153,7 @@ TEST_F(Replace, AllAcrossBlockEdges) {
     std::vector<uint8_t> expected = bytes;
     for (size_t at : hits) expected = with(expected, at, "wxyz");
     EXPECT_EQ(Shown(), expected);
-    EXPECT_EQ(ed->changes.Count(), 4 * 5);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 4 * 5);
 }
 
 TEST_F(Replace, TheSmallestConsoleHoldsTheBoxAndTheQuestion) {
@@ -167,7 +168,7 @@ TEST_F(Replace, TheSmallestConsoleHoldsTheBoxAndTheQuestion) {
     const memdev::Frame* asked = memdev::find_frame("Replace? Y/N/A/Esc");
     ASSERT_NE(asked, nullptr) << "the short question where the long one would cover the offset";
     EXPECT_EQ(asked->text(19, 32), "Replace? Y/N/A/Esc");
-    EXPECT_EQ(ed->changes.Count(), 3);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 3);
 }
 
 TEST_F(Replace, NothingFoundOrRefused) {
@@ -179,13 +180,13 @@ TEST_F(Replace, NothingFoundOrRefused) {
 
     Answer({key::esc});
     Press(key::alt_r);
-    EXPECT_EQ(ed->changes.Count(), 0) << "Esc in the box replaces nothing";
+    EXPECT_EQ(ed->Doc().ChangeCount(), 0) << "Esc in the box replaces nothing";
 
-    ed->read_only = 1;
+    DocumentProbe::SetReadOnly(ed->Doc(), true);
     Answer({key::enter});
     Press(key::alt_r);
     EXPECT_NE(memdev::find_frame("Unable to change this READ ONLY file."), nullptr);
-    EXPECT_EQ(ed->changes.Count(), 0);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 0);
 }
 
 } // namespace

@@ -28,8 +28,8 @@ class SafeSave : public EditorTest {
         memdev::reset();
         path = name;
         ed = std::make_unique<HexEdit>();
-        ed->file_name = strdup(name.c_str());
-        if (!ed->OpenFile()) return -100;
+        ed->Doc().SetName(name.c_str());
+        if (ed->OpenFile() == OpenResult::failed) return -100;
         return ed->Start();
     }
 };
@@ -80,10 +80,10 @@ TEST_F(SafeSave, AFullDiskDoesNotStopASaveThatReplacesTheFile) {
                 answer_name(dir->file("paste.bin"));
                 Press(key::ctrl_v);
             }
-            check(ed->work_name[0] != 0);
+            check(ed->Doc().WorkName()[0] != 0);
             Press(key::alt_s);
             check(no_unable_box());
-            check(ed->work_name[0] == 0);
+            check(ed->Doc().WorkName()[0] == 0);
             check(work_files_in(disk.path()).empty());
             check(read_file(disk.file("data.bin")) == expected);
             ed->GotoOffset(0);
@@ -128,8 +128,8 @@ TEST_F(SafeSave, AFullDiskStopsACopyWithNothingLeftOver) {
         const memdev::Frame* box = memdev::find_frame("Unable to write this work file");
         ASSERT_NE(box, nullptr);
         EXPECT_TRUE(box->contains(title));
-        EXPECT_EQ(ed->work_name[0], 0);
-        EXPECT_EQ(ed->file_size, bytes.size());
+        EXPECT_EQ(ed->Doc().WorkName()[0], 0);
+        EXPECT_EQ(ed->Doc().Size(), bytes.size());
         EXPECT_EQ(Status()[27], ' ') << "nothing is pending";
         EXPECT_TRUE(work_files_in(".").empty());
         EXPECT_EQ(read_file("data.bin"), bytes);
@@ -198,8 +198,8 @@ TEST_F(SafeSave, ASaveInPlaceThatFindsNoRoomChangesNothingAndCanBeTriedAgain) {
         const memdev::Frame* box = memdev::find_frame("Unable to make room for this file");
         check(box && box->contains("Save") && box->contains("data.bin"));
         check(read_file("data.bin") == bytes);
-        check(ed->changes.Count() == 1);
-        check(ed->work_name[0] != 0 && file_exists(ed->work_name));
+        check(ed->Doc().ChangeCount() == 1);
+        check(ed->Doc().WorkName()[0] != 0 && file_exists(ed->Doc().WorkName()));
         check(Status()[27] == '*');
 
         std::remove("filler");
@@ -209,7 +209,7 @@ TEST_F(SafeSave, ASaveInPlaceThatFindsNoRoomChangesNothingAndCanBeTriedAgain) {
         check(read_file("data.bin") == expected);
         check(read_file("other.bin") == expected);
         check(work_files_in(".").empty());
-        check(ed->changes.Count() == 0);
+        check(ed->Doc().ChangeCount() == 0);
         return check.code;
     });
     EXPECT_EQ(status, 0);
@@ -218,19 +218,20 @@ TEST_F(SafeSave, ASaveInPlaceThatFindsNoRoomChangesNothingAndCanBeTriedAgain) {
 
 TEST_F(SafeSave, AFileSizeLimitIsFoundBeforeTheFileIsRewritten) {
     const auto bytes = pattern_bytes(300 * kib);
-    ASSERT_EQ(Open(bytes), 0);
-    ASSERT_EQ(link(path.c_str(), dir->file("other.bin").c_str()), 0);
+    write_file(dir->file("data.bin"), bytes);
+    ASSERT_EQ(link(dir->file("data.bin").c_str(), dir->file("other.bin").c_str()), 0);
+    ASSERT_EQ(OpenExisting("data.bin"), 0);
     const int status = in_child([&] {
         Checks check;
         answer_count("200000");
         Press(key::ins);
-        check(ed->file_size == 300 * kib + 200000);
+        check(ed->Doc().Size() == 300 * kib + 200000);
         if (!fileops::limit_file_size(400000)) return 2;
         Answer({key::enter});
         Press(key::alt_s);
         check(memdev::find_frame("Unable to make room for this file") != nullptr);
         check(read_file(path) == bytes);
-        check(ed->work_name[0] != 0 && file_exists(ed->work_name));
+        check(ed->Doc().WorkName()[0] != 0 && file_exists(ed->Doc().WorkName()));
         return check.code;
     });
     EXPECT_EQ(status, 0);
@@ -260,14 +261,14 @@ TEST_F(SafeSave, CreatingAFileOnASmallDisk) {
             if (!c.on_tmpfs && !fileops::limit_file_size(mib)) return 2;
             memdev::reset();
             HexEdit editor;
-            editor.file_name = strdup("new.bin");
+            editor.Doc().SetName("new.bin");
             for (int i = 0; i < 3; ++i) memdev::queue_key(key::backspace);
             memdev::queue_text(c.count);
             memdev::queue_key(key::f1);
             fileops::answer_after_copy(key::enter, 60);
-            const int opened = editor.OpenFile();
+            const OpenResult opened = editor.OpenFile();
             const int reason = errno;
-            check(opened == (c.created ? 1 : 0));
+            check(opened == (c.created ? OpenResult::opened : OpenResult::failed));
             if (!c.created) check(reason == c.reason);
             check(work_files_in(".").empty());
             check(c.created ? read_file("new.bin").size() == std::strtoul(c.count, nullptr, 10)
@@ -365,7 +366,7 @@ TEST_F(SafeSave, AFileThatCannotBeReplacedIsRewrittenInPlace) {
             EXPECT_EQ(read_file(dir->file("other.bin")), expected);
         }
         EXPECT_TRUE(work_files_in(".").empty());
-        EXPECT_EQ(ed->work_name[0], 0);
+        EXPECT_EQ(ed->Doc().WorkName()[0], 0);
         ed->RestoreConsole();
         ed.reset();
         ASSERT_EQ(chdir(dir->path().c_str()), 0);
@@ -411,10 +412,10 @@ TEST_F(SafeSave, AFileChangedBehindTheEditorIsNotWritten) {
             EXPECT_TRUE(box->contains("data.bin"));
             EXPECT_EQ(Disk(), left) << "nothing was written";
             EXPECT_EQ(file_exists(path), how != Behind::deleted);
-            EXPECT_EQ(ed->changes.Count(), 1) << "the change stays pending";
+            EXPECT_EQ(ed->Doc().ChangeCount(), 1) << "the change stays pending";
             EXPECT_EQ(Status()[27], '*');
             if (with_work_file) {
-                EXPECT_TRUE(file_exists(ed->work_name));
+                EXPECT_TRUE(file_exists(ed->Doc().WorkName()));
             }
             // The user may still leave without saving (a work file with nothing to go back to
             // ends through the discard's own failure box).
@@ -437,12 +438,12 @@ pid_t start_saving_child(int ready) {
     if (pid != 0) return pid;
     memdev::reset();
     HexEdit editor;
-    editor.file_name = strdup("big.bin");
-    if (!editor.OpenFile() || editor.Start() != 0) _exit(2);
+    editor.Doc().SetName("big.bin");
+    if (editor.OpenFile() == OpenResult::failed || editor.Start() != 0) _exit(2);
     if (!editor.InsertBytes(0, 1)) _exit(3);
     editor.RecordChange(0, 0, 0xAB);
     if (write(ready, "s", 1) != 1) _exit(4);
-    _exit(editor.Save() ? 0 : 5);
+    _exit(editor.Doc().Save() == SaveResult::saved ? 0 : 5);
 }
 
 enum class Content { old, renewed, other };

@@ -27,7 +27,7 @@ TEST_F(Save, AltSWritesExactlyTheChangedBytes) {
     expected[500] = 0x00;
     expected[999] = 0xFE;
     EXPECT_EQ(Disk(), expected);
-    EXPECT_EQ(ed->changes.Count(), 0);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 0);
     EXPECT_EQ(Status()[27], ' ');
     EXPECT_EQ(Screen().at(0, 0).attr, 0x17) << "shown in the normal colours again";
 }
@@ -49,11 +49,14 @@ TEST_F(Save, ASaveThroughAWorkFileLeavesTheWholeFileAndGoesOnWithIt) {
     const auto bytes = pattern_bytes(150000);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(Open(bytes), 0);
+        // The second name comes before the editor opens the file: a link made while it is
+        // open changes the file, which a save then refuses to overwrite.
+        write_file(dir->file("data.bin"), bytes);
         const std::string other = dir->file("other.bin");
         if (c.second_link) {
-            std::filesystem::create_hard_link(path, other);
+            std::filesystem::create_hard_link(dir->file("data.bin"), other);
         }
+        ASSERT_EQ(OpenExisting("data.bin"), 0);
         FILE* reader = c.held_open ? std::fopen(path.c_str(), "rb") : nullptr;
         const platform::FileId before = platform::identify_path(path.c_str());
         mark(*ed, 10, 19);
@@ -71,7 +74,7 @@ TEST_F(Save, ASaveThroughAWorkFileLeavesTheWholeFileAndGoesOnWithIt) {
         expected[0] = 0x11;
         expected[140000] = 0x22;
         EXPECT_EQ(Disk(), expected);
-        EXPECT_EQ(ed->work_name[0], 0);
+        EXPECT_EQ(ed->Doc().WorkName()[0], 0);
         EXPECT_TRUE(work_files_in(dir->path()).empty());
         EXPECT_NE(memdev::find_frame("Saving Work File..."), nullptr);
         const platform::FileId after = platform::identify_path(path.c_str());
@@ -115,7 +118,7 @@ TEST_F(Save, ConfirmSaveAnswers) {
         Answer({'q', c.key}); // q is not an answer
         EXPECT_EQ(ed->ConfirmSave(), c.result);
         EXPECT_EQ(Disk()[0], c.saved ? 0x99 : bytes[0]);
-        EXPECT_EQ(ed->changes.Count(), c.changes_left);
+        EXPECT_EQ(ed->Doc().ChangeCount(), c.changes_left);
         EXPECT_EQ(Screen().at(0, 0).attr, c.changes_left ? 0x9E : 0x17);
         ed->RestoreConsole();
     }
@@ -128,16 +131,16 @@ TEST_F(Save, DiscardingALongerWorkFileMovesThePageBack) {
     ed->GotoOffset(1000);
     Answer({key::enter});
     Press(key::ctrl_v);
-    ASSERT_EQ(ed->file_size, 3000u);
+    ASSERT_EQ(ed->Doc().Size(), 3000u);
     ed->GotoOffset(2990);
     Keys({'5', '5'});
     ASSERT_GT(ed->view.Top(), 1000u);
     Answer({'N'});
     EXPECT_EQ(ed->ConfirmSave(), 'N');
-    EXPECT_EQ(ed->file_size, 1000u);
+    EXPECT_EQ(ed->Doc().Size(), 1000u);
     EXPECT_EQ(ed->view.Top(), 980u) << "the row that holds byte 999";
     EXPECT_LE(ed->CursorOffset(), 1000u) << "the cursor stays inside the file";
-    EXPECT_EQ(ed->work_name[0], 0);
+    EXPECT_EQ(ed->Doc().WorkName()[0], 0);
     EXPECT_TRUE(work_files_in(dir->path()).empty());
     EXPECT_EQ(Disk(), bytes);
     char shown[3];

@@ -114,7 +114,7 @@ TEST_F(SearchBack, AFileShortenedUnderTheSearchEndsItAndIsMeasuredAgain) {
     memdev::on_input_check(nullptr, nullptr);
     ASSERT_GT(s.checks, s.at_check);
     EXPECT_TRUE(NotFoundShown());
-    EXPECT_EQ(ed->file_size, 100000u) << "the editor measured the file again";
+    EXPECT_EQ(ed->Doc().Size(), 100000u) << "the editor measured the file again";
     EXPECT_LE(ed->CursorOffset(), 100000u);
 }
 

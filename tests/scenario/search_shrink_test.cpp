@@ -20,7 +20,7 @@ TEST_F(SearchShortened, EndsTheSearchAndTheFileIsMeasuredAgain) {
     memdev::on_input_check(nullptr, nullptr);
     ASSERT_GT(s.checks, s.at_check);
     EXPECT_TRUE(NotFoundShown()) << "the search ended where the file now ends";
-    EXPECT_EQ(ed->file_size, 130000u) << "the editor measured the file again";
+    EXPECT_EQ(ed->Doc().Size(), 130000u) << "the editor measured the file again";
     EXPECT_EQ(ed->CursorOffset(), 0u);
 
     // The editor goes on with the shorter file.

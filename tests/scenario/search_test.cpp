@@ -4,7 +4,7 @@
 #include <string>
 
 #include "console/keyboard.h"
-#include "editor/find_bytes.h"
+#include "editor/search/find_bytes.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ TEST_F(Search, SeesUnsavedChangesAsShown) {
     Press(key::f4);
     EXPECT_EQ(ed->CursorOffset(), 150u) << "the changed bytes are found, the spoilt ones not";
     EXPECT_EQ(Disk(), bytes) << "nothing was saved";
-    EXPECT_EQ(ed->changes.Count(), 4);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 4);
 }
 
 TEST_F(Search, IgnoringCaseFoldsOnlyAsciiLetters) {
@@ -339,7 +339,7 @@ TEST_F(Search, EscStopsALongSearchAndOtherKeysAreDropped) {
     Press(key::f4);
     EXPECT_EQ(ed->CursorOffset(), 250000u);
     EXPECT_EQ(the_keyboard().poll(), 0) << "the key was taken";
-    EXPECT_EQ(ed->changes.Count(), 0) << "the dropped key typed nothing";
+    EXPECT_EQ(ed->Doc().ChangeCount(), 0) << "the dropped key typed nothing";
 }
 
 } // namespace
@@ -416,7 +416,7 @@ TEST_F(Search, MappedAndReadBlocksFollowTheRuleOverPendingChanges) {
             SCOPED_TRACE(window);
             ed->search_window = window;
             file_offset at = cursor;
-            const int result = ed->FindString(&at, ed->file);
+            const int result = ed->FindString(&at, ed->Doc().Stream());
             ASSERT_EQ(result == 0, expected >= 0);
             if (expected >= 0) {
                 ASSERT_EQ(at, static_cast<file_offset>(expected));

@@ -14,8 +14,8 @@ class ShrunkFile : public EditorTest {
         write_file(path, {});
         std::filesystem::resize_file(path, size);
         ed = std::make_unique<HexEdit>();
-        ed->file_name = strdup("big.bin");
-        ASSERT_EQ(ed->OpenFile(), 1);
+        ed->Doc().SetName("big.bin");
+        ASSERT_EQ(ed->OpenFile(), OpenResult::opened);
         ASSERT_EQ(ed->Start(), 0);
     }
     void TruncateElsewhere(uint64_t size) { ASSERT_TRUE(fileops::shrink_elsewhere(path, size)); }
@@ -52,13 +52,13 @@ TEST_F(ShrunkFile, CommandsThatMeasureItAgainKeepTheViewInside) {
             fileops::answer_name("paste.clp");
             Press(key::ctrl_v);
         }
-        ASSERT_NE(ed->work_name[0], 0) << "the command ran";
-        EXPECT_LE(ed->view.Top(), ed->file_size);
-        EXPECT_LE(ed->CursorOffset(), ed->file_size);
+        ASSERT_NE(ed->Doc().WorkName()[0], 0) << "the command ran";
+        EXPECT_LE(ed->view.Top(), ed->Doc().Size());
+        EXPECT_LE(ed->CursorOffset(), ed->Doc().Size());
         EXPECT_GT(ed->view.Count(), 0) << "the page shows the file's last bytes";
         EXPECT_EQ(Status().substr(0, 4), "100%") << Status();
         ed->RestoreConsole();
-        std::remove(ed->work_name);
+        std::remove(ed->Doc().WorkName());
         ed.reset();
     }
 }

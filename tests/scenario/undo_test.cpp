@@ -22,16 +22,12 @@ std::ostream& operator<<(std::ostream& os, const Rec& r) {
 
 class Undo : public EditorTest {
   protected:
-    // The change list in its order.
+    // The pending changes in offset order.
     std::vector<Rec> Records() const {
         std::vector<Rec> out;
-        if (ed->changes.Count() != 0 && ed->changes.First() == 0) {
-            do {
-                ChangeRecord r;
-                ed->changes.CopyCurrent(&r);
-                out.push_back({r.offset, r.old_byte, r.new_byte});
-            } while (ed->changes.Next() == 0);
-        }
+        ChangeRecord r{};
+        for (file_offset at = 0; ed->Doc().Changes().NextAt(at, &r); at = r.offset + 1)
+            out.push_back({r.offset, r.old_byte, r.new_byte});
         return out;
     }
     // Each of the first count bytes of row 0 as its hex cells show it, and whether its cells
@@ -177,7 +173,7 @@ TEST_F(Undo, HistoryEndsWhereTheFileIsRewrittenOrSaved) {
             Answer({'Y'});
             answer_count("2");
             Press(key::ins);
-            ASSERT_EQ(ed->file_size, 12u);
+            ASSERT_EQ(ed->Doc().Size(), 12u);
         } else {
             Answer({'N'});
             EXPECT_EQ(Press(key::alt_x), -7);
@@ -187,7 +183,7 @@ TEST_F(Undo, HistoryEndsWhereTheFileIsRewrittenOrSaved) {
         Keys({key::alt_z, key::alt_z, key::alt_y});
         EXPECT_EQ(Records(), before);
         EXPECT_EQ(ed->CursorOffset(), cursor);
-        EXPECT_EQ(ed->history.UndoSteps(), 0u);
+        EXPECT_EQ(ed->Doc().History().UndoSteps(), 0u);
         ed->RestoreConsole();
     }
 }

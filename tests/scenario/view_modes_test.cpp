@@ -62,7 +62,7 @@ TEST_F(ViewModes, AClickPutsTheCursorOnTheByteInItsPane) {
     Mouse(MouseAction::press, ed->view.CursorRow() + 1, 0);
     EXPECT_EQ(ed->CursorOffset(), 1000u);
     // Nothing was typed.
-    EXPECT_EQ(ed->changes.Count(), 0);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 0);
 }
 
 TEST_F(ViewModes, ADragMarksABlockAsShiftDoes) {
@@ -122,7 +122,7 @@ TEST_F(ViewModes, TheWheelScrollsThreeRowsAndKeepsTheCursorOnTheScreen) {
     for (int i = 0; i < 20; ++i) Mouse(MouseAction::wheel_down, 5, 5);
     EXPECT_EQ(ed->view.Top(), (50u - 23u) * 20u);
     EXPECT_LE(ed->CursorOffset(), 1000u);
-    EXPECT_EQ(ed->changes.Count(), 0);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 0);
 }
 
 TEST_F(ViewModes, AClickOnABoxsButtonPressesIt) {
@@ -235,7 +235,7 @@ TEST_F(ViewModes, LayoutsShowOffsetsAndKeepEveryCommand) {
     EXPECT_EQ(ed->view.BytesPerRow(), 32);
     Press(key::alt_v);
     EXPECT_EQ(ed->layout, Layout::plain);
-    EXPECT_EQ(ed->changes.Count(), 1);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 1);
 }
 
 // Alt+E: what the character pane shows and what typing enters follow the encoding.

@@ -84,7 +84,7 @@ TEST_F(Window, ThePageFollowsTheWindowKeepingCursorBlockAndChanges) {
     // The block and the change are those made before: the mark goes on from the cursor.
     EXPECT_EQ(ed->view.BlockStart(), 1231u);
     EXPECT_EQ(ed->view.BlockEnd(), 1234u);
-    EXPECT_EQ(ed->changes.Count(), 1);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 1);
     Keys({key::alt_s});
     std::vector<uint8_t> saved = bytes;
     saved[1230] = 0xab;

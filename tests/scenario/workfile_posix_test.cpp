@@ -38,7 +38,7 @@ TEST_F(WorkFile, ANameInUseIsNeverTakenAndEveryFreeNameIsTried) {
         }
         HexEdit editor;
         for (int i = 0; i < c.makes; ++i) {
-            const char* made = editor.MakeWorkFile();
+            const char* made = editor.Doc().MakeWorkFile();
             ASSERT_NE(made, nullptr);
             EXPECT_EQ(free_names.erase(made), 1u) << made;
         }
@@ -64,9 +64,8 @@ TEST_F(WorkFile, WithoutAnyHomeNothingIsMadeAndACutEmptiesNoFile) {
     const char* tmpdir = std::getenv("TMPDIR");
     const std::string saved_tmpdir = tmpdir ? tmpdir : "";
     setenv("TMPDIR", (dir->path() + "/none").c_str(), 1);
-    std::free(ed->file_name);
-    ed->file_name = strdup("data.bin");
-    EXPECT_EQ(ed->MakeWorkFile(), nullptr);
+    ed->Doc().SetName("data.bin");
+    EXPECT_EQ(ed->Doc().MakeWorkFile(), nullptr);
 
     Answer({'7', key::enter, key::enter});
     Press(key::ins);
@@ -75,17 +74,28 @@ TEST_F(WorkFile, WithoutAnyHomeNothingIsMadeAndACutEmptiesNoFile) {
     EXPECT_TRUE(box->contains("Insert Bytes"));
     EXPECT_TRUE(box->contains("~Nb"));
 
+    // The paste and the cut say why they did nothing.
     memdev::clear_frames();
     fileops::answer_name(dir->file("paste.bin"));
+    Answer({key::enter});
     Press(key::ctrl_v);
-    EXPECT_EQ(memdev::find_frame("Unable"), nullptr) << "paste gives up silently";
+    box = memdev::find_frame("Unable to open this work file");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->contains("Block Paste"));
+    EXPECT_TRUE(box->contains("~Nb"));
+    EXPECT_EQ(ed->Doc().Size(), 100u);
 
+    memdev::clear_frames();
     fileops::mark(*ed, 10, 19);
     fileops::answer_name(dir->file("kept.clp"));
+    Answer({key::enter});
     Press(key::ctrl_x);
+    box = memdev::find_frame("Unable to open this work file");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->contains("Block Cut"));
     EXPECT_EQ(read_file(dir->file("kept.clp")), kept) << "nothing was cut";
-    EXPECT_EQ(ed->file_size, 100u);
-    EXPECT_EQ(ed->work_name[0], 0);
+    EXPECT_EQ(ed->Doc().Size(), 100u);
+    EXPECT_EQ(ed->Doc().WorkName()[0], 0);
     if (tmpdir)
         setenv("TMPDIR", saved_tmpdir.c_str(), 1);
     else
@@ -129,20 +139,20 @@ TEST_F(WorkFile, AnUnwritableCurrentDirectoryIsNoObstacle) {
             if (root && !fileops::become_nobody()) return 3;
             memdev::reset();
             HexEdit editor;
-            editor.file_name = strdup(name.c_str());
-            if (!editor.OpenFile() || editor.Start() != 0) return 4;
+            editor.Doc().SetName(name.c_str());
+            if (editor.OpenFile() == OpenResult::failed || editor.Start() != 0) return 4;
             if (!editor.InsertBytes(0, 5)) return 5;
             const std::string home = c.file_dir_writable ? files : temp;
-            if (std::string(editor.work_name).rfind(home + "/~Nb", 0) != 0) return 6;
+            if (std::string(editor.Doc().WorkName()).rfind(home + "/~Nb", 0) != 0) return 6;
             write_file(clip, {9, 9});
             fileops::answer_name(clip);
             editor.BlockPaste();
-            if (editor.file_size != 1007) return 7;
+            if (editor.Doc().Size() != 1007) return 7;
             fileops::mark(editor, 0, 4);
             fileops::answer_name(clip);
             editor.BlockCut();
-            if (editor.file_size != 1002) return 8;
-            if (!editor.Save() || editor.work_name[0]) return 9;
+            if (editor.Doc().Size() != 1002) return 8;
+            if (editor.Doc().Save() != SaveResult::saved || editor.Doc().WorkName()[0]) return 9;
             editor.RestoreConsole();
             return 0;
         });

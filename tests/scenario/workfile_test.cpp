@@ -23,7 +23,7 @@ TEST_F(WorkFile, NamesAreNewPrivateAndEmpty) {
     HexEdit editor;
     std::set<std::string> seen;
     for (int i = 0; i < 20; ++i) {
-        const char* made = editor.MakeWorkFile();
+        const char* made = editor.Doc().MakeWorkFile();
         ASSERT_NE(made, nullptr);
         const std::string name = made;
         EXPECT_TRUE(is_work_name(name)) << name;
@@ -40,19 +40,16 @@ TEST_F(WorkFile, NamesAreNewPrivateAndEmpty) {
 
 TEST_F(WorkFile, ApplyChangesLaysTheChangesInRangeOverTheBuffer) {
     ASSERT_EQ(Open(std::vector<uint8_t>(300, 0)), 0);
-    ed->changes.SetNoDuplicates(0);
     const ChangeRecord records[] = {
-        {99, 0, 0xA1}, {100, 0, 0xB1}, {149, 0, 0xC1}, {150, 0, 0xD1}, {100, 0, 0xB2}};
-    for (const ChangeRecord& r : records) {
-        ASSERT_EQ(ed->changes.Add(&r, sizeof r), 0);
-    }
+        {99, 0, 0xA1}, {100, 0, 0xB1}, {149, 0, 0xC1}, {150, 0, 0xD1}, {100, 0xB1, 0xB2}};
+    for (const ChangeRecord& r : records) ed->RecordChange(r.offset, r.old_byte, r.new_byte);
     std::vector<uint8_t> buffer(52, 0xEE); // 50 bytes for offsets 100..149, then guards
-    ed->ApplyChanges(buffer.data(), 100, 50);
-    EXPECT_EQ(buffer[0], 0xB2) << "the later record on one offset wins";
+    ed->Doc().ApplyChanges(buffer.data(), 100, 50);
+    EXPECT_EQ(buffer[0], 0xB2) << "the later change on one offset wins";
     EXPECT_EQ(buffer[49], 0xC1);
     EXPECT_EQ(buffer[1], 0xEE);
     EXPECT_EQ(buffer[50], 0xEE) << "offset 150 is past the range";
-    EXPECT_EQ(ed->changes.Count(), 5);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 4u) << "one record per offset";
 }
 
 TEST_F(WorkFile, TheProgressBarGrowsOneCellEveryFivePercent) {

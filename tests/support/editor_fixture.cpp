@@ -137,9 +137,8 @@ int EditorTest::OpenExisting(const std::string& name, int cols, int rows) {
     memdev::reset(cols, rows);
     path = dir->file(name);
     ed = std::make_unique<HexEdit>();
-    ed->file_name = static_cast<char*>(std::malloc(name.size() + 1));
-    std::memcpy(ed->file_name, name.c_str(), name.size() + 1);
-    if (!ed->OpenFile()) return -100;
+    ed->Doc().SetName(name.c_str());
+    if (ed->OpenFile() == OpenResult::failed) return -100;
     return ed->Start();
 }
 

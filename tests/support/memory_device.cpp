@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 
@@ -123,6 +124,23 @@ Frame grid() {
     f.cursor_row = con_cursor_row();
     f.cursor_col = con_cursor_column();
     f.cursor_size = con_cursor_size();
+    return f;
+}
+
+Frame on_window(const Frame& frame) {
+    Frame f;
+    f.cols = std::min(frame.cols, state.cols);
+    f.rows = std::min(frame.rows, state.rows);
+    const bool status_moved = frame.rows > f.rows && f.rows > 0;
+    auto grid_row = [&](int r) { return status_moved && r == f.rows - 1 ? frame.rows - 1 : r; };
+    for (int r = 0; r < f.rows; ++r)
+        for (int c = 0; c < f.cols; ++c) f.cells.push_back(frame.at(grid_row(r), c));
+    f.cursor_row = -1;
+    for (int r = 0; r < f.rows; ++r)
+        if (grid_row(r) == frame.cursor_row) f.cursor_row = r;
+    f.cursor_col = frame.cursor_col;
+    const bool shown = f.cursor_row >= 0 && f.cursor_col >= 0 && f.cursor_col < f.cols;
+    f.cursor_size = shown ? frame.cursor_size : 0;
     return f;
 }
 

@@ -48,6 +48,10 @@ const std::vector<Frame>& frames();
 void clear_frames();
 // The console grid as it is now, even between presents.
 Frame grid();
+// What a terminal of the window's size shows of the frame, as the renderer puts it there:
+// the grid's top-left part, and of a grid taller than the window its last row (the status
+// bar) on the window's last row. The cursor is hidden where it falls outside.
+Frame on_window(const Frame& frame);
 // The last frame that contains the text, or null.
 const Frame* find_frame(const std::string& text);
 

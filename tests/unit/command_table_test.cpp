@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "console/keyboard.h"
+#include "editor/boxes/help_pages.h"
 #include "editor/commands/command_table.h"
-#include "editor/help_pages.h"
 
 namespace {
 

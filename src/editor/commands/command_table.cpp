@@ -10,7 +10,7 @@ struct CommandHandlers {
         return DispatchResult::go_on;
     }
     static DispatchResult save(HexEdit& e, Key&) {
-        e.Save();
+        e.Doc().Save();
         e.ReloadPage();
         return DispatchResult::go_on;
     }
@@ -54,8 +54,8 @@ DispatchResult help_page_2(HexEdit& e, Key&) {
 }
 
 DispatchResult insert(HexEdit& e, Key&) {
-    if (e.changes.Count() != 0) e.ConfirmSave();
-    if (e.changes.Count() == 0) e.InsertPrompt();
+    if (e.Doc().ChangeCount() != 0) e.ConfirmSave();
+    if (e.Doc().ChangeCount() == 0) e.InsertPrompt();
     return DispatchResult::go_on;
 }
 

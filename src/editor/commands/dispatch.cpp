@@ -41,7 +41,7 @@ DispatchResult HexEdit::Dispatch(Key* key) {
     DispatchResult result = DispatchResult::go_on;
     if (!command)
         TypeKey(*key);
-    else if (command->needs_writable() && read_only)
+    else if (command->needs_writable() && doc.ReadOnly())
         ReadOnlyAlert();
     else
         result = command->run(*this, *key);

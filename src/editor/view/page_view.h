@@ -3,9 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-// File offsets and sizes. 64-bit, so files of any size the system can hold are edited;
-// arithmetic on them never wraps.
-using file_offset = uint64_t;
+#include "editor/document/file_offset.h"
 
 // The number of digits of value written in base.
 int digit_count(file_offset value, unsigned base);

@@ -1,0 +1,73 @@
+#include "editor/search/byte_field.h"
+
+#include <cstdio>
+
+#include "console/console.h"
+#include "console/keyboard.h"
+
+void ByteField::text(int row, int at, const char* s) const {
+    con_write_text(static_cast<uint16_t>(top + row), static_cast<uint16_t>(left + at), s);
+}
+
+void ByteField::cursor(int row, int at) const {
+    con_set_cursor(static_cast<uint16_t>(top + row), static_cast<uint16_t>(left + at));
+}
+
+void ByteField::byte(int i, uint8_t value) const {
+    con_write_char(static_cast<uint16_t>(top + char_row), static_cast<uint16_t>(left + column + i),
+                   shown_glyph(encoding, value));
+    char hex[3];
+    std::snprintf(hex, sizeof hex, "%02x", value);
+    text(hex_row(i), hex_column(i), hex);
+}
+
+void ByteField::end(FieldEntry entry) const {
+    const int n = *length;
+    if (entry.pane == Pane::ascii)
+        cursor(char_row, column + n);
+    else if (n == max_bytes)
+        cursor(hex_row(max_bytes - 1), last_column);
+    else
+        cursor(hex_row(n), hex_column(n) + (entry.low_digit ? 1 : 0));
+}
+
+bool ByteField::key(uint16_t k, FieldEntry* entry, uint8_t* half) const {
+    const int n = *length;
+    if (k == key::backspace || k == key::left) {
+        if (n == 0) return false;
+        if (entry->low_digit) {
+            entry->low_digit = false;
+        } else {
+            text(char_row, column + n - 1, erased);
+            --*length;
+            const int at = hex_column(n - 1);
+            // Five blanks, but not past the field's last cell.
+            text(hex_row(n - 1), at, last_column - at + 1 >= 5 ? "     " : "   ");
+            bytes[*length] = 0;
+        }
+        return true;
+    }
+    if (n == max_bytes) return false;
+    if (entry->pane == Pane::ascii) {
+        const int typed = typed_byte(encoding, k);
+        if (typed < 0) return false;
+        bytes[n] = static_cast<uint8_t>(typed);
+        byte(n, bytes[n]);
+        ++*length;
+        return true;
+    }
+    const int d = key::hex_digit(k);
+    if (d < 0) return false;
+    if (!entry->low_digit) {
+        *half = static_cast<uint8_t>(d << 4);
+        entry->low_digit = true;
+        byte(n, *half);
+    } else {
+        *half = static_cast<uint8_t>(*half | d);
+        byte(n, *half);
+        bytes[n] = *half;
+        ++*length;
+        entry->low_digit = false;
+    }
+    return true;
+}

@@ -1,0 +1,318 @@
+#include "editor/search/find_bytes.h"
+
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+namespace {
+
+// Sixteen bytes in one register, through the compiler's vector types (SSE2 or NEON).
+typedef uint8_t v16 __attribute__((vector_size(16)));
+
+inline v16 load(const uint8_t* p) {
+    v16 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline v16 splat(uint8_t b) {
+    v16 v = {};
+    return v + b;
+}
+
+inline uint8_t fold_byte(uint8_t c) {
+    return static_cast<uint8_t>(c - (static_cast<uint8_t>(c - 'a') < 26 ? 0x20 : 0));
+}
+
+inline v16 fold_vector(v16 v) {
+    const v16 lower = (v16)((v - static_cast<uint8_t>('a')) < static_cast<uint8_t>(26));
+    return v - (lower & static_cast<uint8_t>(0x20));
+}
+
+// How common each byte is across the files people open (binaries, images, text): higher is
+// commoner. Only the order matters.
+struct Commonness {
+    uint8_t rank[256];
+    Commonness() {
+        for (int b = 0; b < 256; ++b) rank[b] = 40; // bytes of compressed or random data
+        for (int b = 1; b < 0x20; ++b) rank[b] = 70;
+        rank[0x7F] = 35;
+        rank[0x00] = 255;
+        rank[0xFF] = 200;
+        rank[0x20] = 250;
+        rank[0x0A] = 170;
+        rank[0x0D] = 150;
+        rank[0x09] = 140;
+        rank[0x01] = 120;
+        rank[0x02] = 100;
+        rank[0x04] = 95;
+        rank[0x08] = 95;
+        rank[0x10] = 95;
+        rank[0x80] = 90;
+        rank[0xFE] = 80;
+        // English letters by frequency, e commonest.
+        const char* letters = "etaoinshrdlcumwfgypbvkjxqz";
+        for (int k = 0; letters[k]; ++k) {
+            rank[static_cast<uint8_t>(letters[k])] = static_cast<uint8_t>(245 - 4 * k);
+            rank[static_cast<uint8_t>(letters[k] - 32)] = static_cast<uint8_t>(150 - 3 * k);
+        }
+        for (int d = '0'; d <= '9'; ++d) rank[d] = static_cast<uint8_t>(d <= '2' ? 160 : 135);
+        const char* punctuation = ".,-_/:\"'()=;<>*#+!?[]{}\\|@$%&^`~";
+        for (int k = 0; punctuation[k]; ++k)
+            rank[static_cast<uint8_t>(punctuation[k])] = static_cast<uint8_t>(175 - 3 * k);
+    }
+};
+
+const Commonness commonness;
+
+int rank_of(uint8_t b, bool fold) {
+    if (fold && b >= 'A' && b <= 'Z') return commonness.rank[b + 32] + 1;
+    return commonness.rank[b];
+}
+
+// Repicks once this many false candidates came through since the last pick, and more than
+// one in this many positions.
+constexpr uint64_t first_repick = 256;
+constexpr uint64_t tolerated_rate = 32;
+
+// What one scan needs: the string, its filter positions, and where failures are counted.
+struct Filter {
+    const uint8_t* needle;
+    size_t length;
+    size_t p1, p2;
+    uint32_t* misses;
+    uint64_t* false_hits;
+    // The scan stops (result -2) once false_hits reaches this.
+    uint64_t limit;
+};
+
+// Whole comparison at a candidate; a failure is counted at the position that differed.
+template <bool Fold> inline bool verify(const Filter& f, const uint8_t* at) {
+    for (size_t k = 0; k < f.length; ++k)
+        if ((Fold ? fold_byte(at[k]) : at[k]) != f.needle[k]) {
+            ++f.misses[k];
+            ++*f.false_hits;
+            return false;
+        }
+    return true;
+}
+
+// Positions i from start on where both filter bytes fit, one at a time.
+template <bool Fold>
+ptrdiff_t scan_tail(const Filter& f, const uint8_t* hay, size_t start, size_t candidates,
+                    size_t* stopped) {
+    const uint8_t b1 = f.needle[f.p1], b2 = f.needle[f.p2];
+    for (size_t i = start; i < candidates; ++i) {
+        const uint8_t x = hay[i + f.p1], y = hay[i + f.p2];
+        if ((Fold ? fold_byte(x) : x) != b1 || (Fold ? fold_byte(y) : y) != b2) continue;
+        if (verify<Fold>(f, hay + i)) return static_cast<ptrdiff_t>(i);
+        if (*f.false_hits >= f.limit) {
+            *stopped = i + 1;
+            return -2;
+        }
+    }
+    return -1;
+}
+
+// Only positions whose two filter bytes fit are compared whole. Returns the hit, -1, or -2
+// when too many false candidates came through: *stopped is then where to go on.
+template <bool Fold>
+ptrdiff_t scan(const Filter& f, const uint8_t* hay, size_t n, size_t* stopped) {
+    const size_t candidates = n - f.length + 1;
+    const uint8_t* h1 = hay + f.p1;
+    const uint8_t* h2 = hay + f.p2;
+    const v16 byte1 = splat(f.needle[f.p1]);
+    const v16 byte2 = splat(f.needle[f.p2]);
+    size_t i = 0;
+    for (; i + 32 <= candidates; i += 32) {
+        v16 a0 = load(h1 + i), b0 = load(h2 + i);
+        v16 a1 = load(h1 + i + 16), b1 = load(h2 + i + 16);
+        if (Fold) {
+            a0 = fold_vector(a0);
+            b0 = fold_vector(b0);
+            a1 = fold_vector(a1);
+            b1 = fold_vector(b1);
+        }
+        const v16 hits[2] = {(v16)((a0 == byte1) & (b0 == byte2)),
+                             (v16)((a1 == byte1) & (b1 == byte2))};
+        uint64_t lanes[4];
+        std::memcpy(lanes, hits, sizeof lanes);
+        if ((lanes[0] | lanes[1] | lanes[2] | lanes[3]) == 0) continue;
+        for (size_t h = 0; h < 4; ++h) {
+            for (uint64_t bits = lanes[h]; bits != 0;) {
+                const unsigned k = static_cast<unsigned>(__builtin_ctzll(bits)) / 8;
+                const size_t at = i + h * 8 + k;
+                if (verify<Fold>(f, hay + at)) return static_cast<ptrdiff_t>(at);
+                bits &= ~(0xFFull << (8 * k));
+            }
+        }
+        if (*f.false_hits >= f.limit) {
+            *stopped = i + 32;
+            return -2;
+        }
+    }
+    return scan_tail<Fold>(f, hay, i, candidates, stopped);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"), always_inline)) inline __m256i fold32(__m256i v) {
+    const __m256i x = _mm256_sub_epi8(v, _mm256_set1_epi8('a'));
+    const __m256i lower = _mm256_cmpeq_epi8(_mm256_min_epu8(x, _mm256_set1_epi8(25)), x);
+    return _mm256_sub_epi8(v, _mm256_and_si256(lower, _mm256_set1_epi8(0x20)));
+}
+
+// The same filter 64 positions at a time, for processors that have AVX2.
+template <bool Fold>
+__attribute__((target("avx2"))) ptrdiff_t scan_avx2(const Filter& f, const uint8_t* hay, size_t n,
+                                                    size_t* stopped) {
+    const size_t candidates = n - f.length + 1;
+    const uint8_t* h1 = hay + f.p1;
+    const uint8_t* h2 = hay + f.p2;
+    const __m256i byte1 = _mm256_set1_epi8(static_cast<char>(f.needle[f.p1]));
+    const __m256i byte2 = _mm256_set1_epi8(static_cast<char>(f.needle[f.p2]));
+    size_t i = 0;
+    for (; i + 64 <= candidates; i += 64) {
+        __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h1 + i));
+        __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h2 + i));
+        __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h1 + i + 32));
+        __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h2 + i + 32));
+        if (Fold) {
+            a0 = fold32(a0);
+            b0 = fold32(b0);
+            a1 = fold32(a1);
+            b1 = fold32(b1);
+        }
+        const __m256i hit0 =
+            _mm256_and_si256(_mm256_cmpeq_epi8(a0, byte1), _mm256_cmpeq_epi8(b0, byte2));
+        const __m256i hit1 =
+            _mm256_and_si256(_mm256_cmpeq_epi8(a1, byte1), _mm256_cmpeq_epi8(b1, byte2));
+        const uint64_t lo = static_cast<uint32_t>(_mm256_movemask_epi8(hit0));
+        const uint64_t hi = static_cast<uint32_t>(_mm256_movemask_epi8(hit1));
+        uint64_t bits = lo | (hi << 32);
+        if (bits == 0) continue;
+        for (; bits != 0; bits &= bits - 1) {
+            const size_t at = i + static_cast<size_t>(__builtin_ctzll(bits));
+            if (verify<Fold>(f, hay + at)) return static_cast<ptrdiff_t>(at);
+        }
+        if (*f.false_hits >= f.limit) {
+            *stopped = i + 64;
+            return -2;
+        }
+    }
+    return scan_tail<Fold>(f, hay, i, candidates, stopped);
+}
+
+bool has_avx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+#endif
+
+} // namespace
+
+Matcher::Matcher(const uint8_t* bytes, size_t n, bool fold_case) {
+    if (n == 0 || n > sizeof needle) return;
+    length = n;
+    bool letters = false;
+    for (size_t k = 0; k < n; ++k) {
+        needle[k] = fold_byte(bytes[k]);
+        letters = letters || (needle[k] >= 'A' && needle[k] <= 'Z');
+    }
+    // Without letters in the string, folding changes no comparison.
+    fold = fold_case && letters;
+    if (!fold) std::memcpy(needle, bytes, n);
+    for (size_t k = 0; k < n; ++k) {
+        const uint8_t b = needle[k];
+        held[b >> 6] |= uint64_t{1} << (b & 63);
+        // Folded, a lower-case letter in the data meets its capital in the string.
+        if (fold && b >= 'A' && b <= 'Z') held[(b + 32) >> 6] |= uint64_t{1} << ((b + 32) & 63);
+    }
+    // The rarest byte, then the rarest other one, preferring another value and, among
+    // equals, the position farthest away.
+    for (size_t k = 1; k < n; ++k)
+        if (rank_of(needle[k], fold) < rank_of(needle[p1], fold)) p1 = k;
+    p2 = p1;
+    auto better = [&](size_t k) {
+        if (p2 == p1) return true;
+        const bool differs_k = needle[k] != needle[p1], differs_2 = needle[p2] != needle[p1];
+        if (differs_k != differs_2) return differs_k;
+        const int rk = rank_of(needle[k], fold), r2 = rank_of(needle[p2], fold);
+        if (rk != r2) return rk < r2;
+        const size_t dk = k > p1 ? k - p1 : p1 - k, d2 = p2 > p1 ? p2 - p1 : p1 - p2;
+        return dk > d2;
+    };
+    for (size_t k = 0; k < n; ++k)
+        if (k != p1 && better(k)) p2 = k;
+    repick_at = first_repick;
+}
+
+void Matcher::Repick() {
+    // The position where false candidates failed most often tells them apart; with it the
+    // filter byte that failed next most often, or else the rarer of the old pair.
+    size_t a = p1;
+    for (size_t k = 0; k < length; ++k)
+        if (misses[k] > misses[a]) a = k;
+    size_t b = a == p1 ? p2 : p1;
+    for (size_t k = 0; k < length; ++k)
+        if (k != a && misses[k] > misses[b]) b = k;
+    const bool same = (a == p1 && b == p2) || (a == p2 && b == p1);
+    p1 = a;
+    p2 = b;
+    std::memset(misses, 0, sizeof misses);
+    false_hits = 0;
+    scanned = 0;
+    // Data that defeats every pair is given fewer tries.
+    repick_at = same ? repick_at * 4 : first_repick;
+}
+
+template <bool Generic> ptrdiff_t Matcher::Search(const uint8_t* hay, size_t n) {
+    if (length == 0 || n < length) return -1;
+    size_t from = 0;
+    for (;;) {
+        Filter f{needle, length, p1, p2, misses, &false_hits, false_hits + repick_at};
+        size_t stopped = 0;
+        ptrdiff_t r;
+#if defined(__x86_64__)
+        if (!Generic && has_avx2())
+            r = fold ? scan_avx2<true>(f, hay + from, n - from, &stopped)
+                     : scan_avx2<false>(f, hay + from, n - from, &stopped);
+        else
+#endif
+            r = fold ? scan<true>(f, hay + from, n - from, &stopped)
+                     : scan<false>(f, hay + from, n - from, &stopped);
+        if (r >= 0) {
+            scanned += static_cast<uint64_t>(r);
+            return static_cast<ptrdiff_t>(from) + r;
+        }
+        if (r == -1) {
+            scanned += n - from - length + 1;
+            return -1;
+        }
+        from += stopped;
+        scanned += stopped;
+        // Worth another pair only while false candidates are frequent.
+        if (false_hits * tolerated_rate > scanned) Repick();
+    }
+}
+
+ptrdiff_t Matcher::Find(const uint8_t* hay, size_t hay_length) {
+    return Search<false>(hay, hay_length);
+}
+
+ptrdiff_t Matcher::FindGeneric(const uint8_t* hay, size_t hay_length) {
+    return Search<true>(hay, hay_length);
+}
+
+ptrdiff_t find_bytes(const uint8_t* hay, size_t hay_length, const uint8_t* needle, size_t length,
+                     bool fold) {
+    if (length == 0 || length > 36) return -1;
+    return Matcher(needle, length, fold).Find(hay, hay_length);
+}
+
+ptrdiff_t find_bytes_generic(const uint8_t* hay, size_t hay_length, const uint8_t* needle,
+                             size_t length, bool fold) {
+    if (length == 0 || length > 36) return -1;
+    return Matcher(needle, length, fold).FindGeneric(hay, hay_length);
+}

@@ -1,0 +1,112 @@
+#include <algorithm>
+#include <cstring>
+
+#include "console/console.h"
+#include "console/keyboard.h"
+#include "dialog/dialog.h"
+#include "editor/hexedit.h"
+#include "editor/search/byte_field.h"
+
+namespace {
+
+keyboard kb;
+
+constexpr int char_row = 3;
+constexpr int first_hex_row = 5;
+
+// The Case Sensitive answer: Yes when the case counts.
+void show_answer(const ByteField& field, int ignore_case) {
+    field.text(11, 27, ignore_case ? "No " : "Yes");
+    con_fill_attr(static_cast<uint16_t>(field.top + 11), static_cast<uint16_t>(field.left + 27), 3,
+                  1, box_colour::answer);
+}
+
+} // namespace
+
+void HexEdit::Search(int repeat, bool backward) {
+    Dialog box;
+    box.SetTitle("Search");
+    box.AddLine("Search For:");
+    for (int i = 0; i < 5; ++i) box.AddLine("                                      ");
+    box.AddButton(9, " Tab ", "Toggle Hex/ASCII");
+    box.AddButton(0x2E00, "Alt C", "Case Sensitive?: No");
+    box.AddButton(13, "Enter", "Search");
+    box.AddButton(27, " Esc ", "Cancel");
+
+    FieldsAnswer answer = FieldsAnswer::enter;
+    if (repeat != 1 || search_len == 0) {
+        DimPage();
+        box.Show();
+        int32_t top_row = 0, left_column = 0;
+        uint16_t width = 0, height = 0;
+        if (box.GetFrame(&top_row, &left_column, &width, &height) == BoxResult::done) {
+            con_fill_attr(static_cast<uint16_t>(top_row + char_row),
+                          static_cast<uint16_t>(left_column + ByteField::column),
+                          ByteField::max_bytes, 1, box_colour::field);
+            con_fill_attr(static_cast<uint16_t>(top_row + first_hex_row),
+                          static_cast<uint16_t>(left_column + ByteField::column),
+                          ByteField::max_bytes, 3, box_colour::field);
+            answer = EditSearchString(top_row, left_column);
+        } else {
+            answer = FieldsAnswer::esc;
+        }
+        box.Hide();
+        UndimPage();
+    }
+    if (answer == FieldsAnswer::esc || search_len == 0) return;
+
+    file_offset at = CursorOffset();
+    if ((backward ? FindStringBackward(&at, doc.Stream()) : FindString(&at, doc.Stream())) == 0) {
+        GotoOffset(at);
+        return;
+    }
+    DimPage();
+    box.Reset();
+    box.SetTitle("String Not Found");
+    box.AddPaddedLine(search_text, search_len);
+    box.AddButton(13, "Enter", "OK");
+    box.AddKeyAlias(27, 13);
+    uint16_t chosen = 0;
+    box.Run(&chosen);
+    UndimPage();
+}
+
+FieldsAnswer HexEdit::EditSearchString(int32_t top_row, int32_t left_column) {
+    // Backspace blanks two cells of the character row: the byte's and the one after it,
+    // where a half-typed byte that was taken back may still show.
+    const ByteField field{top_row,     left_column, char_row, first_hex_row,
+                          search_text, &search_len, "  ",     encoding};
+    con_cursor_shape(25);
+    show_answer(field, ignore_case);
+    for (int i = 0; i < search_len; ++i) field.byte(i, search_text[i]);
+    // The box types into the pane the editor is in, and leaves the editor in the one it ends in.
+    FieldEntry entry{view.pane()};
+    field.end(entry);
+
+    uint8_t half = 0;
+    for (;;) {
+        const uint16_t key = kb.get_key().code;
+        if (key == 13 || key == 27) {
+            // The half-typed byte belongs to the box; the editor resumes on a whole byte.
+            view.SetPane(entry.pane);
+            return static_cast<FieldsAnswer>(key);
+        }
+        if (key == 0x2E00) {
+            ignore_case = !ignore_case;
+            show_answer(field, ignore_case);
+            field.end(entry);
+        } else if (key == 9) {
+            entry = FieldEntry{entry.pane == Pane::ascii ? Pane::hex : Pane::ascii};
+            field.end(entry);
+        } else if (field.key(key, &entry, &half)) {
+            field.end(entry);
+        }
+    }
+}
+
+void HexEdit::SetSearchBytes(std::span<const uint8_t> bytes) {
+    const size_t n = std::min(bytes.size(), sizeof search_text - 1);
+    std::memset(search_text, 0, sizeof search_text);
+    if (n != 0) std::memcpy(search_text, bytes.data(), n);
+    search_len = static_cast<uint8_t>(n);
+}
