@@ -33,18 +33,21 @@ void HexEdit::LayOut(int cols, int rows, int shown_cols, int shown_rows) {
 void HexEdit::Reshape(int cols, int rows, int shown_cols, int shown_rows) {
     const file_offset at = CursorOffset();
     const int row_on_screen = view.CursorRow();
+    // The cursor's byte stays where it is in the file, so a half typed byte stays half typed.
+    const bool half_typed = view.LowDigit();
     ShapePage(cols, rows, shown_cols, shown_rows);
     // The cursor's byte stays on the screen row it was on, where the new page has that
     // row; the page only has rows the window shows.
     view.MoveTo(place_on_row(at, row_on_screen, view.PageRows() - 1, view.BytesPerRow()));
     view.SetPane(view.pane());
+    if (half_typed) view.StartLowDigit();
     ReloadPage();
 }
 
 void HexEdit::NextLayout() {
     const int cols = view.ShownCols();
-    const Layout next = next_layout(
-        layout_fits(layout, cols, DumpWidth()) ? layout : Layout::plain, cols, DumpWidth());
+    const Layout next = next_layout(layout_fits(layout, cols, DumpWidth()) ? layout : Layout::plain,
+                                    cols, DumpWidth());
     if (next == layout) return;
     layout = next;
     settings_changed = true;
