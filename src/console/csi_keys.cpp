@@ -303,15 +303,19 @@ Step x10_mouse_report(const uint8_t* p, size_t n, size_t used, bool at_end) {
 // left button and the wheel are taken.
 Step sgr_mouse_report(const Csi& c) {
     const Params& p = c.params;
-    if (p.overflow || !p.plain || c.inter_count || c.malformed || p.count != 3) return nothing(c.used);
+    if (p.overflow || !p.plain || c.inter_count || c.malformed || p.count != 3)
+        return nothing(c.used);
     const int b = p.value[0], col = p.value[1], row = p.value[2];
     if (col < 1 || row < 1 || col > 0xFFFF || row > 0xFFFF || b > 255) return nothing(c.used);
     MouseAction action = MouseAction::none;
     if (b & 128) {
     } else if (b & 64) {
-        if (c.final == 'M' && (b & 3) < 2) action = (b & 3) ? MouseAction::wheel_down : MouseAction::wheel_up;
+        if (c.final == 'M' && (b & 3) < 2)
+            action = (b & 3) ? MouseAction::wheel_down : MouseAction::wheel_up;
     } else if ((b & 3) == 0) {
-        action = c.final == 'm' ? MouseAction::release : (b & 32) ? MouseAction::drag : MouseAction::press;
+        action = c.final == 'm' ? MouseAction::release
+                 : (b & 32)     ? MouseAction::drag
+                                : MouseAction::press;
     }
     if (action == MouseAction::none) return nothing(c.used);
     Step s = key_step(c.used, 0, 0, 0, (b & 4) ? shift : 0);

@@ -249,9 +249,10 @@ void drain_input(int room) {
         }
         if (records[i].EventType == MOUSE_EVENT) {
             const MOUSE_EVENT_RECORD& m = records[i].Event.MouseEvent;
-            const win32_records::MouseRecord record{
-                static_cast<uint16_t>(m.dwMousePosition.X), static_cast<uint16_t>(m.dwMousePosition.Y),
-                m.dwButtonState, m.dwEventFlags, m.dwControlKeyState};
+            const win32_records::MouseRecord record{static_cast<uint16_t>(m.dwMousePosition.X),
+                                                    static_cast<uint16_t>(m.dwMousePosition.Y),
+                                                    m.dwButtonState, m.dwEventFlags,
+                                                    m.dwControlKeyState};
             KeyEvent event;
             if (mouse_wanted && win32_records::mouse_event(record, &mouse_left_down, &event))
                 d.pending.push_back(event);

@@ -134,9 +134,12 @@ TEST(PageLayout, LayoutsTakeTheColumnsTheyNeed) {
         Layout from, to;
     };
     const Cycle cycles[] = {
-        {80, Layout::plain, Layout::offsets16},     {80, Layout::offsets16, Layout::plain},
-        {140, Layout::offsets16, Layout::offsets32}, {140, Layout::offsets32, Layout::plain},
-        {50, Layout::plain, Layout::plain},          {140, Layout::plain, Layout::offsets16},
+        {80, Layout::plain, Layout::offsets16},
+        {80, Layout::offsets16, Layout::plain},
+        {140, Layout::offsets16, Layout::offsets32},
+        {140, Layout::offsets32, Layout::plain},
+        {50, Layout::plain, Layout::plain},
+        {140, Layout::plain, Layout::offsets16},
         // A window that shrank under the wide layout: the next one that fits.
         {80, Layout::offsets32, Layout::plain},
     };
@@ -157,11 +160,12 @@ TEST(PageLayout, LayoutsTakeTheColumnsTheyNeed) {
         Pane pane;
     };
     const Hit hits[] = {
-        {0, 0, false, 0, Pane::hex},   {0, 9, false, 0, Pane::hex},  {0, 10, true, 0, Pane::hex},
-        {0, 12, true, 0, Pane::hex},   {1, 13, true, 17, Pane::hex}, {2, 57, true, 47, Pane::hex},
-        {0, 58, false, 0, Pane::hex},  {3, 59, true, 48, Pane::ascii},
-        {3, 74, true, 63, Pane::ascii}, {3, 75, false, 0, Pane::hex}, {24, 10, false, 0, Pane::hex},
-        {-1, 10, false, 0, Pane::hex},
+        {0, 0, false, 0, Pane::hex},    {0, 9, false, 0, Pane::hex},
+        {0, 10, true, 0, Pane::hex},    {0, 12, true, 0, Pane::hex},
+        {1, 13, true, 17, Pane::hex},   {2, 57, true, 47, Pane::hex},
+        {0, 58, false, 0, Pane::hex},   {3, 59, true, 48, Pane::ascii},
+        {3, 74, true, 63, Pane::ascii}, {3, 75, false, 0, Pane::hex},
+        {24, 10, false, 0, Pane::hex},  {-1, 10, false, 0, Pane::hex},
     };
     for (const Hit& h : hits) {
         SCOPED_TRACE(testing::Message() << h.row << "," << h.col);
