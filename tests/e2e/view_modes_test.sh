@@ -90,6 +90,16 @@ e2e_expect_screen "both back to the first" "c1 07 0e 15 1c"
 e2e_keys M-x
 e2e_wait_shell
 
+# A signal that ends the editor turns the mouse off too.
+e2e_run "clear; $bin f.bin"
+e2e_expect_screen "started again" "F1=Help"
+[ "$(flags)" = 11 ]
+e2e_expect "the mouse on" $? "flags $(flags)"
+kill -TERM "$(pgrep -n -f -- "$bin f.bin")"
+e2e_wait_shell
+[ "$(flags)" = 00 ]
+e2e_expect "SIGTERM turns the mouse off" $? "flags $(flags)"
+
 # A UTF-8 name, by its characters (o with stroke is not in code page 437).
 e2e_run "clear; $bin $(printf '\303\274n\303\257c\303\270d\303\251.bin')"
 e2e_expect_screen "the UTF-8 name by its characters" "$(printf '\303\274n\303\257c?d\303\251.bin')"

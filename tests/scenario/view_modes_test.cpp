@@ -315,6 +315,12 @@ TEST_F(ViewModes, TheSearchBoxsCharactersAreInTheEncoding) {
     EXPECT_EQ(ed->CursorOffset(), 200u);
     const std::vector<uint8_t> wanted = {0xC8, 0xC9};
     EXPECT_EQ(std::vector<uint8_t>(ed->SearchBytes().begin(), ed->SearchBytes().end()), wanted);
+    // A string not found is named in the encoding too.
+    memdev::queue_keys({key::backspace, key::backspace, 'Q', 'Q', key::enter, key::enter});
+    Press(key::f3);
+    const memdev::Frame* box = memdev::find_frame("String Not Found");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->contains("QQ"));
 }
 
 TEST_F(ViewModes, LayoutAndEncodingAreKeptInASettingsFileOfTheirOwn) {

@@ -64,7 +64,10 @@ void HexEdit::Replace() {
     DimPage();
     box.Reset();
     box.SetTitle("String Not Found");
-    box.AddPaddedLine(search_text, search_len);
+    // The string as the character pane shows it.
+    uint8_t shown[sizeof search_text];
+    for (int i = 0; i < search_len; ++i) shown[i] = shown_glyph(encoding, search_text[i]);
+    box.AddPaddedLine(shown, search_len);
     box.AddButton(key::enter, "Enter", "OK");
     box.AddKeyAlias(key::esc, key::enter);
     uint16_t answer = 0;

@@ -63,7 +63,10 @@ void HexEdit::Search(int repeat, bool backward) {
     DimPage();
     box.Reset();
     box.SetTitle("String Not Found");
-    box.AddPaddedLine(search_text, search_len);
+    // The string as the character pane shows it.
+    uint8_t shown[sizeof search_text];
+    for (int i = 0; i < search_len; ++i) shown[i] = shown_glyph(encoding, search_text[i]);
+    box.AddPaddedLine(shown, search_len);
     box.AddButton(13, "Enter", "OK");
     box.AddKeyAlias(27, 13);
     uint16_t chosen = 0;
