@@ -24,10 +24,17 @@ struct Frame {
 const char* refusal();
 // Whether the mouse is asked for at the next take-over (on unless switched off).
 void use_mouse(bool on);
+// Whether characters above 0x7F are typed (the character pane's encoding has them) rather
+// than taken as the Alt keys that xterm's eight-bit meta sends.
+void type_eight_bit(bool on);
 // Raw mode and the alternate screen; false when there is no terminal to take.
 bool take_over();
 // Gives the terminal back exactly as it was found. Safe to call any number of times.
 void give_back();
+// The suspend key: gives the terminal back, stops as a job stops, and takes the terminal
+// over again when continued (the next frame repaints it all). False where the system has
+// no job control; the key is then the character it types.
+bool suspend();
 // The real window's size in cells.
 void window_size(int* cols, int* rows);
 // Ask the terminal for another size; the device must not depend on it being granted.

@@ -277,6 +277,9 @@ void use_mouse(bool on) {
     mouse_wanted = on;
 }
 
+// The console's key records say which keys Alt was held with.
+void type_eight_bit(bool) {}
+
 const char* refusal() {
     // A Windows console always places the cursor.
     return nullptr;
@@ -322,6 +325,11 @@ bool take_over() {
 void give_back() {
     if (taken.exchange(false)) restore_now();
     device().valid = false;
+}
+
+// No job control: Ctrl+Z is the character it types.
+bool suspend() {
+    return false;
 }
 
 void window_size(int* cols, int* rows) {

@@ -127,6 +127,9 @@ int HexEdit::ParseArgs(int argc, char** argv, file_offset* start_offset, int* se
         case 'i':
             ignore_case = 1;
             break;
+        case 'r':
+            doc.AskReadOnly();
+            break;
         case 'o': {
             uint64_t size = 0;
             doc.AssumeSize(platform::file_size(doc.Name(), &size) ? size : 0);

@@ -53,6 +53,7 @@ void HexEdit::ReadViewSettings() {
         }
     }
     std::fclose(in);
+    term::type_eight_bit(typed_above_7f(encoding));
 }
 
 int HexEdit::StoreViewSettings() {

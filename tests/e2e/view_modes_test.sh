@@ -68,6 +68,19 @@ e2e_keys M-e M-e M-e
 e2e_expect_screen "EBCDIC named on the status row" "EBCDIC 037 F1=Help"
 [ "$(e2e_screen | head -n 1 | cut -c 60-62)" = ABC ]
 e2e_expect "EBCDIC c1 c2 c3 show as ABC" $? "$(e2e_screen | head -n 1)"
+# In EBCDIC an e acute is a character to type (0x51), not xterm's eight-bit Alt+I.
+e2e_keys Tab
+e2e_settle
+e2e_tmux send-keys -t main -l "$(printf '\303\251')"
+e2e_expect_screen "e acute typed in EBCDIC" " 62%       624      270h  A*"
+e2e_screen | grep -qF "Data Inspector"
+e2e_expect "no inspector" $((!$?)) "$(e2e_screen)"
+e2e_screen | grep -qF "00000260  "
+e2e_expect "its row shown" $? "$(e2e_screen)"
+[ "$(e2e_screen | grep '^0000026' | tail -n 1 | cut -c 56-57)" = 51 ]
+e2e_expect "as the byte 0x51" $? "$(e2e_screen | grep '^0000026')"
+e2e_keys M-z Tab
+e2e_expect_screen "undone" " 62%       623      26fh  H "
 e2e_tmux resize-window -t main -x 80 -y 25
 e2e_settle
 e2e_keys M-x

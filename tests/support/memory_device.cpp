@@ -24,6 +24,8 @@ struct State {
     bool taken = false;
     int take_overs = 0;
     int give_backs = 0;
+    int suspends = 0;
+    bool job_control = true;
     int requested_cols = 0;
     int requested_rows = 0;
     int starved = 0;
@@ -153,6 +155,14 @@ const Frame* find_frame(const std::string& text) {
 bool taken() {
     return state.taken;
 }
+int suspend_count() {
+    return state.suspends;
+}
+
+void set_job_control(bool on) {
+    state.job_control = on;
+}
+
 int take_over_count() {
     return state.take_overs;
 }
@@ -186,6 +196,7 @@ const char* refusal() {
 }
 
 void use_mouse(bool) {}
+void type_eight_bit(bool) {}
 
 bool take_over() {
     if (!state.taken) ++state.take_overs;
@@ -196,6 +207,15 @@ bool take_over() {
 void give_back() {
     if (state.taken) ++state.give_backs;
     state.taken = false;
+}
+
+// A stop and a continue at once: given back, then taken over, with the page to repaint.
+bool suspend() {
+    if (!state.taken || !state.job_control) return false;
+    give_back();
+    ++state.suspends;
+    take_over();
+    return true;
 }
 
 void window_size(int* cols, int* rows) {

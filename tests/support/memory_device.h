@@ -58,6 +58,9 @@ const Frame* find_frame(const std::string& text);
 bool taken();
 int take_over_count();
 int give_back_count();
+// How often the program suspended itself; with job control off (as on Windows) it cannot.
+int suspend_count();
+void set_job_control(bool on);
 int requested_cols();
 int requested_rows();
 // How often a wait found no input left in the script.

@@ -75,6 +75,8 @@ class Document {
     // Opens the named file (the boxes for a missing or read-only file run before the
     // editor has the console).
     OpenResult Open();
+    // -r: the next Open reads the file only, and nothing in it can change.
+    void AskReadOnly() { read_only_asked = true; }
     // The size when the editing starts: false when it cannot be told (errno says why).
     bool MeasureAtStart(file_offset* size);
     // After a read found the file shorter than known: false when it cannot be told.
@@ -191,6 +193,7 @@ class Document {
     // still names it, at that size.
     platform::FileId disk_file;
     bool read_only = false;
+    bool read_only_asked = false;
     char work_name[256] = {};
     PendingChanges changes;
     UndoHistory history;

@@ -17,3 +17,7 @@ uint8_t shown_glyph(Encoding encoding, uint8_t byte);
 // sign-extended above 0x7F), or -1 for none. Code page 437 and ASCII take the characters
 // up to 0x7F only; ISO-8859-1 and EBCDIC take every character they have.
 int typed_byte(Encoding encoding, uint16_t code);
+// Whether the character pane takes typed characters above 0x7F (ISO-8859-1, EBCDIC).
+constexpr bool typed_above_7f(Encoding encoding) {
+    return encoding == Encoding::latin1 || encoding == Encoding::ebcdic;
+}

@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "config/attributes.h"
+#include "console/terminal.h"
 #include "editor/hexedit.h"
 
 bool HexEdit::FollowWindow() {
@@ -59,4 +60,5 @@ void HexEdit::NextLayout() {
 void HexEdit::NextEncoding() {
     encoding = next_encoding(encoding);
     settings_changed = true;
+    term::type_eight_bit(typed_above_7f(encoding));
 }
