@@ -430,4 +430,38 @@ void write_text(const char* text, size_t length) {
     WriteConsoleW(found_buffer, wide.data(), static_cast<DWORD>(length), &written, nullptr);
 }
 
+// CF_UNICODETEXT, with the line ends Windows programs expect; a byte that is not printable
+// ASCII is its code page 437 character, as the page shows it.
+ClipboardResult set_clipboard(const char* text, size_t length) {
+    std::vector<wchar_t> wide;
+    wide.reserve(length + 1);
+    for (size_t i = 0; i < length; ++i) {
+        const uint8_t ch = static_cast<uint8_t>(text[i]);
+        if (ch == '\n') wide.push_back(L'\r');
+        wide.push_back(ch == '\n' || ch == '\r' || ch == '\t' || (ch >= 0x20 && ch < 0x7F)
+                           ? static_cast<wchar_t>(ch)
+                           : static_cast<wchar_t>(cp437::code_point(ch)));
+    }
+    wide.push_back(L'\0');
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, wide.size() * sizeof(wchar_t));
+    if (!memory) return ClipboardResult::failed;
+    void* locked = GlobalLock(memory);
+    if (!locked) {
+        GlobalFree(memory);
+        return ClipboardResult::failed;
+    }
+    std::memcpy(locked, wide.data(), wide.size() * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    if (!OpenClipboard(nullptr)) {
+        GlobalFree(memory);
+        return ClipboardResult::failed;
+    }
+    EmptyClipboard();
+    // The clipboard owns the memory once it took it.
+    const bool set = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+    CloseClipboard();
+    if (!set) GlobalFree(memory);
+    return set ? ClipboardResult::sent : ClipboardResult::failed;
+}
+
 } // namespace term

@@ -8,6 +8,7 @@
 #include "editor/hexedit.h"
 
 DispatchResult HexEdit::Dispatch(Key* key) {
+    if (TakePaste(*key)) return DispatchResult::go_on;
     if (key->code == key::mouse) {
         Mouse(*key);
         return DispatchResult::go_on;
