@@ -135,6 +135,13 @@ bool reserve_space(FILE* stream, uint64_t size) {
 
 void start_writeback(FILE*, uint64_t, uint64_t) {}
 
+void finish_writeback(FILE*, uint64_t, uint64_t) {}
+
+// The cache manager reads ahead of a sequential reader and lets its pages go by itself.
+void advise_sequential(FILE*) {}
+
+void drop_cached(FILE*, uint64_t, uint64_t) {}
+
 bool set_length(FILE* stream, uint64_t size) {
     return _chsize_s(_fileno(stream), static_cast<long long>(size)) == 0;
 }
