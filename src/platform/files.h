@@ -48,8 +48,6 @@ bool reserve_space(FILE* stream, uint64_t size);
 
 // Starts writing back the given range, so that a later sync has little left to wait for.
 void start_writeback(FILE* stream, uint64_t offset, uint64_t length);
-// Waits until the range started above is on the disk.
-void finish_writeback(FILE* stream, uint64_t offset, uint64_t length);
 // The file is read from here on in order: the system may read far ahead.
 void advise_sequential(FILE* stream);
 // The range will not be read again soon: its clean pages may leave the cache, so that a long

@@ -128,12 +128,6 @@ void start_writeback(FILE* stream, uint64_t offset, uint64_t length) {
                     SYNC_FILE_RANGE_WRITE);
 }
 
-void finish_writeback(FILE* stream, uint64_t offset, uint64_t length) {
-    sync_file_range(fileno(stream), static_cast<off_t>(offset), static_cast<off_t>(length),
-                    SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
-                        SYNC_FILE_RANGE_WAIT_AFTER);
-}
-
 void advise_sequential(FILE* stream) {
     posix_fadvise(fileno(stream), 0, 0, POSIX_FADV_SEQUENTIAL);
 }

@@ -135,8 +135,6 @@ bool reserve_space(FILE* stream, uint64_t size) {
 
 void start_writeback(FILE*, uint64_t, uint64_t) {}
 
-void finish_writeback(FILE*, uint64_t, uint64_t) {}
-
 // The cache manager reads ahead of a sequential reader and lets its pages go by itself.
 void advise_sequential(FILE*) {}
 

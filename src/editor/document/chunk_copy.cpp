@@ -31,18 +31,18 @@ void ChunkCopy::Fail(CopyResult why) {
     result = why;
 }
 
-void ChunkCopy::WriteBack(FILE* destination) {
+void ChunkCopy::WriteBack(FILE* destination, bool drop) {
     written_back = destination;
+    drop_behind = drop;
     sent_back = 0;
     dropped_back = 0;
 }
 
 void ChunkCopy::Passed(FILE* destination, uint64_t end) {
     if (destination != written_back || end < sent_back + writeback_step) return;
-    // The step before has had a step's time to reach the disk; once it has, its pages leave
-    // the cache.
-    if (sent_back > dropped_back) {
-        platform::finish_writeback(destination, dropped_back, sent_back - dropped_back);
+    // The step before has had a step's time to reach the disk: what of it is clean goes.
+    // Waiting for it instead held the copy to the disk's pace, twice as slow here.
+    if (drop_behind && sent_back > dropped_back) {
         platform::drop_cached(destination, dropped_back, sent_back - dropped_back);
         dropped_back = sent_back;
     }

@@ -167,7 +167,7 @@ SaveResult Document::SaveInPlace() {
     bool ok;
     {
         ChunkCopy copy(*this, host, false);
-        copy.WriteBack(out);
+        copy.WriteBack(out, true);
         fseeko(file, 0, SEEK_SET);
         copy.Phase(file, out, ChunkCopy::to_end, 0, length);
         ok = copy.Result() == CopyResult::done && copy.Moved() == length;
