@@ -1,6 +1,8 @@
 #include <cstdio>
 #include <cstring>
+#include <new>
 
+#include "console/console.h"
 #include "editor/hexedit.h"
 #include "editor/usage.h"
 
@@ -13,9 +15,20 @@ int finish_output() {
     return 1;
 }
 
-} // namespace
+// Memory ran out where nothing could report a size: the run ends as Alloc ends it, the
+// terminal given back first, so a script sees a failure and the shell is usable.
+int out_of_memory() {
+    try {
+        con_release();
+    } catch (const std::bad_alloc&) {
+        // Its exit hook tries once more.
+    }
+    std::printf(" ** FATAL ERROR: Unable to allocate memory.\n");
+    std::fflush(stdout);
+    return exit_failure;
+}
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     const char* program = argc > 0 ? argv[0] : nullptr;
     // Only as the one argument: with switches after it, it is a file name as ever.
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
@@ -40,4 +53,15 @@ int main(int argc, char** argv) {
         }
     }
     return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Past this point the editor's own buffers are freed, so there is room to report.
+        return out_of_memory();
+    }
 }

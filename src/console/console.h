@@ -44,4 +44,7 @@ void con_release();
 bool con_window_changed(uint16_t* cols, uint16_t* rows);
 // The grid takes this size (cells kept where they fit); the terminal is not asked to change.
 void con_fit_window(uint16_t cols, uint16_t rows);
+// The real window's size as the console last heard of it (at binding, or from
+// con_window_changed). The grid may be larger: the window then shows its top-left part.
+void con_window_size(uint16_t* cols, uint16_t* rows);
 uint8_t con_cursor_size();

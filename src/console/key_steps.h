@@ -64,8 +64,8 @@ constexpr int max_modifier = 256;
 
 // The rest of a sequence after ESC [ and after ESC O (p[0] is ESC), or after its
 // introducer when that is p[0 .. start - 1].
-Step csi(const uint8_t* p, size_t n, bool at_end);
-Step csi_from(const uint8_t* p, size_t n, size_t start, bool at_end);
+Step csi(const uint8_t* p, size_t n, bool at_end, const Keying& keying);
+Step csi_from(const uint8_t* p, size_t n, size_t start, bool at_end, const Keying& keying);
 Step ss3_from(const uint8_t* p, size_t n, size_t start, bool at_end);
 
 // Terminal strings: ESC ] P X ^ _ start OSC, DCS, SOS, PM and APC.

@@ -12,6 +12,9 @@ struct Screen {
     int cols = 0;
     int rows = 0;
     std::vector<Cell> grid;
+    // The real window, which is smaller than the grid when the grid keeps a minimum size.
+    int window_cols = 0;
+    int window_rows = 0;
     int cursor_row = 0;
     int cursor_col = 0;
     uint8_t cursor_size = 25;
@@ -69,6 +72,8 @@ int con_bind_output() {
     screen.grid.assign(static_cast<size_t>(cols) * static_cast<size_t>(rows), blank_cell);
     screen.cols = cols;
     screen.rows = rows;
+    screen.window_cols = cols;
+    screen.window_rows = rows;
     screen.cursor_row = screen.cursor_col = 0;
     screen.cursor_size = 25;
     screen.cursor_visible = true;
@@ -207,7 +212,14 @@ bool con_window_changed(uint16_t* cols, uint16_t* rows) {
     term::window_size(&c, &r);
     *cols = static_cast<uint16_t>(c);
     *rows = static_cast<uint16_t>(r);
+    screen.window_cols = c;
+    screen.window_rows = r;
     return true;
+}
+
+void con_window_size(uint16_t* cols, uint16_t* rows) {
+    *cols = static_cast<uint16_t>(screen.window_cols);
+    *rows = static_cast<uint16_t>(screen.window_rows);
 }
 
 void con_fit_window(uint16_t cols, uint16_t rows) {

@@ -26,6 +26,10 @@ const char* refusal();
 bool take_over();
 // Gives the terminal back exactly as it was found. Safe to call any number of times.
 void give_back();
+// The suspend key: gives the terminal back, stops as a job stops, and takes the terminal
+// over again when continued (the next frame repaints it all). False where the system has
+// no job control; the key is then the character it types.
+bool suspend();
 // The real window's size in cells.
 void window_size(int* cols, int* rows);
 // Ask the terminal for another size; the device must not depend on it being granted.

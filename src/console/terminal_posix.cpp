@@ -399,6 +399,10 @@ bool take_over() {
     d.utf8 = locale_wants_utf8();
     d.truecolor = env_is("COLORTERM", "truecolor", "24bit");
     d.decoder.set_utf8(d.utf8);
+    // The character pane types no character above 0x7F: those are Alt keys.
+    d.decoder.set_eight_bit_meta(true);
+    d.decoder.set_bare_function_keys(!d.caps.st);
+    d.decoder.set_rxvt_function_keys(d.caps.rxvt);
     std::string enter_text = d.modes.take_over(d.caps);
     d.sync_output = false;
     publish_restore();
@@ -469,6 +473,23 @@ void give_back() {
     if (taken.exchange(false)) restore_now();
     sigprocmask(SIG_SETMASK, &old, nullptr);
     d.state.forget();
+}
+
+bool suspend() {
+    if (!taken.load()) return false;
+    give_back();
+    // The default action, so the shell sees the stop its suspend key makes; in a process
+    // group nobody can continue (orphaned) the system does not stop it, and it goes on.
+    struct sigaction stop {
+    }, handler{};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, &handler);
+    raise(SIGTSTP);
+    sigaction(SIGTSTP, &handler, nullptr);
+    continued.store(false);
+    take_over();
+    return true;
 }
 
 void window_size(int* cols, int* rows) {

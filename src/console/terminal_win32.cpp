@@ -305,6 +305,11 @@ void give_back() {
     device().valid = false;
 }
 
+// No job control: Ctrl+Z is the character it types.
+bool suspend() {
+    return false;
+}
+
 void window_size(int* cols, int* rows) {
     Device& d = device();
     if (taken.load()) {

@@ -20,6 +20,7 @@ void copy_cut(char* out, const char* in, size_t limit) {
 Dialog::~Dialog() {
     std::free(title);
     std::free(saved);
+    std::free(row_map);
 }
 
 BoxResult Dialog::Reset() {
@@ -125,7 +126,7 @@ void Dialog::SetField(int32_t row, int32_t column, uint8_t w, char* buffer, cons
 
 BoxResult Dialog::GetFrame(int32_t* row, int32_t* column, uint16_t* w, uint16_t* h) const {
     if (!shown) return BoxResult::refused;
-    if (row) *row = top;
+    if (row) *row = frame_top;
     if (column) *column = left;
     if (w) *w = width;
     if (h) *h = height;

@@ -88,6 +88,12 @@ class Dialog {
     void FillAttr(int64_t row, int64_t column, int64_t cols, int64_t rows, uint8_t attr) const;
     void PlaceCursor(int64_t row, int64_t column) const;
     void DrawButtons(int32_t counter);
+    // The window row of a box row, or -1 for a row left out of a squeezed box.
+    int64_t ScreenRow(int64_t row) const;
+    // Places each box row on the grid row that shows it in a window of shown rows: the
+    // rows a box taller than that keeps, and the grid's last row shown on the window's
+    // last. False without memory.
+    bool MapRows(int32_t shown, int32_t grid_rows);
 
     char* title = nullptr;
     int32_t left = 0;
@@ -109,4 +115,9 @@ class Dialog {
     int32_t saved_column = 0;
     int32_t saved_cols = 0;
     int32_t saved_rows = 0;
+    // In a window shorter than the grid: each box row's grid row (its shadow row last), -1
+    // for a row left out; null where box rows follow each other from top.
+    int32_t* row_map = nullptr;
+    // The top GetFrame reports.
+    int32_t frame_top = 0;
 };

@@ -9,10 +9,82 @@ namespace {
 constexpr char lower_half = static_cast<char>(220);
 constexpr char upper_half = static_cast<char>(223);
 
+// What a squeezed box keeps first: its title, then its buttons, then the field typed
+// into, then its lines of text; blank rows and the buttons' shadows are left out first.
+enum RowRank : uint8_t { rank_title, rank_button, rank_field, rank_line, rank_other, ranks };
+
 } // namespace
 
+int64_t Dialog::ScreenRow(int64_t row) const {
+    if (!row_map) return top + row;
+    if (row < 0 || row > height) return -1;
+    return row_map[row];
+}
+
+bool Dialog::MapRows(int32_t shown, int32_t grid_rows) {
+    const size_t n = static_cast<size_t>(height) + 1;
+    row_map = static_cast<int32_t*>(std::malloc(n * sizeof(int32_t)));
+    uint8_t* rank = static_cast<uint8_t*>(std::malloc(n));
+    if (!row_map || !rank) {
+        std::free(row_map);
+        std::free(rank);
+        row_map = nullptr;
+        return false;
+    }
+    for (size_t r = 0; r < n; ++r) row_map[r] = -1;
+    if (height <= shown) {
+        // It fits: centred, its shadow kept where the window has room for it.
+        const int32_t from = (shown - height) / 2;
+        for (int32_t r = 0; r <= height && from + r < shown; ++r) row_map[r] = from + r;
+    } else {
+        std::memset(rank, rank_other, n);
+        auto mark = [&](int64_t row, RowRank r) {
+            if (row >= 0 && row < height && r < rank[row]) rank[row] = r;
+        };
+        // The rows as Show lays them out.
+        int32_t counter = 1;
+        if (title) {
+            mark(0, rank_title);
+            counter = 2;
+        }
+        if (lines.First() == 0) {
+            do mark(counter++, rank_line);
+            while (lines.Next() == 0);
+            ++counter;
+        }
+        if (buttons.First() == 0) {
+            do {
+                DialogButton b;
+                buttons.CopyCurrent(&b);
+                mark(b.row == -1 ? counter : b.row, rank_button);
+                counter += 2;
+            } while (buttons.Next() == 0);
+        }
+        if (field_width != 0) mark(field_row, rank_field);
+
+        int32_t kept = 0;
+        for (uint8_t want = rank_title; want < ranks && kept < shown; ++want)
+            for (int32_t r = 0; r < height && kept < shown; ++r)
+                if (rank[r] == want) {
+                    row_map[r] = 0;
+                    ++kept;
+                }
+        // The rows kept stay in their order, one under the other from the window's top.
+        int32_t place = 0;
+        for (int32_t r = 0; r < height; ++r)
+            if (row_map[r] == 0) row_map[r] = place++;
+    }
+    std::free(rank);
+    // A grid taller than the window has its last row (the status bar) shown on the
+    // window's last row: what the box puts on that row goes there.
+    if (grid_rows > shown)
+        for (size_t r = 0; r < n; ++r)
+            if (row_map[r] == shown - 1) row_map[r] = grid_rows - 1;
+    return true;
+}
+
 void Dialog::PutText(int64_t row, int64_t column, const char* text, size_t count) const {
-    int64_t y = top + row;
+    int64_t y = ScreenRow(row);
     if (y < 0 || y >= con_rows()) return;
     int64_t cols = con_columns();
     // Cell by cell: the console would carry text past the row's end onto the next row.
@@ -26,18 +98,22 @@ void Dialog::PutText(int64_t row, int64_t column, const char* text, size_t count
 }
 
 void Dialog::FillAttr(int64_t row, int64_t column, int64_t cols, int64_t rows, uint8_t attr) const {
-    int64_t r0 = top + row, c0 = left + column;
-    int64_t r1 = std::min<int64_t>(r0 + rows, con_rows());
+    // Row by row: the rows a squeezed box keeps need not be next to each other.
+    int64_t c0 = left + column;
     int64_t c1 = std::min<int64_t>(c0 + cols, con_columns());
-    r0 = std::max<int64_t>(r0, 0);
     c0 = std::max<int64_t>(c0, 0);
-    if (r0 >= r1 || c0 >= c1) return;
-    con_fill_attr(static_cast<uint16_t>(r0), static_cast<uint16_t>(c0),
-                  static_cast<uint16_t>(c1 - c0), static_cast<uint16_t>(r1 - r0), attr);
+    if (c0 >= c1) return;
+    for (int64_t r = row; r < row + rows; ++r) {
+        int64_t y = ScreenRow(r);
+        if (y < 0) continue;
+        if (y >= con_rows()) break;
+        con_fill_attr(static_cast<uint16_t>(y), static_cast<uint16_t>(c0),
+                      static_cast<uint16_t>(c1 - c0), 1, attr);
+    }
 }
 
 void Dialog::PlaceCursor(int64_t row, int64_t column) const {
-    int64_t y = top + row, x = left + column;
+    int64_t y = ScreenRow(row), x = left + column;
     int64_t rows = con_rows(), cols = con_columns();
     if (rows == 0 || cols == 0) return;
     y = std::clamp<int64_t>(y, 0, rows - 1);
@@ -77,14 +153,31 @@ BoxResult Dialog::Show() {
     if (width == 0 || height == 0) Measure();
 
     con_bind_output();
-    int32_t rows = con_rows(), cols = con_columns();
-    // Truncating division centres with the odd cell on the right or bottom; a box larger
-    // than the window keeps its top-left corner on the screen and is cut on the far sides.
-    top = std::max<int32_t>((rows - height) / 2, 0);
-    left = std::max<int32_t>((cols - width) / 2, 0);
+    const int32_t rows = con_rows(), cols = con_columns();
+    // Centred on what the user sees of the grid, which keeps a minimum size however small
+    // the real window is.
+    uint16_t window_cols = 0, window_rows = 0;
+    con_window_size(&window_cols, &window_rows);
+    const int32_t seen_rows = window_rows ? std::min<int32_t>(rows, window_rows) : rows;
+    const int32_t seen_cols = window_cols ? std::min<int32_t>(cols, window_cols) : cols;
+    std::free(row_map);
+    row_map = nullptr;
+    // Truncating division centres with the odd cell on the right or bottom; a box wider
+    // than the window keeps its left edge, with the buttons, and is cut on the right. A box
+    // taller than the window keeps its title and buttons and leaves out rows between. Where
+    // the window is shorter than the grid, each box row is placed on the row showing it.
+    const bool squeezed = height > seen_rows && seen_rows > 0;
+    const bool mapped = squeezed || (seen_rows < rows && seen_rows > 0);
+    if (mapped && !MapRows(seen_rows, rows)) return BoxResult::no_memory;
+    const int32_t centred = std::max<int32_t>((seen_rows - height) / 2, 0);
+    top = mapped ? 0 : centred;
+    left = std::max<int32_t>((seen_cols - width) / 2, 0);
+    // A squeezed box's callers draw past the grid's end, where nothing lands, not over
+    // the rows it shows.
+    frame_top = squeezed ? rows : centred;
     saved_row = top;
     saved_column = left;
-    saved_rows = std::max<int32_t>(std::min<int32_t>(height + 1, rows - top), 0);
+    saved_rows = mapped ? rows : std::max<int32_t>(std::min<int32_t>(height + 1, rows - top), 0);
     saved_cols = std::max<int32_t>(std::min<int32_t>(width + 2, cols - left), 0);
 
     size_t cells = static_cast<size_t>(saved_rows) * static_cast<size_t>(saved_cols);
@@ -93,7 +186,9 @@ BoxResult Dialog::Show() {
     if (!saved || !spaces) {
         std::free(saved);
         std::free(spaces);
+        std::free(row_map);
         saved = nullptr;
+        row_map = nullptr;
         return BoxResult::no_memory;
     }
     if (cells)
@@ -157,5 +252,7 @@ void Dialog::Hide() {
                       static_cast<uint16_t>(saved_cols), static_cast<uint16_t>(saved_rows), saved);
     std::free(saved);
     saved = nullptr;
+    std::free(row_map);
+    row_map = nullptr;
     shown = false;
 }

@@ -100,6 +100,7 @@ void HexEdit::Run(int argc, char** argv) {
             }
             if (config_changed) StoreConfig();
             RestoreConsole();
+            if (const char* note = doc.LeftWorkFileNote()) std::printf("\n%s\n", note);
             exit_status = 0;
         }
     }
@@ -123,6 +124,9 @@ int HexEdit::ParseArgs(int argc, char** argv, file_offset* start_offset, int* se
         switch (std::tolower(static_cast<unsigned char>(arg[1]))) {
         case 'i':
             ignore_case = 1;
+            break;
+        case 'r':
+            doc.AskReadOnly();
             break;
         case 'o': {
             uint64_t size = 0;

@@ -32,6 +32,32 @@ bool is_pipe(FILE* stream);
 // read and written as usual.
 FILE* open_user_file(const char* name, const char* mode);
 
+// The same for a name the user did not give (the default clipboard file): a symbolic link
+// in its place is never followed (ELOOP), not even a dangling one.
+FILE* open_file_not_linked(const char* name, const char* mode);
+// Whether the name may be opened as it is: true unless it is a symbolic link that must not
+// be followed. One the user did not name never is; one the user typed is, except in a
+// world-writable sticky folder (such as /tmp), where only a link of the user's own or of the
+// folder's owner is, as the kernel's protected_symlinks rule has it whatever it is set to.
+bool may_follow_link(const char* name, bool named_by_user);
+
+// A destination opened for "wb" that is not a regular file (a FIFO, a device, a socket) is
+// written without blocking: while it takes nothing, the check given to hold_write_wait is
+// asked every 50 ms whether to give up (the user pressed Esc), and after the stall limit
+// with nothing taken the write gives up by itself. Either way the write fails;
+// write_given_up_by_user then tells which. Where writes cannot hang this way, no-ops.
+void hold_write_wait(bool (*give_up)());
+void release_write_wait();
+struct WriteWaitHeld {
+    explicit WriteWaitHeld(bool (*give_up)()) { hold_write_wait(give_up); }
+    ~WriteWaitHeld() { release_write_wait(); }
+    WriteWaitHeld(const WriteWaitHeld&) = delete;
+    WriteWaitHeld& operator=(const WriteWaitHeld&) = delete;
+};
+bool write_given_up_by_user();
+// Milliseconds a write may take nothing before it fails; 5000 unless set.
+void set_write_stall_limit(int milliseconds);
+
 // Between the two calls (they nest) a reader that went away fails a write with EPIPE
 // instead of ending the program; where there is no such signal they do nothing.
 void hold_broken_pipe();

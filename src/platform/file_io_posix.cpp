@@ -8,8 +8,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "platform/file_io.h"
@@ -40,6 +42,68 @@ int open_without_waiting(const char* path, int flags) {
 }
 
 int held_pipe_signal = 0;
+
+bool (*write_give_up)() = nullptr;
+bool given_up_by_user = false;
+int stall_limit_ms = 5000;
+
+int64_t now_ms() {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// The write of a stream on a FIFO or device, whose descriptor is non-blocking.
+ssize_t write_waiting(void* cookie, const char* bytes, size_t count) {
+    const int fd = static_cast<int>(reinterpret_cast<intptr_t>(cookie));
+    size_t done = 0;
+    int64_t since = now_ms();
+    while (done < count) {
+        const ssize_t n = write(fd, bytes + done, count - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            since = now_ms();
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+        struct pollfd ready {};
+        ready.fd = fd;
+        ready.events = POLLOUT;
+        if (poll(&ready, 1, 50) != 0) continue;
+        if (write_give_up && write_give_up()) {
+            given_up_by_user = true;
+            errno = ECANCELED;
+            return -1;
+        }
+        if (now_ms() - since >= stall_limit_ms) {
+            errno = ETIMEDOUT;
+            return -1;
+        }
+    }
+    return static_cast<ssize_t>(done);
+}
+
+int close_waiting(void* cookie) {
+    return close(static_cast<int>(reinterpret_cast<intptr_t>(cookie)));
+}
+
+// A stream whose writes never block for ever; null with the descriptor closed on failure.
+FILE* waiting_stream(int fd, const char* mode) {
+    const int status = fcntl(fd, F_GETFL);
+    cookie_io_functions_t io{};
+    io.write = write_waiting;
+    io.close = close_waiting;
+    FILE* stream = status < 0 || fcntl(fd, F_SETFL, status | O_NONBLOCK) != 0
+                       ? nullptr
+                       : fopencookie(reinterpret_cast<void*>(static_cast<intptr_t>(fd)), mode, io);
+    if (!stream) {
+        const int reason = errno;
+        close(fd);
+        errno = reason;
+    }
+    return stream;
+}
 struct sigaction pipe_action_before;
 
 int write_in_place(const char* path, const uint8_t* bytes, size_t count) {
@@ -198,7 +262,9 @@ bool is_pipe(FILE* stream) {
     return fstat(fileno(stream), &st) == 0 && (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
 }
 
-FILE* open_user_file(const char* name, const char* mode) {
+namespace {
+
+FILE* open_named(const char* name, const char* mode, int extra_flags) {
     int flags;
     if (std::strcmp(mode, "rb") == 0) {
         flags = O_RDONLY;
@@ -210,8 +276,13 @@ FILE* open_user_file(const char* name, const char* mode) {
         errno = EINVAL;
         return nullptr;
     }
-    const int fd = open_without_waiting(name, flags);
+    const int fd = open_without_waiting(name, flags | extra_flags);
     if (fd < 0) return nullptr;
+    struct stat st;
+    if ((flags & O_ACCMODE) == O_WRONLY && fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+        given_up_by_user = false;
+        return waiting_stream(fd, mode);
+    }
     FILE* stream = fdopen(fd, mode);
     if (!stream) {
         const int reason = errno;
@@ -219,6 +290,48 @@ FILE* open_user_file(const char* name, const char* mode) {
         errno = reason;
     }
     return stream;
+}
+
+} // namespace
+
+FILE* open_user_file(const char* name, const char* mode) {
+    return open_named(name, mode, 0);
+}
+
+FILE* open_file_not_linked(const char* name, const char* mode) {
+    return open_named(name, mode, O_NOFOLLOW);
+}
+
+bool may_follow_link(const char* name, bool named_by_user) {
+    struct stat link;
+    if (lstat(name, &link) != 0 || !S_ISLNK(link.st_mode)) return true;
+    if (!named_by_user) return false;
+    const char* slash = std::strrchr(name, '/');
+    const std::string folder = !slash ? "."
+                               : slash == name
+                                   ? "/"
+                                   : std::string(name, static_cast<size_t>(slash - name));
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0) return false;
+    const bool shared = (st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH);
+    return !shared || link.st_uid == geteuid() || link.st_uid == st.st_uid;
+}
+
+void hold_write_wait(bool (*give_up)()) {
+    write_give_up = give_up;
+    given_up_by_user = false;
+}
+
+void release_write_wait() {
+    write_give_up = nullptr;
+}
+
+bool write_given_up_by_user() {
+    return given_up_by_user;
+}
+
+void set_write_stall_limit(int milliseconds) {
+    stall_limit_ms = milliseconds;
 }
 
 void hold_broken_pipe() {

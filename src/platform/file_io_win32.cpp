@@ -212,6 +212,32 @@ FILE* open_user_file(const char* name, const char* mode) {
     return stream;
 }
 
+// A link or junction in the name's place is refused; a race with one made meanwhile needs a
+// privilege that another user's program does not have by default.
+FILE* open_file_not_linked(const char* name, const char* mode) {
+    const DWORD attributes = GetFileAttributesA(name);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        errno = ELOOP;
+        return nullptr;
+    }
+    return open_user_file(name, mode);
+}
+
+bool may_follow_link(const char* name, bool named_by_user) {
+    if (named_by_user) return true;
+    const DWORD attributes = GetFileAttributesA(name);
+    return attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// Windows: a named pipe or a device as a destination is written as a file is, blocking;
+// these do nothing there.
+void hold_write_wait(bool (*)()) {}
+void release_write_wait() {}
+bool write_given_up_by_user() {
+    return false;
+}
+void set_write_stall_limit(int) {}
+
 void hold_broken_pipe() {}
 void release_broken_pipe() {}
 

@@ -9,11 +9,14 @@
 // implementation per system.
 namespace platform {
 
-// Which file a name or an open stream is, and how long it is.
+// Which file a name or an open stream is, how long it is, and when it last changed.
 struct FileId {
     uint64_t device = 0;
     uint64_t inode = 0;
     uint64_t size = 0;
+    // Nanoseconds; the change time cannot be set back by a program.
+    int64_t modified = 0;
+    int64_t changed = 0;
     bool valid = false;
 };
 
@@ -22,6 +25,11 @@ FileId identify_open(FILE* stream);
 FileId identify_path(const char* name);
 inline bool same_file(const FileId& a, const FileId& b) {
     return a.valid && b.valid && a.device == b.device && a.inode == b.inode;
+}
+// The same file, of the same size, not written or touched since.
+inline bool same_state(const FileId& a, const FileId& b) {
+    return same_file(a, b) && a.size == b.size && a.modified == b.modified &&
+           a.changed == b.changed;
 }
 
 // Whether the finished work file may take the place of target in one rename: both on one
@@ -39,12 +47,19 @@ enum class Replaced {
 // the file that holds the content afterwards: where an open file cannot be renamed it is
 // closed for the rename and that file (target when done, the work file when not) opened
 // again for update, unbuffered; null when that opening failed.
-Replaced replace(FILE** work, const char* work_name, const char* target);
+// follow_link false: a symbolic link named target is itself replaced, never its target.
+Replaced replace(FILE** work, const char* work_name, const char* target, bool follow_link = true);
 
 // Makes room for size bytes in the file before any of them is written: reserved where the
 // file system can, else checked against the free space; and within the file-size limit.
 // errno tells why on false.
 bool reserve_space(FILE* stream, uint64_t size);
+
+// After reserve_space where the file system takes no reservation (ext2): the file's first
+// size bytes are given real blocks by writing (zeros past the end, holes filled with zeros),
+// so that another program filling the disk cannot stop the rewrite half-way. On failure
+// the file has its old length and content again. errno tells why on false.
+bool claim_space(FILE* stream, uint64_t size);
 
 // Starts writing back the given range, so that a later sync has little left to wait for.
 void start_writeback(FILE* stream, uint64_t offset, uint64_t length);

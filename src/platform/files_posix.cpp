@@ -5,6 +5,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +24,8 @@ FileId from_stat(const struct stat& st) {
     id.device = static_cast<uint64_t>(st.st_dev);
     id.inode = static_cast<uint64_t>(st.st_ino);
     id.size = static_cast<uint64_t>(st.st_size);
+    id.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    id.changed = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     id.valid = true;
     return id;
 }
@@ -80,8 +83,8 @@ bool prepare_replace(FILE* work, const char* target) {
 }
 
 // An open file is renamed as it is: the stream goes on unchanged.
-Replaced replace(FILE**, const char* work_name, const char* target) {
-    char* real = realpath(target, nullptr);
+Replaced replace(FILE**, const char* work_name, const char* target, bool follow_link) {
+    char* real = follow_link ? realpath(target, nullptr) : strdup(target);
     if (!real) return Replaced::not_here;
     if (rename(work_name, real) != 0) {
         std::free(real);
@@ -121,6 +124,57 @@ bool reserve_space(FILE* stream, uint64_t size) {
         return false;
     }
     return true;
+}
+
+namespace {
+
+bool write_zeros(int fd, uint64_t from, uint64_t to) {
+    static const char zeros[1 << 16] = {};
+    while (from < to) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(sizeof zeros, to - from));
+        const ssize_t put = pwrite(fd, zeros, n, static_cast<off_t>(from));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            if (put == 0) errno = ENOSPC;
+            return false;
+        }
+        from += static_cast<uint64_t>(put);
+    }
+    return true;
+}
+
+} // namespace
+
+bool claim_space(FILE* stream, uint64_t size) {
+    const int fd = fileno(stream);
+    if (size == 0 || fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) == 0)
+        return true;
+    if (errno != EOPNOTSUPP && errno != ENOSYS) return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return true;
+    const uint64_t old_size = static_cast<uint64_t>(st.st_size);
+    const uint64_t kept = std::min(old_size, size);
+    // The stream writes from where it stands: the search for holes must not move it.
+    const off_t position = lseek(fd, 0, SEEK_CUR);
+    bool ok = position >= 0;
+    // The holes of what stays: zeros written there read as before.
+    for (uint64_t at = 0; ok && at < kept;) {
+        const off_t hole = lseek(fd, static_cast<off_t>(at), SEEK_HOLE);
+        if (hole < 0 || static_cast<uint64_t>(hole) >= kept) break;
+        off_t data = lseek(fd, hole, SEEK_DATA);
+        const uint64_t end = data < 0 ? kept : std::min(kept, static_cast<uint64_t>(data));
+        ok = write_zeros(fd, static_cast<uint64_t>(hole), end);
+        at = end;
+    }
+    ok = ok && write_zeros(fd, old_size, size);
+    const int reason = errno;
+    if (!ok) {
+        const int restored = ftruncate(fd, static_cast<off_t>(old_size));
+        (void)restored;
+    }
+    if (position >= 0 && lseek(fd, position, SEEK_SET) < 0) ok = false;
+    errno = reason;
+    return ok;
 }
 
 void start_writeback(FILE* stream, uint64_t offset, uint64_t length) {

@@ -25,6 +25,14 @@ FileId identify(HANDLE h) {
     id.device = info.dwVolumeSerialNumber;
     id.inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     id.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    // In 100 ns steps: only ever compared.
+    id.modified =
+        static_cast<int64_t>((static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                             info.ftLastWriteTime.dwLowDateTime);
+    // NTFS moves the change time with every write and attribute change.
+    FILE_BASIC_INFO basic;
+    if (GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic))
+        id.changed = static_cast<int64_t>(basic.ChangeTime.QuadPart);
     id.valid = true;
     return id;
 }
@@ -84,7 +92,8 @@ bool prepare_replace(FILE* work, const char* target) {
     return ok;
 }
 
-Replaced replace(FILE** work, const char* work_name, const char* target) {
+// A link is never followed here: prepare_replace refuses reparse points.
+Replaced replace(FILE** work, const char* work_name, const char* target, bool) {
     const std::wstring from = full_path(work_name);
     const std::wstring to = full_path(target);
     if (from.empty() || to.empty()) return Replaced::not_here;
@@ -130,6 +139,12 @@ bool reserve_space(FILE* stream, uint64_t size) {
         errno = ENOSPC;
         return false;
     }
+    return true;
+}
+
+// The allocation call of reserve_space reserves on every file system Windows writes to;
+// where it is refused, the free space was checked and nothing more can be claimed.
+bool claim_space(FILE*, uint64_t) {
     return true;
 }
 

@@ -134,9 +134,11 @@ TEST_F(Fault, AWorkFileThatCannotBeWrittenChangesNothing) {
 
 TEST_F(Fault, ACopyBackThatFailsEndsWithTheWorkFileKept) {
     const auto bytes = pattern_bytes(200000);
-    ASSERT_EQ(Open(bytes), 0);
-    // A second name: the file is rewritten in place, not replaced.
-    ASSERT_EQ(link(path.c_str(), dir->file("other.bin").c_str()), 0);
+    // A second name, made before the editor opens the file: it is rewritten in place, not
+    // replaced.
+    write_file(dir->file("data.bin"), bytes);
+    ASSERT_EQ(link(dir->file("data.bin").c_str(), dir->file("other.bin").c_str()), 0);
+    ASSERT_EQ(OpenExisting("data.bin"), 0);
     const int status = in_child([&] {
         answer_count("10");
         Press(key::ins);

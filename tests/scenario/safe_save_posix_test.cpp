@@ -218,8 +218,9 @@ TEST_F(SafeSave, ASaveInPlaceThatFindsNoRoomChangesNothingAndCanBeTriedAgain) {
 
 TEST_F(SafeSave, AFileSizeLimitIsFoundBeforeTheFileIsRewritten) {
     const auto bytes = pattern_bytes(300 * kib);
-    ASSERT_EQ(Open(bytes), 0);
-    ASSERT_EQ(link(path.c_str(), dir->file("other.bin").c_str()), 0);
+    write_file(dir->file("data.bin"), bytes);
+    ASSERT_EQ(link(dir->file("data.bin").c_str(), dir->file("other.bin").c_str()), 0);
+    ASSERT_EQ(OpenExisting("data.bin"), 0);
     const int status = in_child([&] {
         Checks check;
         answer_count("200000");

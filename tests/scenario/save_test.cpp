@@ -49,11 +49,14 @@ TEST_F(Save, ASaveThroughAWorkFileLeavesTheWholeFileAndGoesOnWithIt) {
     const auto bytes = pattern_bytes(150000);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(Open(bytes), 0);
+        // The second name comes before the editor opens the file: a link made while it is
+        // open changes the file, which a save then refuses to overwrite.
+        write_file(dir->file("data.bin"), bytes);
         const std::string other = dir->file("other.bin");
         if (c.second_link) {
-            std::filesystem::create_hard_link(path, other);
+            std::filesystem::create_hard_link(dir->file("data.bin"), other);
         }
+        ASSERT_EQ(OpenExisting("data.bin"), 0);
         FILE* reader = c.held_open ? std::fopen(path.c_str(), "rb") : nullptr;
         const platform::FileId before = platform::identify_path(path.c_str());
         mark(*ed, 10, 19);

@@ -132,3 +132,29 @@ TEST_F(Window, TheEndPositionAndTheAsciiPaneSurvive) {
 }
 
 } // namespace
+
+namespace {
+
+// A byte half typed when the window changes size is finished by the next digit, at every
+// kind of resize: the same grid, a new layout, one that moves the page.
+TEST_F(Window, AHalfTypedByteSurvivesAResize) {
+    struct Case {
+        int cols, rows;
+    };
+    for (Case c : {Case{80, 25}, Case{120, 40}, Case{50, 20}, Case{30, 3}}) {
+        SCOPED_TRACE(testing::Message() << c.cols << "x" << c.rows);
+        ASSERT_EQ(Open(std::vector<uint8_t>(3000, 0)), 0);
+        ed->GotoOffset(1500);
+        Press('4');
+        memdev::resize_window(c.cols, c.rows);
+        ed->FollowWindow();
+        ed->Render();
+        Press('1');
+        EXPECT_EQ(ed->Doc().FindChange(1500)->new_byte, 0x41);
+        EXPECT_EQ(ed->CursorOffset(), 1501u) << "the second digit ends the byte";
+        ed->RestoreConsole();
+        ed.reset();
+    }
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 
@@ -23,6 +24,8 @@ struct State {
     bool taken = false;
     int take_overs = 0;
     int give_backs = 0;
+    int suspends = 0;
+    bool job_control = true;
     int requested_cols = 0;
     int requested_rows = 0;
     int starved = 0;
@@ -126,6 +129,23 @@ Frame grid() {
     return f;
 }
 
+Frame on_window(const Frame& frame) {
+    Frame f;
+    f.cols = std::min(frame.cols, state.cols);
+    f.rows = std::min(frame.rows, state.rows);
+    const bool status_moved = frame.rows > f.rows && f.rows > 0;
+    auto grid_row = [&](int r) { return status_moved && r == f.rows - 1 ? frame.rows - 1 : r; };
+    for (int r = 0; r < f.rows; ++r)
+        for (int c = 0; c < f.cols; ++c) f.cells.push_back(frame.at(grid_row(r), c));
+    f.cursor_row = -1;
+    for (int r = 0; r < f.rows; ++r)
+        if (grid_row(r) == frame.cursor_row) f.cursor_row = r;
+    f.cursor_col = frame.cursor_col;
+    const bool shown = f.cursor_row >= 0 && f.cursor_col >= 0 && f.cursor_col < f.cols;
+    f.cursor_size = shown ? frame.cursor_size : 0;
+    return f;
+}
+
 const Frame* find_frame(const std::string& text) {
     for (auto it = state.frames.rbegin(); it != state.frames.rend(); ++it)
         if (it->contains(text)) return &*it;
@@ -135,6 +155,14 @@ const Frame* find_frame(const std::string& text) {
 bool taken() {
     return state.taken;
 }
+int suspend_count() {
+    return state.suspends;
+}
+
+void set_job_control(bool on) {
+    state.job_control = on;
+}
+
 int take_over_count() {
     return state.take_overs;
 }
@@ -176,6 +204,15 @@ bool take_over() {
 void give_back() {
     if (state.taken) ++state.give_backs;
     state.taken = false;
+}
+
+// A stop and a continue at once: given back, then taken over, with the page to repaint.
+bool suspend() {
+    if (!state.taken || !state.job_control) return false;
+    give_back();
+    ++state.suspends;
+    take_over();
+    return true;
 }
 
 void window_size(int* cols, int* rows) {

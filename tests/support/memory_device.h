@@ -48,12 +48,19 @@ const std::vector<Frame>& frames();
 void clear_frames();
 // The console grid as it is now, even between presents.
 Frame grid();
+// What a terminal of the window's size shows of the frame, as the renderer puts it there:
+// the grid's top-left part, and of a grid taller than the window its last row (the status
+// bar) on the window's last row. The cursor is hidden where it falls outside.
+Frame on_window(const Frame& frame);
 // The last frame that contains the text, or null.
 const Frame* find_frame(const std::string& text);
 
 bool taken();
 int take_over_count();
 int give_back_count();
+// How often the program suspended itself; with job control off (as on Windows) it cannot.
+int suspend_count();
+void set_job_control(bool on);
 int requested_cols();
 int requested_rows();
 // How often a wait found no input left in the script.

@@ -31,21 +31,15 @@ void ChunkCopy::Fail(CopyResult why) {
     result = why;
 }
 
-void ChunkCopy::WriteBack(FILE* destination, bool drop) {
+void ChunkCopy::WriteBack(FILE* destination) {
     written_back = destination;
-    drop_behind = drop;
     sent_back = 0;
-    dropped_back = 0;
 }
 
 void ChunkCopy::Passed(FILE* destination, uint64_t end) {
     if (destination != written_back || end < sent_back + writeback_step) return;
-    // The step before has had a step's time to reach the disk: what of it is clean goes.
-    // Waiting for it instead held the copy to the disk's pace, twice as slow here.
-    if (drop_behind && sent_back > dropped_back) {
-        platform::drop_cached(destination, dropped_back, sent_back - dropped_back);
-        dropped_back = sent_back;
-    }
+    // Its pages stay cached: dropping them behind the copy (with or without waiting for the
+    // disk) made the copy up to twice as slow, and a work file is read again next.
     platform::start_writeback(destination, sent_back, end - sent_back);
     sent_back = end;
 }
@@ -100,7 +94,10 @@ bool ChunkCopy::Put(Ends* e, const uint8_t* bytes, uint32_t count, file_offset s
     if (e->sink) return e->sink(e->context, source_offset, bytes, count) == 0;
     if (!e->positioned) {
         sparse.Wrote();
-        return std::fwrite(bytes, 1, count, e->destination) == count;
+        // An unbuffered stream of our own kind (a FIFO's) may take the bytes and only set
+        // its error.
+        return std::fwrite(bytes, 1, count, e->destination) == count &&
+               !std::ferror(e->destination);
     }
     // Runs of chunks that hold data are written; all-zero chunks past the old end skipped.
     uint32_t from = 0;
@@ -170,8 +167,8 @@ uint64_t ChunkCopy::Phase(FILE* source, FILE* destination, uint64_t length, uint
                           uint64_t total, bool overlay, ChunkSink sink, void* context) {
     Ends e;
     Begin(&e, destination, sink, context, base, total);
+    // A stream with no position (a FIFO's) is read in order.
     const off_t start = ftello(source);
-    if (result == CopyResult::done && length != 0 && start < 0) Fail(CopyResult::read_failed);
     e.source_at = start < 0 ? 0 : static_cast<uint64_t>(start);
     SourceHoles holes(source);
     platform::advise_sequential(source);
@@ -213,8 +210,13 @@ uint64_t ChunkCopy::Phase(FILE* source, FILE* destination, uint64_t length, uint
                     std::min<uint64_t>(request, chunks * static_cast<uint64_t>(chunk_size)));
             }
             errno = 0;
-            n = platform::read_at(source, buffer, request, offset);
-            if (n < request) read_error = errno;
+            if (start >= 0) {
+                n = platform::read_at(source, buffer, request, offset);
+                if (n < request) read_error = errno;
+            } else {
+                n = std::fread(buffer, 1, request, source);
+                if (n < request && std::ferror(source)) read_error = errno != 0 ? errno : EIO;
+            }
         }
         e.source_at += n;
         if (n == 0) {

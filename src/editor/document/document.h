@@ -6,6 +6,7 @@
 
 #include "editor/document/file_offset.h"
 #include "editor/document/pending_changes.h"
+#include "editor/document/save_note.h"
 #include "editor/document/undo_history.h"
 #include "platform/files.h"
 
@@ -34,6 +35,7 @@ class DocumentHost {
 };
 
 enum class OpenResult : int {
+    left = -2,    // a cut-off save was left as it is at the user's word; already told
     refused = -1, // no terminal to answer the box that opening needed
     failed = 0,   // errno says why
     opened = 1,
@@ -75,6 +77,8 @@ class Document {
     // Opens the named file (the boxes for a missing or read-only file run before the
     // editor has the console).
     OpenResult Open();
+    // -r: the next Open reads the file only, and nothing in it can change.
+    void AskReadOnly() { read_only_asked = true; }
     // The size when the editing starts: false when it cannot be told (errno says why).
     bool MeasureAtStart(file_offset* size);
     // After a read found the file shorter than known: false when it cannot be told.
@@ -136,6 +140,10 @@ class Document {
     // A new empty work file where work files go; its name, or null (errno says why).
     const char* MakeWorkFile();
 
+    // What the user is told after the end about a work file that could not be deleted after
+    // its content was saved; null when there is none.
+    const char* LeftWorkFileNote() const;
+
   private:
     friend struct DocumentProbe;
 
@@ -161,6 +169,16 @@ class Document {
     // The file a read failed in: the work file, else the user's.
     const char* SourceName() const { return work_name[0] ? work_name : name; }
 
+    // Deletes a work file whose content is safe elsewhere; false when it stays, which is
+    // then noted for the end. TellLeftWorkFile names it in a box with the title given.
+    bool RemoveWorkFile(const char* work);
+    void TellLeftWorkFile(const char* title);
+    // Before the file is opened: a save of it that was cut off is offered to be finished.
+    // opened: go on opening; left or refused: end.
+    OpenResult OfferRecovery();
+    // Where work files (and so their notes) may be.
+    std::vector<std::string> WorkFolders() const;
+
     bool FileIsAsLeft() const;
     // Undoes a new file that could not be filled; returns failed with errno set.
     OpenResult FailedCreation(int error, int reason);
@@ -177,10 +195,15 @@ class Document {
     // still names it, at that size.
     platform::FileId disk_file;
     bool read_only = false;
+    bool read_only_asked = false;
     char work_name[256] = {};
     PendingChanges changes;
     UndoHistory history;
     // While a new file is being filled: a failed save leaves nothing worth keeping.
     bool creating = false;
     int last_error = 0;
+    // A work file that could not be deleted after its content was saved.
+    char left_work_file[256] = {};
+    // On disk while a save rewrites the user's file in place.
+    SaveNote save_note;
 };

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "editor/document/chunk_copy.h"
+#include "editor/document/clip_links.h"
 #include "editor/document/document.h"
 #include "platform/file_io.h"
 
@@ -43,6 +44,7 @@ bool Document::InsertZeros(file_offset offset, file_offset count) {
 BlockResult Document::CopyTo(file_offset first, file_offset last, const char* clip_name) {
     last_error = 0;
     const platform::BrokenPipeHeld reader_may_leave;
+    const platform::WriteWaitHeld esc_stops(esc_pressed);
     char staged[sizeof work_name];
     FILE* clip = IsEditedFile(clip_name) ? nullptr : OpenClipFile(clip_name, staged);
     if (!clip) {
@@ -59,6 +61,9 @@ BlockResult Document::CopyTo(file_offset first, file_offset last, const char* cl
         host.CloseProgress();
         result = copy.Result();
     }
+    // Esc while a FIFO or device took nothing: stopped, as Esc between chunks.
+    if (result == CopyResult::write_failed && platform::write_given_up_by_user())
+        result = CopyResult::canceled;
     const bool closed = CloseClipFile(clip, staged, clip_name, result != CopyResult::write_failed);
     if (result == CopyResult::write_failed || !closed) {
         host.Tell("Block Copy", "Unable to write this file", clip_name);
@@ -75,6 +80,8 @@ BlockResult Document::Cut(file_offset first, file_offset last, const char* clip_
     last_error = 0;
     // The work file first: a cut that cannot be made must not have emptied the named file.
     const platform::BrokenPipeHeld reader_may_leave;
+    // A cut file that takes nothing ends the cut with nothing cut.
+    const platform::WriteWaitHeld esc_stops(esc_pressed);
     if (IsEditedFile(clip_name)) {
         host.Tell("Block Cut", "Unable to open this file", clip_name);
         return BlockResult::not_started;
@@ -135,7 +142,7 @@ BlockResult Document::Cut(file_offset first, file_offset last, const char* clip_
 
 BlockResult Document::Paste(file_offset at, const char* paste_name) {
     last_error = 0;
-    FILE* paste = unbuffered(platform::open_user_file(paste_name, "rb"));
+    FILE* paste = unbuffered(open_clip_name(paste_name, "rb"));
     if (!paste) {
         host.Tell("Block Paste", "Unable to read this paste file", paste_name);
         return BlockResult::not_started;

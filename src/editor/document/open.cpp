@@ -68,6 +68,18 @@ OpenResult Document::FailedCreation(int error, int reason) {
 
 OpenResult Document::Open() {
     read_only = false;
+    if (read_only_asked) {
+        // Asked for: no READ ONLY alert, a missing file is not made, and a cut-off save is
+        // left to be offered at an open that may write.
+        file = unbuffered(platform::open_user_file(name, "rb"));
+        if (!file) return OpenResult::failed;
+        if (const int why = unusable(file)) return refuse(&file, why);
+        disk_file = platform::identify_open(file);
+        read_only = true;
+        return OpenResult::opened;
+    }
+    if (const OpenResult recovery = OfferRecovery(); recovery != OpenResult::opened)
+        return recovery;
     file = unbuffered(platform::open_user_file(name, "rb+"));
     if (file) {
         if (const int why = unusable(file)) return refuse(&file, why);

@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "console/keyboard.h"
 #include "dialog/dialog.h"
@@ -73,8 +74,7 @@ bool Document::WriteChanges(const char* shown_name) {
 }
 
 bool Document::FileIsAsLeft() const {
-    const platform::FileId now = platform::identify_path(name);
-    return platform::same_file(now, disk_file) && now.size == disk_file.size;
+    return platform::same_state(platform::identify_path(name), disk_file);
 }
 
 SaveResult Document::Save() {
@@ -87,9 +87,10 @@ SaveResult Document::Save() {
         return SaveResult::not_saved;
     }
     if (work_name[0]) return SaveWorkFile();
-    if (!WriteChanges(name)) return SaveResult::not_saved;
+    const bool written = WriteChanges(name);
+    // Also after a failed write: what did reach the file was the editor's own doing.
     disk_file = platform::identify_open(file);
-    return SaveResult::saved;
+    return written ? SaveResult::saved : SaveResult::not_saved;
 }
 
 SaveResult Document::SaveWorkFile() {
@@ -140,6 +141,13 @@ SaveResult Document::SaveInPlace() {
         host.Tell("Save", "Unable to open this file", name);
         return SaveResult::not_saved;
     }
+    // The file opened by name is the one compared before the save began, still untouched.
+    if (!platform::same_state(platform::identify_open(out), disk_file)) {
+        std::fclose(out);
+        host.CloseProgress();
+        host.Tell("Save", "This file was changed by another program", name);
+        return SaveResult::not_saved;
+    }
     // Nothing of the file changes before the new content is sure to fit.
     if (!platform::reserve_space(out, length)) {
         last_error = errno;
@@ -161,13 +169,23 @@ SaveResult Document::SaveInPlace() {
         host.Tell("Save", "Unable to write this file", work_name);
         return SaveResult::not_saved;
     }
+    // From here a rewrite cut off by anything is found again at the next open.
+    save_note.Write(name, out, work_name, file, length);
+    if (!platform::claim_space(out, length)) {
+        last_error = errno;
+        std::fclose(out);
+        save_note.Drop();
+        host.CloseProgress();
+        host.Tell("Save", "Unable to make room for this file", name);
+        return SaveResult::not_saved;
+    }
 
     platform::hold_end_signals();
     if (!host.ProgressShown()) host.OpenProgressNoAbort("Saving Work File...");
     bool ok;
     {
         ChunkCopy copy(*this, host, false);
-        copy.WriteBack(out, true);
+        copy.WriteBack(out);
         fseeko(file, 0, SEEK_SET);
         copy.Phase(file, out, ChunkCopy::to_end, 0, length);
         ok = copy.Result() == CopyResult::done && copy.Moved() == length;
@@ -179,11 +197,17 @@ SaveResult Document::SaveInPlace() {
     if (!ok) {
         platform::release_end_signals();
         host.CloseProgress();
-        if (creating) return SaveResult::not_saved;
+        // The note stays with the half-written file: the next open offers to finish it.
+        if (creating) {
+            save_note.Drop();
+            return SaveResult::not_saved;
+        }
         Dialog failure;
         build_failure(failure, "Unable to write this file", name, work_name);
         host.Abort(&failure, WorkFileNote());
     }
+    // The new content is on disk: first the note goes, then the copy it names.
+    save_note.Drop();
 
     std::fclose(file);
     file = open_stream(name, "rb+");
@@ -193,12 +217,15 @@ SaveResult Document::SaveInPlace() {
         build_failure(failure, "Unable to open this file", name, work_name);
         host.Abort(&failure, WorkFileNote());
     }
-    std::remove(work_name);
+    char saved_work[sizeof work_name];
+    std::memcpy(saved_work, work_name, sizeof saved_work);
     work_name[0] = 0;
+    const bool removed = RemoveWorkFile(saved_work);
     NoteWorkFile();
     disk_file = platform::identify_open(file);
     host.CloseProgress();
     platform::release_end_signals();
+    if (!removed) TellLeftWorkFile("Save");
     return SaveResult::saved;
 }
 
@@ -211,8 +238,10 @@ void Document::Discard() {
             build_reopen_failure(failure, name);
             host.Abort(&failure, nullptr);
         }
-        std::remove(work_name);
+        char dropped[sizeof work_name];
+        std::memcpy(dropped, work_name, sizeof dropped);
         work_name[0] = 0;
+        if (!RemoveWorkFile(dropped)) TellLeftWorkFile("Save");
         NoteWorkFile();
         disk_file = platform::identify_open(file);
         MeasureAgain();

@@ -8,6 +8,7 @@
 
 #include "dialog/dialog.h"
 #include "editor/document/chunk_copy.h"
+#include "editor/document/clip_links.h"
 #include "editor/document/document.h"
 #include "platform/file_io.h"
 #include "platform/signals.h"
@@ -96,16 +97,20 @@ const char* Document::WorkFileNote() const {
 }
 
 void Document::NoteWorkFile() {
-    platform::set_end_note(work_name[0] ? WorkFileNote() : nullptr);
+    platform::set_end_note(work_name[0] ? WorkFileNote() : LeftWorkFileNote());
 }
 
 FILE* Document::OpenClipFile(const char* clip_name, char* staged) {
     staged[0] = 0;
+    if (!platform::may_follow_link(clip_name, clip_named_by_user(clip_name))) {
+        errno = ELOOP;
+        return nullptr;
+    }
     // Only a file the user may write; one that takes its name by a rename has to be in the
     // same folder.
     FILE* fresh = nullptr;
     if (platform::is_regular_file(clip_name)) {
-        if (FILE* writable = platform::open_user_file(clip_name, "rb+")) {
+        if (FILE* writable = open_clip_name(clip_name, "rb+")) {
             std::fclose(writable);
             fresh = create_in(platform::folder_of(clip_name), candidate, sizeof candidate);
         }
@@ -119,13 +124,14 @@ FILE* Document::OpenClipFile(const char* clip_name, char* staged) {
         std::remove(candidate);
     }
     // A new name, a device or a pipe, or a file with other links: written as it is.
-    return unbuffered(platform::open_user_file(clip_name, "wb"));
+    return unbuffered(open_clip_name(clip_name, "wb"));
 }
 
 bool Document::CloseClipFile(FILE* clip, const char* staged, const char* clip_name, bool written) {
     if (!staged[0]) return std::fclose(clip) == 0;
     bool ok = written && std::fflush(clip) == 0 && platform::sync(clip);
-    ok = ok && platform::replace(&clip, staged, clip_name) == platform::Replaced::done;
+    ok = ok && platform::replace(&clip, staged, clip_name, clip_named_by_user(clip_name)) ==
+                   platform::Replaced::done;
     if (clip) ok = std::fclose(clip) == 0 && ok;
     if (!ok) std::remove(staged);
     return ok;

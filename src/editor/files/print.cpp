@@ -3,6 +3,7 @@
 
 #include "dialog/dialog.h"
 #include "editor/document/chunk_copy.h"
+#include "editor/document/clip_links.h"
 #include "editor/hexedit.h"
 #include "platform/file_io.h"
 #include "platform/process.h"
@@ -46,8 +47,8 @@ int close_destination(Destination* out) {
 
 bool open_destination(const char* name, const Document& edited, Destination* out) {
     if (equal_nocase(name, "lpt1:")) {
-        if (!platform::open_printer(name, &out->job)) return false;
         out->printer = true;
+        if (!platform::open_printer(name, &out->job)) return false;
         out->stream = out->job.stream;
     } else {
         // "wb" on the file being edited would destroy it before it is read.
@@ -126,8 +127,14 @@ PrintResult HexEdit::PrintRange(const char* destination, file_offset from, file_
     if (to <= from) return PrintResult::printed;
     // A pipe destination whose reader went away fails the write; it does not end the editor.
     const platform::BrokenPipeHeld reader_may_leave;
+    const platform::WriteWaitHeld esc_stops(esc_pressed);
     Destination out;
-    if (!open_destination(destination, doc, &out)) return PrintResult::not_opened;
+    if (!open_destination(destination, doc, &out)) {
+        // A file that cannot be made is the user's to see; a printer that cannot start
+        // (no spooler) would otherwise look like a printout on its way.
+        if (out.printer) Tell("Print", "Unable to open this file", destination);
+        return PrintResult::not_opened;
+    }
     OpenProgress("Printing...");
     bool failed = false;
     bool canceled = false;
@@ -157,6 +164,11 @@ PrintResult HexEdit::PrintRange(const char* destination, file_offset from, file_
             failed = PrintLine(out.stream, dump.line_start, dump.line, dump.fill) != 0;
     }
     if (close_destination(&out) != 0) failed = true;
+    // Esc while a FIFO or device took nothing.
+    if (failed && platform::write_given_up_by_user()) {
+        failed = false;
+        canceled = true;
+    }
     CloseProgress();
     if (failed) {
         tell("Print", "Unable to write this file");

@@ -70,3 +70,8 @@ bool ByteField::key(uint16_t k, FieldEntry* entry, uint8_t* half) const {
     }
     return true;
 }
+
+bool ByteField::refused_in_hex(uint16_t k, FieldEntry entry) {
+    if (entry.pane != Pane::hex || key::hex_digit(k) >= 0) return false;
+    return (k >= 0x20 && k <= 0xFF) || k >= 0xFF80;
+}

@@ -38,4 +38,7 @@ struct ByteField {
     void end(FieldEntry entry) const;
     // A key for the string; half holds a half-typed byte. False for a key it passes over.
     bool key(uint16_t k, FieldEntry* entry, uint8_t* half) const;
+    // A typed character that the hex entry cannot take: the box says where it would go.
+    static bool refused_in_hex(uint16_t k, FieldEntry entry);
+    static constexpr char refused_text[] = "Tab: character field";
 };

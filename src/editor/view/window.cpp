@@ -21,6 +21,8 @@ bool HexEdit::FollowWindow() {
 void HexEdit::LayOut(int cols, int rows, int visible_page_rows) {
     const file_offset at = CursorOffset();
     const int row_on_screen = view.CursorRow();
+    // The cursor's byte stays where it is in the file, so a half typed byte stays half typed.
+    const bool half_typed = view.LowDigit();
 
     con_fit_window(static_cast<uint16_t>(cols), static_cast<uint16_t>(rows));
     // What the console is given back from at the end, at the new size (as Start keeps it).
@@ -36,5 +38,6 @@ void HexEdit::LayOut(int cols, int rows, int visible_page_rows) {
     const int last_row = std::min(view.PageRows(), visible_page_rows) - 1;
     view.MoveTo(place_on_row(at, row_on_screen, last_row, view.BytesPerRow()));
     view.SetPane(view.pane());
+    if (half_typed) view.StartLowDigit();
     ReloadPage();
 }

@@ -1,0 +1,134 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "editor/document/save_note.h"
+#include "platform/save_notes.h"
+#include "support/editor_fixture.h"
+
+namespace {
+
+struct Files {
+    TempDir dir;
+    FILE* user = nullptr;
+    FILE* work = nullptr;
+    Files() {
+        write_file(dir.file("data.bin"), pattern_bytes(5000));
+        write_file(dir.file("~Nb0001.tmp"), pattern_bytes(7000));
+        user = std::fopen(dir.file("data.bin").c_str(), "rb+");
+        work = std::fopen(dir.file("~Nb0001.tmp").c_str(), "rb+");
+    }
+    ~Files() {
+        if (user) std::fclose(user);
+        if (work) std::fclose(work);
+    }
+    bool Found(SaveNote::Content* c = nullptr) {
+        SaveNote::Content found;
+        std::string name;
+        const bool any = SaveNote::Find("data.bin", {"", dir.path()}, &found, &name);
+        if (c) *c = found;
+        return any;
+    }
+};
+
+TEST(SaveNote, IsFoundOnlyOnceItsSaveNoLongerRuns) {
+    Files f;
+    ASSERT_TRUE(f.user && f.work);
+    {
+        SaveNote note;
+        ASSERT_TRUE(note.Write("data.bin", f.user, "~Nb0001.tmp", f.work, 7000));
+        EXPECT_TRUE(file_exists(f.dir.file("~Nb0001.not")));
+        EXPECT_FALSE(f.Found()) << "a save still running is not cut off";
+    }
+    // Its process gone (the note left as a kill leaves it): found, and it names the work.
+    SaveNote::Content c;
+    ASSERT_TRUE(f.Found(&c));
+    EXPECT_EQ(c.work, f.dir.file("~Nb0001.tmp"));
+    EXPECT_EQ(c.size, 7000u);
+    EXPECT_TRUE(SaveNote::WorkIsWhole(c));
+    // A work file changed since does not match its note.
+    write_file(f.dir.file("~Nb0001.tmp"), [] {
+        auto b = pattern_bytes(7000);
+        b[6000] ^= 1;
+        return b;
+    }());
+    EXPECT_FALSE(SaveNote::WorkIsWhole(c));
+    // Without its work file a note says nothing: it goes.
+    std::remove(f.dir.file("~Nb0001.tmp").c_str());
+    EXPECT_FALSE(f.Found());
+    EXPECT_FALSE(file_exists(f.dir.file("~Nb0001.not")));
+}
+
+TEST(SaveNote, ADroppedNoteIsGoneAndAnotherFilesNoteIsNotThisOnes) {
+    Files f;
+    ASSERT_TRUE(f.user && f.work);
+    SaveNote note;
+    ASSERT_TRUE(note.Write("data.bin", f.user, "~Nb0001.tmp", f.work, 7000));
+    note.Drop();
+    EXPECT_FALSE(file_exists(f.dir.file("~Nb0001.not")));
+    {
+        write_file(f.dir.file("other.bin"), pattern_bytes(10));
+        FILE* other = std::fopen(f.dir.file("other.bin").c_str(), "rb");
+        SaveNote elsewhere;
+        ASSERT_TRUE(elsewhere.Write("other.bin", other, "~Nb0001.tmp", f.work, 7000));
+        std::fclose(other);
+    }
+    EXPECT_FALSE(f.Found()) << "the note names another file";
+}
+
+TEST(SaveNote, OfTwoCutOffSavesTheLaterIsOffered) {
+    Files f;
+    ASSERT_TRUE(f.user && f.work);
+    write_file(f.dir.file("~Nb0002.tmp"), pattern_bytes(6000));
+    FILE* later = std::fopen(f.dir.file("~Nb0002.tmp").c_str(), "rb");
+    {
+        SaveNote first;
+        ASSERT_TRUE(first.Write("data.bin", f.user, "~Nb0001.tmp", f.work, 7000));
+    }
+    // The first one an hour older.
+    struct stat st {};
+    ASSERT_EQ(stat(f.dir.file("~Nb0001.not").c_str(), &st), 0);
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    times[1].tv_sec -= 3600;
+    ASSERT_EQ(utimensat(AT_FDCWD, f.dir.file("~Nb0001.not").c_str(), times, 0), 0);
+    {
+        SaveNote second;
+        ASSERT_TRUE(second.Write("data.bin", f.user, "~Nb0002.tmp", later, 6000));
+    }
+    std::fclose(later);
+    SaveNote::Content c;
+    ASSERT_TRUE(f.Found(&c));
+    EXPECT_EQ(c.work, f.dir.file("~Nb0002.tmp"));
+    EXPECT_EQ(c.size, 6000u);
+}
+
+TEST(SaveNote, ANoteSomeoneElsePlantedIsNotBelieved) {
+    Files f;
+    ASSERT_TRUE(f.user && f.work);
+    {
+        SaveNote note;
+        ASSERT_TRUE(note.Write("data.bin", f.user, "~Nb0001.tmp", f.work, 7000));
+    }
+    ASSERT_TRUE(f.Found());
+    // A link in a note's place: not followed.
+    ASSERT_EQ(rename(f.dir.file("~Nb0001.not").c_str(), f.dir.file("real").c_str()), 0);
+    ASSERT_EQ(symlink(f.dir.file("real").c_str(), f.dir.file("~Nb0002.not").c_str()), 0);
+    EXPECT_FALSE(f.Found());
+    std::remove(f.dir.file("~Nb0002.not").c_str());
+    ASSERT_EQ(rename(f.dir.file("real").c_str(), f.dir.file("~Nb0001.not").c_str()), 0);
+    if (geteuid() != 0) GTEST_SKIP() << "a note of another owner needs root to make";
+    ASSERT_EQ(chown(f.dir.file("~Nb0001.not").c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(f.Found()) << "another user's note";
+    ASSERT_EQ(chown(f.dir.file("~Nb0001.not").c_str(), 0, 0), 0);
+    ASSERT_EQ(chown(f.dir.file("~Nb0001.tmp").c_str(), 65534, 65534), 0);
+    SaveNote::Content c;
+    ASSERT_TRUE(f.Found(&c));
+    EXPECT_FALSE(SaveNote::WorkIsWhole(c)) << "another user's work file";
+}
+
+} // namespace
