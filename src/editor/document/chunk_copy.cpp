@@ -228,7 +228,7 @@ uint64_t ChunkCopy::Phase(FILE* source, FILE* destination, uint64_t length, uint
         }
         if (overlay) doc.ApplyChanges(buffer, offset, n);
         if (!Move(&e, static_cast<uint32_t>(n))) break;
-        if (e.source_at - dropped >= writeback_step) {
+        if (source == dropped_source && e.source_at - dropped >= writeback_step) {
             platform::drop_cached(source, dropped, e.source_at - dropped);
             dropped = e.source_at;
         }
