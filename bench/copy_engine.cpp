@@ -362,6 +362,15 @@ int main(int argc, char** argv) {
         std::string(where && *where ? where : "/var/tmp") + "/nibla-bench-copy-XXXXXX";
     if (!mkdtemp(pattern.data())) return 1;
     if (chdir(pattern.c_str()) != 0) return 1;
+    // NIBLA_BENCH_ONE=file: one insert + save of that file and nothing else, for strace.
+    if (const char* one = std::getenv("NIBLA_BENCH_ONE")) {
+        {
+            Editor e(one);
+            if (!e.ed.InsertBytes(0, 1)) return 1;
+            e.Save();
+        }
+        return chdir("/") == 0 && rmdir(pattern.c_str()) == 0 ? 0 : 1;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
