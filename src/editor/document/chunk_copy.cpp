@@ -50,7 +50,8 @@ void ChunkCopy::Progress(uint64_t done, uint64_t total) {
     if (percent == shown) return;
     shown = percent;
     host.UpdateProgress(percent);
-    con_present();
+    // A copy that looks for keys presents the frame then; one that does not, now and then.
+    if (!poll_keys) con_present_while_busy();
 }
 
 bool ChunkCopy::PollDue() {

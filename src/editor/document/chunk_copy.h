@@ -21,8 +21,8 @@
 // Each phase reads up to buffer_size bytes at a time at the source's position, which it
 // keeps itself (the streams are put there when the phase ends), and writes them at the
 // destination's in one write. The unit the user sees stays the chunk of 65000 bytes: after
-// each, the progress box shows Percent(base + bytes of this phase, total), presented when
-// its text changed; and where the host's clock says keys are due (the first chunk, then
+// each, the progress box shows Percent(base + bytes of this phase, total), drawn only when
+// its text changes; and where the host's clock says keys are due (the first chunk, then
 // every poll_interval milliseconds, and the last of a phase) the write ends with that chunk
 // and one key is taken, without sleeping: Esc stops the copy after whole chunks. A failed
 // write or read stops this phase and every later one.
