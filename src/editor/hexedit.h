@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -216,6 +217,13 @@ class HexEdit final : public DocumentHost {
 
     // The clock of the boxes that show once a search or a replace has run past a second.
     std::time_t (*clock)() = [] { return std::time(nullptr); };
+    // The clock a long copy looks for keys by, every few hundredths of a second.
+    uint64_t (*milliseconds)() = [] {
+        return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now().time_since_epoch())
+                                         .count());
+    };
+    uint64_t Milliseconds() override { return milliseconds(); }
 
     // The search maps the file in windows of this many bytes; 0 reads it in blocks instead.
     uint64_t search_window = uint64_t{64} << 20;

@@ -193,6 +193,7 @@ SaveResult Document::SaveInPlace() {
     {
         ChunkCopy copy(*this, host, false);
         copy.WriteBack(out);
+        copy.DropBehind(file);
         fseeko(file, 0, SEEK_SET);
         copy.Phase(file, out, ChunkCopy::to_end, 0, length);
         ok = copy.Result() == CopyResult::done && copy.Moved() == length;
