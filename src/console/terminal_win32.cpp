@@ -10,6 +10,7 @@
 #include "console/cp437.h"
 #include "console/terminal.h"
 #include "console/win32_records.h"
+#include "platform/signals.h"
 
 // The Windows console device. The editor draws in a screen buffer of its own, made active
 // at the take-over; giving the console back makes the buffer found at start active again,
@@ -26,6 +27,9 @@ std::atomic<HANDLE> own_buffer{INVALID_HANDLE_VALUE};
 std::atomic<HANDLE> wake_event{nullptr};
 DWORD found_input_mode = 0;
 std::atomic<bool> taken{false};
+// The mouse's records are taken unless switched off; the left button's last state.
+bool mouse_wanted = true;
+bool mouse_left_down = false;
 
 struct Device {
     bool opened = false;
@@ -70,7 +74,8 @@ bool open_console() {
 // The console goes back as it was found. Console calls only, so it is safe from the control
 // handler's thread and from a crash.
 void restore_now() {
-    SetConsoleMode(input, found_input_mode);
+    // With the extended flags, QuickEdit and insert mode go back as found too.
+    SetConsoleMode(input, found_input_mode | ENABLE_EXTENDED_FLAGS);
     SetConsoleActiveScreenBuffer(found_buffer);
     // A console that mirrors its buffer to a terminal repaints on this; elsewhere it changes
     // nothing.
@@ -86,11 +91,15 @@ void window_of(HANDLE buffer, int* cols, int* rows) {
     *rows = info.srWindow.Bottom - info.srWindow.Top + 1;
 }
 
-// Break, closing the window, log-off and shut-down end the process: the console is given
-// back first. Ctrl+C is the editor's own.
+// Closing the window, log-off and shut-down end the process, as an ending signal does on
+// POSIX: a held rewrite or rename runs to its end first (the system waits some seconds), the
+// console is given back, a half-made work file goes and a kept one is named. Ctrl+C and
+// Ctrl+Break are the editor's own.
 BOOL WINAPI on_ending_event(DWORD event) {
-    if (event != CTRL_C_EVENT && taken.exchange(false)) restore_now();
-    return FALSE;
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return FALSE;
+    platform::end_by_console_event([] {
+        if (taken.exchange(false)) restore_now();
+    });
 }
 
 LONG WINAPI on_crash(EXCEPTION_POINTERS*) {
@@ -244,6 +253,17 @@ void drain_input(int room) {
             note_window_resized();
             continue;
         }
+        if (records[i].EventType == MOUSE_EVENT) {
+            const MOUSE_EVENT_RECORD& m = records[i].Event.MouseEvent;
+            const win32_records::MouseRecord record{static_cast<uint16_t>(m.dwMousePosition.X),
+                                                    static_cast<uint16_t>(m.dwMousePosition.Y),
+                                                    m.dwButtonState, m.dwEventFlags,
+                                                    m.dwControlKeyState};
+            KeyEvent event;
+            if (mouse_wanted && win32_records::mouse_event(record, &mouse_left_down, &event))
+                d.pending.push_back(event);
+            continue;
+        }
         if (records[i].EventType != KEY_EVENT) continue;
         const KEY_EVENT_RECORD& k = records[i].Event.KeyEvent;
         const win32_records::KeyRecord record{k.bKeyDown != 0,     k.wRepeatCount,
@@ -258,6 +278,13 @@ void drain_input(int room) {
 } // namespace
 
 namespace term {
+
+void use_mouse(bool on) {
+    mouse_wanted = on;
+}
+
+// The console's key records say which keys Alt was held with.
+void type_eight_bit(bool) {}
 
 const char* refusal() {
     // A Windows console always places the cursor.
@@ -293,8 +320,11 @@ bool take_over() {
         taken.store(false);
         return false;
     }
-    // Key records and size changes; the console still turns Ctrl+C into its event.
-    SetConsoleMode(input, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT);
+    // Key records, the mouse's records and size changes; the console still turns Ctrl+C into
+    // its event. QuickEdit off (a click would start a selection that freezes the output and
+    // swallows the key that ends it), insert mode off.
+    SetConsoleMode(input, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS |
+                              (mouse_wanted ? ENABLE_MOUSE_INPUT : 0));
     note_size_change();
     d.cursor_size = -1;
     return true;

@@ -8,6 +8,7 @@
 #include "editor/document/document.h"
 #include "platform/file_io.h"
 #include "platform/signals.h"
+#include "util/shown_text.h"
 
 namespace {
 
@@ -16,9 +17,9 @@ void build_failure(Dialog& box, const char* first_line, const char* file_name,
                    const char* work_file) {
     box.SetTitle("Save");
     box.AddLine(first_line);
-    box.AddLine(file_name);
+    box.AddLine(glyph_text(file_name).c_str());
     box.AddLine("Work can be recoverd in");
-    box.AddLine(work_file);
+    box.AddLine(glyph_text(work_file).c_str());
     box.AddButton(key::enter, "Enter", "Exit Nibla/32");
 }
 
@@ -26,7 +27,7 @@ void build_failure(Dialog& box, const char* first_line, const char* file_name,
 void build_reopen_failure(Dialog& box, const char* file_name) {
     box.SetTitle("Save");
     box.AddLine("Unable to open this file");
-    box.AddLine(file_name);
+    box.AddLine(glyph_text(file_name).c_str());
     box.AddButton(key::enter, "Enter", "Exit Nibla/32");
 }
 
@@ -86,7 +87,13 @@ SaveResult Document::Save() {
         host.Tell("Save", "This file was changed by another program", name);
         return SaveResult::not_saved;
     }
-    if (work_name[0]) return SaveWorkFile();
+    const SaveResult saved = work_name[0] ? SaveWorkFile() : SaveInFile();
+    // The saved file is the base now: nothing before it can be undone.
+    if (saved == SaveResult::saved) ForgetLengthSteps();
+    return saved;
+}
+
+SaveResult Document::SaveInFile() {
     const bool written = WriteChanges(name);
     // Also after a failed write: what did reach the file was the editor's own doing.
     disk_file = platform::identify_open(file);
@@ -186,6 +193,7 @@ SaveResult Document::SaveInPlace() {
     {
         ChunkCopy copy(*this, host, false);
         copy.WriteBack(out);
+        copy.DropBehind(file);
         fseeko(file, 0, SEEK_SET);
         copy.Phase(file, out, ChunkCopy::to_end, 0, length);
         ok = copy.Result() == CopyResult::done && copy.Moved() == length;
@@ -248,4 +256,5 @@ void Document::Discard() {
     }
     changes.Clear();
     history.Clear();
+    ForgetLengthSteps();
 }
