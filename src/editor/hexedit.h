@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "editor/bookmarks/bookmarks.h"
 #include "editor/commands/command_table.h"
 #include "editor/document/document.h"
 #include "editor/view/page_view.h"
@@ -32,7 +33,7 @@ enum class PrintResult : int32_t {
 constexpr int exit_failure = 1;
 
 // The editor's whole state for one file.
-class HexEdit final : public DocumentHost {
+class HexEdit final : public DocumentHost, public DocumentWatcher {
   public:
     HexEdit();
     ~HexEdit();
@@ -162,6 +163,13 @@ class HexEdit final : public DocumentHost {
     void Replace();
     FieldsAnswer EditReplaceStrings(int32_t top_row, int32_t left_column);
 
+    // Bookmarks that last from run to run (bookmarks/)
+    void BookmarkHere();
+    void ListBookmarks();
+    const Bookmarks& Marks() const { return bookmarks; }
+    void LengthChanged(file_offset at, file_offset removed, file_offset added) override;
+    void Saved() override;
+
     // Colours (boxes/attributes.cpp)
     void ConfigureAttributes();
     int StoreConfig();
@@ -250,7 +258,18 @@ class HexEdit final : public DocumentHost {
     // After the file was found shorter than the editor knew: its size, page and cursor.
     void MeasureFileAgain();
     char clip_name[41] = "Nibla32.clp";
+
+    // Read at the start; stored when they change and after a save.
+    void LoadBookmarks();
+    void StoreBookmarks();
+    Bookmarks bookmarks;
+    std::string bookmark_store;
+    bool bookmarks_on_disk = false;
+    bool bookmark_store_told = false;
 };
+
+// The attribute a bookmarked byte is drawn in, from the one it would have.
+uint8_t bookmark_attr(uint8_t attr);
 
 // Called for Ctrl+C (on the thread the system chooses): it becomes the block-copy key code.
 void on_ctrl_c();

@@ -107,6 +107,8 @@ const Command command_table[] = {
     {"Replace...", edit, call<&HexEdit::Replace>, {{key::alt_r, "Alt+R"}}},
     {"Help Page 2", command, help_page_2, {{key::shift_f1, "Shift+F1"}}},
     {"Suspend", command, CommandHandlers::suspend, {{key::ctrl_z, "Ctrl+Z"}}},
+    {"Bookmark...", command, call<&HexEdit::BookmarkHere>, {{key::alt_b, "Alt+B"}}},
+    {"List Bookmarks...", command, call<&HexEdit::ListBookmarks>, {{key::alt_l, "Alt+L"}}},
 };
 
 } // namespace

@@ -32,6 +32,17 @@ class DocumentHost {
     ~DocumentHost() = default;
 };
 
+// Told when bytes were taken out of the file or put in (the offsets after them move), and
+// when the file on disk was written.
+class DocumentWatcher {
+  public:
+    virtual void LengthChanged(file_offset at, file_offset removed, file_offset added) = 0;
+    virtual void Saved() = 0;
+
+  protected:
+    ~DocumentWatcher() = default;
+};
+
 enum class OpenResult : int {
     left = -2,    // a cut-off save was left as it is at the user's word; already told
     refused = -1, // no terminal to answer the box that opening needed
@@ -135,6 +146,9 @@ class Document {
     // Copies the bytes first..last, as shown, into the named file.
     BlockResult CopyTo(file_offset first, file_offset last, const char* clip_name);
 
+    // One watcher at a time; null for none.
+    void Watch(DocumentWatcher* watching) { watcher = watching; }
+
     // A new empty work file where work files go; its name, or null (errno says why).
     const char* MakeWorkFile();
 
@@ -177,6 +191,12 @@ class Document {
     // Where work files (and so their notes) may be.
     std::vector<std::string> WorkFolders() const;
 
+    // For every edit that moves offsets, once it is done.
+    void LengthChanged(file_offset at, file_offset removed, file_offset added) {
+        if (watcher) watcher->LengthChanged(at, removed, added);
+    }
+    SaveResult SaveChanges();
+
     bool FileIsAsLeft() const;
     // Undoes a new file that could not be filled; returns failed with errno set.
     OpenResult FailedCreation(int error, int reason);
@@ -204,4 +224,5 @@ class Document {
     char left_work_file[256] = {};
     // On disk while a save rewrites the user's file in place.
     SaveNote save_note;
+    DocumentWatcher* watcher = nullptr;
 };

@@ -78,6 +78,13 @@ bool Document::FileIsAsLeft() const {
 }
 
 SaveResult Document::Save() {
+    const bool work = HasUnsavedWork();
+    const SaveResult result = SaveChanges();
+    if (work && result == SaveResult::saved && watcher) watcher->Saved();
+    return result;
+}
+
+SaveResult Document::SaveChanges() {
     if (!HasUnsavedWork()) return SaveResult::saved;
     last_error = 0;
     // Another program truncated, deleted or replaced the file: writing now would extend it

@@ -68,6 +68,7 @@ int HexEdit::Start() {
     view.SetPane(Pane::hex);
     LoadPage();
     Render();
+    LoadBookmarks();
     return 0;
 }
 
@@ -110,6 +111,7 @@ void HexEdit::DrawPageCells(bool with_cursor) {
     const uint8_t normal_hex = Attr(attr::normal_hex), normal_ascii = Attr(attr::normal_ascii);
     // The changed bytes of the page, in offset order.
     file_offset changed = doc.NextChange(top);
+    file_offset marked = bookmarks.NextAt(top);
     for (int r = 0; r < view.PageRows(); ++r) {
         for (int j = 0; j < per_row; ++j) {
             const int pos = r * per_row + j;
@@ -125,6 +127,11 @@ void HexEdit::DrawPageCells(bool with_cursor) {
                     hex_attr = Attr(attr::change_hex);
                     char_attr = Attr(attr::change_ascii);
                     changed = doc.NextChange(o + 1);
+                }
+                if (o == marked) {
+                    hex_attr = bookmark_attr(hex_attr);
+                    char_attr = bookmark_attr(char_attr);
+                    marked = bookmarks.NextAt(o + 1);
                 }
             } else {
                 hex[0].ch = hex[1].ch = ch.ch = ' ';
