@@ -249,6 +249,8 @@ Step tilde_form(const Csi& c, const Keying& keying) {
         return code_point_key(c.used, static_cast<uint32_t>(c.params.value[2]), c.second(1), false);
     }
     if (c.params.count > 2) return nothing(c.used);
+    if (c.params.count == 1 && (c.first() == 200 || c.first() == 201))
+        return special(c.used, c.first() == 200 ? paste_start : paste_end, 0);
     return numbered_key(c.used, c.first(), modifiers(c.second(1)));
 }
 

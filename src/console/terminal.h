@@ -51,4 +51,14 @@ void wake();
 // Text for the terminal's normal screen, written at its cursor in its own colours.
 void write_text(const char* text, size_t length);
 
+enum class ClipboardResult {
+    sent,
+    // The terminal is known to drop the clipboard sequence.
+    unsupported,
+    failed,
+};
+// Puts text on the system clipboard: through the terminal (OSC 52) on POSIX, on the
+// Windows clipboard in the console program.
+ClipboardResult set_clipboard(const char* text, size_t length);
+
 } // namespace term

@@ -43,6 +43,10 @@ std::string Modes::take_over(const Capabilities& c) {
     if (!caps.linux_console) {
         // Asked before anything is set, so the answers tell the state the shell left.
         text += "\x1b[?1$p\x1b[?1036$p\x1b[?2026$p\x1b[?u";
+        // Bracketed paste: a paste arrives between markers, so the hex pane can take a pasted
+        // dump's separators and 0x prefixes for what they are.
+        text += "\x1b[?2004h";
+        paste_set = true;
         if (caps.multiplexer) {
             text += modify_other_keys;
             modify_keys_set = true;
@@ -99,6 +103,7 @@ std::string Modes::give_back() const {
     // The kitty stack belongs to the screen it was pushed on: popped before leaving it.
     if (kitty_pushed) text += "\x1b[<u";
     if (meta_escape_set) text += "\x1b[?1036l";
+    if (paste_set) text += "\x1b[?2004l";
     // Back to the value the terminal's own settings give.
     if (modify_keys_set) text += "\x1b[>4m";
     if (keypad_set && !keypad_was_set) text += "\x1b[?1l\x1b>";

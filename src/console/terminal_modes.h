@@ -21,6 +21,7 @@ struct Capabilities {
     bool rxvt = false;          // rxvt: Shift+F1 and Shift+F2 come as F11 and F12
     // GNU screen: its alternate screen is off by default, so the page is cleared at the end.
     bool clear_at_end = false;
+    bool set_selection = false; // names the clipboard sequence, OSC 52 (Ms)
 };
 
 // What the terminal's name ($TERM) and the multiplexers' variables ($TMUX, $STY) tell.
@@ -45,6 +46,7 @@ class Modes {
     bool meta_escape_set = false;
     bool modify_keys_set = false;
     bool kitty_pushed = false;
+    bool paste_set = false;
     bool sync = false;
     bool meta_seen = false;
     bool kitty_seen = false;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "console/cp437.h"
+#include "console/osc52.h"
 #include "console/posix_keys.h"
 #include "console/renderer.h"
 #include "console/terminal.h"
@@ -599,6 +600,16 @@ void write_text(const char* text, size_t length) {
             out += cp437::ascii(ch);
     }
     write_all(out.data(), out.size());
+}
+
+ClipboardResult set_clipboard(const char* text, size_t length) {
+    Device& d = device();
+    if (open_tty() < 0) return ClipboardResult::failed;
+    read_capabilities();
+    if (osc52::known_unsupported(std::getenv("TERM"), d.caps.set_selection))
+        return ClipboardResult::unsupported;
+    const std::string out = osc52::sequence({text, length}, d.caps.multiplexer);
+    return write_all(out.data(), out.size()) ? ClipboardResult::sent : ClipboardResult::failed;
 }
 
 } // namespace term

@@ -30,6 +30,7 @@ term_modes::Capabilities read_terminfo(const char* term_name, int fd) {
     caps.keypad_mode = has_string("smkx");
     caps.scroll_region = has_string("csr") && (has_string("dl") || has_string("dl1")) &&
                          (has_string("il") || has_string("il1"));
+    caps.set_selection = has_string("Ms");
     del_curterm(cur_term);
     return caps;
 }

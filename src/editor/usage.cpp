@@ -24,6 +24,33 @@ std::string shown_program_name(const char* program) {
     return escaped_text(name, static_cast<size_t>(length), locale_wants_utf8());
 }
 
+// The files the program uses, where this system keeps them.
+constexpr const char files_text[] =
+    "Files:\n"
+#ifdef _WIN32
+    "  %APPDATA%\\nibla32\\nibla32.cfg  the colours that F5 stores (while there is\n"
+    "                                   none, the colours come from nibla32.cfg beside\n"
+    "                                   nibla32.exe, if there is one)\n"
+    "  ~Nb????.tmp                      work files of cut, paste and insert (current\n"
+    "                                   folder, else beside the file, else %TEMP%),\n"
+    "                                   gone after a save\n"
+    "  Nibla32.clp                      the default clipboard file (current folder)\n"
+    "  lpt1:                            Ctrl+P's printer: the port where there is one,\n"
+    "                                   else the default printer\n"
+    "\n"
+    "See the Windows section of README.md.\n";
+#else
+    "  $XDG_CONFIG_HOME/nibla32/nibla32.cfg  the colours that F5 stores\n"
+    "      (~/.config/nibla32/nibla32.cfg without the variable; while there is none,\n"
+    "      the colours come from the .cfg file beside the program, if there is one)\n"
+    "  ~Nb????.tmp                           work files of cut, paste and insert\n"
+    "                                        (current directory, else beside the file,\n"
+    "                                        else $TMPDIR or /tmp), gone after a save\n"
+    "  Nibla32.clp                           the default clipboard file (current directory)\n"
+    "\n"
+    "See nibla32(1).\n";
+#endif
+
 } // namespace
 
 void print_usage_line(const char* program) {
@@ -54,17 +81,8 @@ void print_help(const char* program) {
         "Shift+F2 save as Alt+S does, Ctrl+Z suspend (fg resumes; on Windows it types 0x1A),\n"
         "Shift+F1 (or PgDn in help) the keys beyond.\n"
         "\n"
-        "Files:\n"
-        "  $XDG_CONFIG_HOME/nibla32/nibla32.cfg  the colours that F5 stores\n"
-        "      (~/.config/nibla32/nibla32.cfg without the variable; while there is none,\n"
-        "      the colours come from the .cfg file beside the program, if there is one)\n"
-        "  ~Nb????.tmp                           work files of cut, paste and insert\n"
-        "                                        (current directory, else beside the file,\n"
-        "                                        else $TMPDIR or /tmp), gone after a save\n"
-        "  Nibla32.clp                           the default clipboard file (current directory)\n"
-        "\n"
-        "See nibla32(1).\n",
-        name.c_str(), name.c_str(), NIBLA_VERSION);
+        "%s",
+        name.c_str(), name.c_str(), NIBLA_VERSION, files_text);
 }
 
 void print_version() {

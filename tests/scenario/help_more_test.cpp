@@ -32,9 +32,9 @@ TEST_F(HelpMore, TheSecondPageListsTheKeysBeyondTheFirst) {
     EXPECT_EQ(f->text(r + 8, c + 13, 10), "Replace...");
     EXPECT_EQ(f->text(r + 10, c + 13, 17), "Data Inspector...");
     EXPECT_EQ(f->text(r + 2, c + 38, 11), "Help Page 1");
-    EXPECT_EQ(f->text(r + 4, c + 32, 8), " Alt+B  ");
-    EXPECT_EQ(f->text(r + 4, c + 43, 11), "Bookmark...");
-    EXPECT_EQ(f->text(r + 6, c + 43, 17), "List Bookmarks...");
+    EXPECT_EQ(f->text(r + 6, c + 36, 8), " Alt+B  ");
+    EXPECT_EQ(f->text(r + 6, c + 47, 11), "Bookmark...");
+    EXPECT_EQ(f->text(r + 10, c + 47, 16), "Bookmark List...");
     EXPECT_EQ(f->text(r + 16, c + 43, 4), "Exit");
     EXPECT_EQ(f->at(r + 17, c + 64).attr, 0x00) << "its shadow";
     EXPECT_FALSE(Screen().contains("Nibla/32 Help")) << "Esc closed it";

@@ -244,10 +244,19 @@ TEST(Decoder, NulIsCtrlSpaceNeverKeyCodeZero) {
     EXPECT_EQ(decode_all(std::string("\0", 1)), Codes{0x0300});
 }
 
+// Bracketed paste: the markers around the pasted text are keys of their own.
+TEST(Decoder, PasteMarkersAreKeysOfTheirOwn) {
+    const std::string bytes = "\x1b[200~0x4d,\r5a\x1b[201~z";
+    const Codes codes{key::paste_start, '0', 'x', '4', 'd', ',', key::enter, '5', 'a',
+                      key::paste_end,   'z'};
+    EXPECT_EQ(decode_all(bytes), codes);
+    EXPECT_EQ(decode_bytewise(bytes), codes);
+}
+
 TEST(Decoder, WhatItCannotMapProducesNothing) {
     const char* cases[] = {
         "\x1b[99~",         // unknown key number
-        "\x1b[200~",        // paste marker, never asked for
+        "\x1b[200;5~",      // a paste marker takes no modifier
         "\x1b[1;5x",        // unknown final byte
         "\x1b[?1049h",      // a private mode sequence is not a key
         "\x1b[1;2$3q",      // malformed

@@ -23,6 +23,7 @@ TEST(TerminalModes, TakeOverAsksFirstThenSetsAndEndsWithDeviceAttributes) {
         EXPECT_LT(text.find(query), text.find("\x1b[?1h\x1b=")) << query;
     // modifyOtherKeys waits for the answers: a terminal that answers no query is not asked.
     EXPECT_FALSE(has(text, "\x1b[>4"));
+    EXPECT_TRUE(has(text, "\x1b[?2004h")) << "bracketed paste";
     EXPECT_EQ(text.substr(text.size() - 3), "\x1b[c");
 }
 
@@ -33,7 +34,7 @@ TEST(TerminalModes, WithoutAnswersOnlyWhatWasSetIsUndone) {
     feed(d, "\x1b[?62;22c");
     EXPECT_EQ(modes.answers(d), "");
     std::string back = modes.give_back();
-    EXPECT_EQ(back, "\x18\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1l\x1b>\x1b[?1049l")
+    EXPECT_EQ(back, "\x18\x1b[0m\x1b[0 q\x1b[?25h\x1b[?2004l\x1b[?1l\x1b>\x1b[?1049l")
         << testing::PrintToString(back);
     EXPECT_FALSE(modes.sync_output());
 }

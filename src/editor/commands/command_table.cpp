@@ -107,8 +107,12 @@ const Command command_table[] = {
     {"Replace...", edit, call<&HexEdit::Replace>, {{key::alt_r, "Alt+R"}}},
     {"Help Page 2", command, help_page_2, {{key::shift_f1, "Shift+F1"}}},
     {"Suspend", command, CommandHandlers::suspend, {{key::ctrl_z, "Ctrl+Z"}}},
+    // They only read the file.
+    {"Copy Text...", command, call<&HexEdit::CopyAsText>, {{key::alt_c, "Alt+C"}}},
+    {"Checksums", command, call<&HexEdit::Checksums>, {{key::alt_h, "Alt+H"}}},
+    {"Fill Block...", edit, call<&HexEdit::FillBlock>, {{key::alt_f, "Alt+F"}}},
     {"Bookmark...", command, call<&HexEdit::BookmarkHere>, {{key::alt_b, "Alt+B"}}},
-    {"List Bookmarks...", command, call<&HexEdit::ListBookmarks>, {{key::alt_l, "Alt+L"}}},
+    {"Bookmark List...", command, call<&HexEdit::ListBookmarks>, {{key::alt_l, "Alt+L"}}},
 };
 
 } // namespace

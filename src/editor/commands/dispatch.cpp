@@ -8,6 +8,7 @@
 #include "editor/hexedit.h"
 
 DispatchResult HexEdit::Dispatch(Key* key) {
+    if (TakePaste(*key)) return DispatchResult::go_on;
     const commands::Command* command = commands::find(key->code);
     if (command && command->kind == commands::Kind::movement) {
         const bool shift = key->shifted();

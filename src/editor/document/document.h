@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 
 #include "editor/document/file_offset.h"
 #include "editor/document/pending_changes.h"
@@ -145,6 +146,9 @@ class Document {
     BlockResult Paste(file_offset at, const char* paste_name);
     // Copies the bytes first..last, as shown, into the named file.
     BlockResult CopyTo(file_offset first, file_offset last, const char* clip_name);
+    // The bytes first..last become the pattern repeated, through a work file; the pending
+    // changes must have been saved or dropped (tools/fill_work_file.cpp).
+    BlockResult Fill(file_offset first, file_offset last, std::span<const uint8_t> pattern);
 
     // One watcher at a time; null for none.
     void Watch(DocumentWatcher* watching) { watcher = watching; }

@@ -131,8 +131,12 @@ PrintResult HexEdit::PrintRange(const char* destination, file_offset from, file_
     Destination out;
     if (!open_destination(destination, doc, &out)) {
         // A file that cannot be made is the user's to see; a printer that cannot start
-        // (no spooler) would otherwise look like a printout on its way.
-        if (out.printer) Tell("Print", "Unable to open this file", destination);
+        // (no spooler) would otherwise look like a printout on its way. No printer at all
+        // (Windows, with no port and no default printer) is said as such.
+        if (out.job.no_printer)
+            Tell("Print", "No printer is installed");
+        else if (out.printer)
+            Tell("Print", "Unable to open this file", destination);
         return PrintResult::not_opened;
     }
     OpenProgress("Printing...");
