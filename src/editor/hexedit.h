@@ -176,6 +176,7 @@ class HexEdit final : public DocumentHost, public DocumentWatcher {
     const Bookmarks& Marks() const { return bookmarks; }
     void LengthChanged(file_offset at, file_offset removed, file_offset added) override;
     void Saved() override;
+    void Discarded() override;
 
     // Colours (boxes/attributes.cpp)
     void ConfigureAttributes();
@@ -275,7 +276,8 @@ class HexEdit final : public DocumentHost, public DocumentWatcher {
     void FillInPlace(file_offset start, uint64_t length, const std::vector<uint8_t>& pattern);
 
     // Read at the start; stored when they change and after a save.
-    void LoadBookmarks();
+    // told: a file changed since they were stored is told of.
+    void LoadBookmarks(bool told = true);
     void StoreBookmarks();
     Bookmarks bookmarks;
     std::string bookmark_store;

@@ -141,6 +141,7 @@ TEST_F(BookmarkTest, AnUnsavedLengthEditLeavesTheStoreAsTheFileOnDisk) {
     EXPECT_EQ(Offsets(), (std::vector<file_offset>{505}));
     // Leaving without a save: the file is as it was, and so are its bookmarks.
     ed->Doc().Discard();
+    EXPECT_EQ(Offsets(), (std::vector<file_offset>{500}));
     ASSERT_EQ(Reopen(), 0);
     EXPECT_EQ(Offsets(), (std::vector<file_offset>{500}));
 }

@@ -25,7 +25,7 @@ uint8_t bookmark_attr(uint8_t attr) {
     return static_cast<uint8_t>(0x30 | foreground);
 }
 
-void HexEdit::LoadBookmarks() {
+void HexEdit::LoadBookmarks(bool told) {
     bookmarks.Clear();
     bookmarks_on_disk = false;
     bookmark_store = bookmark_store_path(bookmark_real_path(doc.Name()));
@@ -37,7 +37,7 @@ void HexEdit::LoadBookmarks() {
         return;
     bookmarks_on_disk = true;
     const platform::FileId now = platform::identify_path(doc.Name());
-    if (now.valid && (now.size != size || now.modified != modified)) {
+    if (told && now.valid && (now.size != size || now.modified != modified)) {
         DimPage();
         Tell("Bookmarks", "This file changed since its bookmarks were set");
         UndimPage();
@@ -70,6 +70,11 @@ void HexEdit::LengthChanged(file_offset at, file_offset removed, file_offset add
 
 void HexEdit::Saved() {
     StoreBookmarks();
+}
+
+void HexEdit::Discarded() {
+    // What moved with the dropped edits is back where the store has it.
+    LoadBookmarks(false);
 }
 
 void HexEdit::BookmarkHere() {

@@ -39,6 +39,8 @@ class DocumentWatcher {
   public:
     virtual void LengthChanged(file_offset at, file_offset removed, file_offset added) = 0;
     virtual void Saved() = 0;
+    // The edits that changed the length were dropped: the file is as on disk again.
+    virtual void Discarded() = 0;
 
   protected:
     ~DocumentWatcher() = default;

@@ -252,6 +252,7 @@ void Document::Discard() {
         NoteWorkFile();
         disk_file = platform::identify_open(file);
         MeasureAgain();
+        if (watcher) watcher->Discarded();
     }
     changes.Clear();
     history.Clear();
