@@ -132,6 +132,23 @@ TEST_F(BookmarkTest, TheyMoveWithAnInsertAndACutAcrossOneRemovesIt) {
     EXPECT_EQ(now[394], bytes[400]);
 }
 
+TEST_F(BookmarkTest, TheyFollowTypedInsertsDeletesAndTheirUndoAndRedo) {
+    ASSERT_EQ(Open(pattern_bytes(1000)), 0);
+    for (file_offset o : {100, 200, 300}) Mark(o, "");
+    const uint8_t typed[] = {1, 2, 3, 4};
+    ASSERT_TRUE(ed->Doc().InsertBytes(150, typed, sizeof typed));
+    EXPECT_EQ(Offsets(), (std::vector<file_offset>{100, 204, 304}));
+    ASSERT_TRUE(ed->Doc().Delete(204, 204));
+    EXPECT_EQ(Offsets(), (std::vector<file_offset>{100, 303}));
+    file_offset at = 0;
+    ASSERT_TRUE(ed->Doc().UndoLength(&at));
+    EXPECT_EQ(Offsets(), (std::vector<file_offset>{100, 304})) << "a deleted one stays gone";
+    ASSERT_TRUE(ed->Doc().UndoLength(&at));
+    EXPECT_EQ(Offsets(), (std::vector<file_offset>{100, 300}));
+    ASSERT_TRUE(ed->Doc().RedoLength(&at));
+    EXPECT_EQ(Offsets(), (std::vector<file_offset>{100, 304}));
+}
+
 TEST_F(BookmarkTest, AnUnsavedLengthEditLeavesTheStoreAsTheFileOnDisk) {
     ASSERT_EQ(Open(pattern_bytes(1000)), 0);
     Mark(500, "x");
