@@ -6,9 +6,9 @@
 
 namespace {
 
-// The second help page is 64 x 18, centred on 80 x 25: top row 3, left column 8.
+// The second help page is 74 x 18, centred on 80 x 25: top row 3, left column 3.
 constexpr int help_top = 3;
-constexpr int help_2_left = 8;
+constexpr int help_2_left = 3;
 
 using HelpMore = EditorTest;
 
@@ -28,15 +28,18 @@ TEST_F(HelpMore, TheSecondPageListsTheKeysBeyondTheFirst) {
     EXPECT_EQ(f->text(r + 2, c + 13, 4), "Undo");
     EXPECT_EQ(f->text(r + 4, c + 13, 4), "Redo");
     EXPECT_EQ(f->text(r + 6, c + 2, 8), "Shft+F4 ");
-    EXPECT_EQ(f->text(r + 6, c + 13, 15), "Search Backward");
+    // Short enough for the right-hand column beside them.
+    EXPECT_EQ(f->text(r + 6, c + 13, 13), "Search Back  ");
     EXPECT_EQ(f->text(r + 8, c + 13, 10), "Replace...");
-    EXPECT_EQ(f->text(r + 10, c + 13, 17), "Data Inspector...");
+    EXPECT_EQ(f->text(r + 10, c + 13, 13), "Inspector... ");
+    EXPECT_EQ(f->text(r + 6, c + 38, 6), "Layout");
+    EXPECT_EQ(f->text(r + 10, c + 38, 8), "Encoding");
     EXPECT_EQ(f->text(r + 2, c + 38, 11), "Help Page 1");
-    EXPECT_EQ(f->text(r + 6, c + 36, 8), " Alt+B  ");
-    EXPECT_EQ(f->text(r + 6, c + 47, 11), "Bookmark...");
-    EXPECT_EQ(f->text(r + 10, c + 47, 16), "Bookmark List...");
+    EXPECT_EQ(f->text(r + 4, c + 52, 7), " Alt+B ");
+    EXPECT_EQ(f->text(r + 4, c + 62, 11), "Bookmark...");
+    EXPECT_EQ(f->text(r + 8, c + 62, 12), "Bookmarks...");
     EXPECT_EQ(f->text(r + 16, c + 43, 4), "Exit");
-    EXPECT_EQ(f->at(r + 17, c + 64).attr, 0x00) << "its shadow";
+    EXPECT_EQ(f->at(r + 17, c + 74).attr, 0x00) << "its shadow";
     EXPECT_FALSE(Screen().contains("Nibla/32 Help")) << "Esc closed it";
 }
 

@@ -64,7 +64,10 @@ void HexEdit::Replace() {
     DimPage();
     box.Reset();
     box.SetTitle("String Not Found");
-    box.AddPaddedLine(search_text, search_len);
+    // The string as the character pane shows it.
+    uint8_t shown[sizeof search_text];
+    for (int i = 0; i < search_len; ++i) shown[i] = shown_glyph(encoding, search_text[i]);
+    box.AddPaddedLine(shown, search_len);
     box.AddButton(key::enter, "Enter", "OK");
     box.AddKeyAlias(key::esc, key::enter);
     uint16_t answer = 0;
@@ -140,7 +143,7 @@ void HexEdit::ReplaceAll(file_offset offset) {
 uint16_t HexEdit::AskReplace() {
     const char* question = "Replace? Yes, No, All, Esc";
     const int status_end = status_end_column(status_widths(doc.Size()));
-    const int cols = view.Cols();
+    const int cols = view.ShownCols();
     int column = cols - static_cast<int>(std::strlen(question));
     if (column < status_end) {
         question = "Replace? Y/N/A/Esc";

@@ -66,7 +66,10 @@ void HexEdit::Search(int repeat, bool backward) {
     DimPage();
     box.Reset();
     box.SetTitle("String Not Found");
-    box.AddPaddedLine(search_text, search_len);
+    // The string as the character pane shows it.
+    uint8_t shown[sizeof search_text];
+    for (int i = 0; i < search_len; ++i) shown[i] = shown_glyph(encoding, search_text[i]);
+    box.AddPaddedLine(shown, search_len);
     box.AddButton(13, "Enter", "OK");
     box.AddKeyAlias(27, 13);
     uint16_t chosen = 0;
@@ -78,7 +81,7 @@ FieldsAnswer HexEdit::EditSearchString(int32_t top_row, int32_t left_column) {
     // Backspace blanks two cells of the character row: the byte's and the one after it,
     // where a half-typed byte that was taken back may still show.
     const ByteField field{top_row,     left_column, char_row, first_hex_row,
-                          search_text, &search_len, "  "};
+                          search_text, &search_len, "  ",     encoding};
     con_cursor_shape(25);
     show_answer(field, ignore_case);
     for (int i = 0; i < search_len; ++i) field.byte(i, search_text[i]);
