@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "editor/bookmarks/bookmarks.h"
 #include "editor/commands/command_table.h"
 #include "editor/document/document.h"
 #include "editor/view/encoding.h"
@@ -34,7 +35,7 @@ enum class PrintResult : int32_t {
 constexpr int exit_failure = 1;
 
 // The editor's whole state for one file.
-class HexEdit final : public DocumentHost {
+class HexEdit final : public DocumentHost, public DocumentWatcher {
   public:
     HexEdit();
     ~HexEdit();
@@ -180,6 +181,14 @@ class HexEdit final : public DocumentHost {
     void Replace();
     FieldsAnswer EditReplaceStrings(int32_t top_row, int32_t left_column);
 
+    // Bookmarks that last from run to run (bookmarks/)
+    void BookmarkHere();
+    void ListBookmarks();
+    const Bookmarks& Marks() const { return bookmarks; }
+    void LengthChanged(file_offset at, file_offset removed, file_offset added) override;
+    void Saved() override;
+    void Discarded() override;
+
     // Colours (boxes/attributes.cpp)
     void ConfigureAttributes();
     int StoreConfig();
@@ -307,7 +316,19 @@ class HexEdit final : public DocumentHost {
     char fill_text[41] = {};
     void PutOnClipboard(const std::string& text);
     void FillInPlace(file_offset start, uint64_t length, const std::vector<uint8_t>& pattern);
+
+    // Read at the start; stored when they change and after a save.
+    // told: a file changed since they were stored is told of.
+    void LoadBookmarks(bool told = true);
+    void StoreBookmarks();
+    Bookmarks bookmarks;
+    std::string bookmark_store;
+    bool bookmarks_on_disk = false;
+    bool bookmark_store_told = false;
 };
+
+// The attribute a bookmarked byte is drawn in, from the one it would have.
+uint8_t bookmark_attr(uint8_t attr);
 
 // Called for Ctrl+C (on the thread the system chooses): it becomes the block-copy key code.
 void on_ctrl_c();

@@ -27,6 +27,7 @@ constexpr long build_number = 809;
 } // namespace
 
 HexEdit::HexEdit() : attrs(attribute_block()) {
+    doc.Watch(this);
     info_lines.AddString(" \376 Nibla/32 ");
     std::time_t when = build_time;
     std::tm* local = std::localtime(&when);

@@ -85,7 +85,8 @@ void print_help(const char* program) {
         "Shift+F2 save as Alt+S does, Ctrl+Z suspend (fg resumes; on Windows it types 0x1A),\n"
         "Alt+T insert typed bytes, Alt+D delete, Alt+V layout (offset column, 16 or 32 bytes\n"
         "a row), Alt+E encoding (CP437, ASCII, ISO-8859-1, EBCDIC), Shift+F1 (or PgDn in\n"
-        "help) the keys beyond. The mouse scrolls, clicks and marks.\n"
+        "help) the keys beyond, Alt+B bookmark the byte (with a note), Alt+L list the\n"
+        "bookmarks. The mouse scrolls, clicks and marks.\n"
         "\n"
         "%s",
         name.c_str(), name.c_str(), NIBLA_VERSION, files_text);

@@ -6,9 +6,9 @@
 
 namespace {
 
-// Both help pages are 49 x 18, centred on 80 x 25: top row 3, left column 15.
+// The second help page is 74 x 18, centred on 80 x 25: top row 3, left column 3.
 constexpr int help_top = 3;
-constexpr int help_left = 15;
+constexpr int help_2_left = 3;
 
 using HelpMore = EditorTest;
 
@@ -22,7 +22,7 @@ TEST_F(HelpMore, TheSecondPageListsTheKeysBeyondTheFirst) {
     Press(key::shift_f1);
     const memdev::Frame* f = page_two();
     ASSERT_NE(f, nullptr);
-    const int r = help_top, c = help_left;
+    const int r = help_top, c = help_2_left;
     EXPECT_EQ(f->at(r, c).attr, 0x74) << "the title bar as the first page's";
     EXPECT_EQ(f->text(r + 2, c + 2, 8), " Alt+Z  ");
     EXPECT_EQ(f->text(r + 2, c + 13, 4), "Undo");
@@ -35,8 +35,11 @@ TEST_F(HelpMore, TheSecondPageListsTheKeysBeyondTheFirst) {
     EXPECT_EQ(f->text(r + 6, c + 38, 6), "Layout");
     EXPECT_EQ(f->text(r + 10, c + 38, 8), "Encoding");
     EXPECT_EQ(f->text(r + 2, c + 38, 11), "Help Page 1");
+    EXPECT_EQ(f->text(r + 4, c + 52, 7), " Alt+B ");
+    EXPECT_EQ(f->text(r + 4, c + 62, 11), "Bookmark...");
+    EXPECT_EQ(f->text(r + 8, c + 62, 12), "Bookmarks...");
     EXPECT_EQ(f->text(r + 16, c + 43, 4), "Exit");
-    EXPECT_EQ(f->at(r + 17, c + 49).attr, 0x00) << "its shadow";
+    EXPECT_EQ(f->at(r + 17, c + 74).attr, 0x00) << "its shadow";
     EXPECT_FALSE(Screen().contains("Nibla/32 Help")) << "Esc closed it";
 }
 

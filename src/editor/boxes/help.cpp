@@ -42,7 +42,9 @@ const DialogAlias help_aliases[] = {
     {0x2D00, 0x001B},
 };
 
-// The second page: the keys beyond the first page's commands, in its style.
+// The second page: the keys beyond the first page's commands, in its style; wider, for a
+// second column of them.
+constexpr uint16_t more_width = 74;
 const HelpRow more_rows[] = {
     {key::alt_z, " Alt+Z  ", "Undo", -1, -1},
     {key::alt_y, " Alt+Y  ", "Redo", -1, -1},
@@ -59,6 +61,8 @@ const HelpRow more_rows[] = {
     {key::page_up, " PgUp  ", "Help Page 1", 2, 26},
     {key::alt_v, " Alt+V ", "Layout", 6, 26},
     {key::alt_e, " Alt+E ", "Encoding", 10, 26},
+    {key::alt_b, " Alt+B ", "Bookmark...", 4, 50},
+    {key::alt_l, " Alt+L ", "Bookmarks...", 8, 50},
     {0x001B, "Esc/Alt+X", "Exit", 16, 29},
 };
 
@@ -92,10 +96,10 @@ class PageHint {
 template <size_t Rows, size_t Aliases>
 uint16_t run_help_page(const char* title, const HelpRow (&rows)[Rows],
                        const DialogAlias (&aliases)[Aliases],
-                       std::initializer_list<DialogAlias> turns) {
+                       std::initializer_list<DialogAlias> turns, uint16_t width = 49) {
     Dialog box;
     box.SetTitle(title);
-    box.SetSize(49, 18);
+    box.SetSize(width, 18);
     for (const HelpRow& r : rows) {
         if (r.row < 0)
             box.AddButton(r.key, r.label, r.text);
@@ -139,7 +143,7 @@ DispatchResult HexEdit::ShowHelp(bool second_page) {
                               {{key::page_down, key::page_down}, {key::shift_f1, key::page_down}});
         else
             key = run_help_page("Nibla/32 Help 2", more_rows, more_aliases,
-                                {{key::page_up, key::page_up}});
+                                {{key::page_up, key::page_up}}, more_width);
     }
     hint.Show(false);
     if (key == 0x3B00) About();

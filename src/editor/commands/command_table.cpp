@@ -115,6 +115,8 @@ const Command command_table[] = {
     {"Insert Typed...", edit, call<&HexEdit::InsertTyped>, {{key::alt_t, "Alt+T"}}},
     {"Layout", command, call<&HexEdit::NextLayout>, {{key::alt_v, "Alt+V"}}},
     {"Encoding", command, call<&HexEdit::NextEncoding>, {{key::alt_e, "Alt+E"}}},
+    {"Bookmark...", command, call<&HexEdit::BookmarkHere>, {{key::alt_b, "Alt+B"}}},
+    {"Bookmarks...", command, call<&HexEdit::ListBookmarks>, {{key::alt_l, "Alt+L"}}},
 };
 
 } // namespace

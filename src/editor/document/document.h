@@ -36,6 +36,19 @@ class DocumentHost {
     ~DocumentHost() = default;
 };
 
+// Told when bytes were taken out of the file or put in (the offsets after them move), and
+// when the file on disk was written.
+class DocumentWatcher {
+  public:
+    virtual void LengthChanged(file_offset at, file_offset removed, file_offset added) = 0;
+    virtual void Saved() = 0;
+    // The edits that changed the length were dropped: the file is as on disk again.
+    virtual void Discarded() = 0;
+
+  protected:
+    ~DocumentWatcher() = default;
+};
+
 enum class OpenResult : int {
     left = -2,    // a cut-off save was left as it is at the user's word; already told
     refused = -1, // no terminal to answer the box that opening needed
@@ -150,6 +163,9 @@ class Document {
     // changes must have been saved or dropped (tools/fill_work_file.cpp).
     BlockResult Fill(file_offset first, file_offset last, std::span<const uint8_t> pattern);
 
+    // One watcher at a time; null for none.
+    void Watch(DocumentWatcher* watching) { watcher = watching; }
+
     // A new empty work file where work files go; its name, or null (errno says why).
     const char* MakeWorkFile();
 
@@ -204,6 +220,17 @@ class Document {
     // Where work files (and so their notes) may be.
     std::vector<std::string> WorkFolders() const;
 
+    // For every edit that moves offsets, once it is done.
+    void LengthChanged(file_offset at, file_offset removed, file_offset added) {
+        if (watcher) watcher->LengthChanged(at, removed, added);
+    }
+    // After a length step taken back or done again: the file grew or shrank at at from was.
+    void LengthChangedFrom(file_offset at, file_offset was) {
+        if (size > was) LengthChanged(at, 0, size - was);
+        if (size < was) LengthChanged(at, was - size, 0);
+    }
+    SaveResult SaveChanges();
+
     bool FileIsAsLeft() const;
     // Undoes a new file that could not be filled; returns failed with errno set.
     OpenResult FailedCreation(int error, int reason);
@@ -236,4 +263,5 @@ class Document {
     char left_work_file[256] = {};
     // On disk while a save rewrites the user's file in place.
     SaveNote save_note;
+    DocumentWatcher* watcher = nullptr;
 };

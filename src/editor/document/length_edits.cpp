@@ -39,6 +39,7 @@ bool Document::InsertZeros(file_offset offset, file_offset count) {
         return false;
     }
     SwitchToWorkFile(work_file, "Insert Bytes");
+    LengthChanged(offset, 0, count);
     return true;
 }
 
@@ -143,6 +144,7 @@ BlockResult Document::Cut(file_offset first, file_offset last, const char* clip_
                                                         : BlockResult::failed;
     }
     SwitchToWorkFile(work_file, "Block Cut");
+    LengthChanged(first, static_cast<file_offset>(last) - first + 1, 0);
     return BlockResult::done;
 }
 
@@ -201,6 +203,7 @@ BlockResult Document::Paste(file_offset at, const char* paste_name) {
             result == CopyResult::canceled && closed ? BlockResult::canceled : BlockResult::failed;
     } else {
         SwitchToWorkFile(work_file, "Block Paste");
+        LengthChanged(at, 0, paste_length);
     }
     std::fclose(paste);
     return outcome;

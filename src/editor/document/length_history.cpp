@@ -92,7 +92,9 @@ bool Document::UndoLength(file_offset* at) {
     if (lengths.done.empty() || changes.Count() != 0) return false;
     LengthStep step = std::move(lengths.done.back());
     lengths.done.pop_back();
+    const file_offset was = size;
     OpenKept(step.before);
+    LengthChangedFrom(step.at, was);
     for (const ChangeRecord& record : step.changes) changes.Insert(record);
     *at = step.at;
     lengths.undone.push_back(std::move(step));
@@ -103,7 +105,9 @@ bool Document::RedoLength(file_offset* at) {
     if (lengths.undone.empty()) return false;
     LengthStep step = std::move(lengths.undone.back());
     lengths.undone.pop_back();
+    const file_offset was = size;
     OpenKept(step.after);
+    LengthChangedFrom(step.at, was);
     // The edit took them into its copy.
     changes.Clear();
     *at = step.at;

@@ -79,6 +79,13 @@ bool Document::FileIsAsLeft() const {
 }
 
 SaveResult Document::Save() {
+    const bool work = HasUnsavedWork();
+    const SaveResult result = SaveChanges();
+    if (work && result == SaveResult::saved && watcher) watcher->Saved();
+    return result;
+}
+
+SaveResult Document::SaveChanges() {
     if (!HasUnsavedWork()) return SaveResult::saved;
     last_error = 0;
     // Another program truncated, deleted or replaced the file: writing now would extend it
@@ -253,6 +260,7 @@ void Document::Discard() {
         NoteWorkFile();
         disk_file = platform::identify_open(file);
         MeasureAgain();
+        if (watcher) watcher->Discarded();
     }
     changes.Clear();
     history.Clear();

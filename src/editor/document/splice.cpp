@@ -51,6 +51,7 @@ bool Document::Splice(file_offset first, file_offset removed, const uint8_t* byt
     step_at = first;
     SwitchToWorkFile(work_file, title);
     changes.Clear();
+    LengthChanged(first, removed, count);
     return true;
 }
 

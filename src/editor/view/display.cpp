@@ -73,6 +73,7 @@ int HexEdit::Start() {
     view.SetPane(Pane::hex);
     LoadPage();
     Render();
+    LoadBookmarks();
     return 0;
 }
 
@@ -121,6 +122,7 @@ void HexEdit::DrawPageCells(bool with_cursor) {
     const int digits = hex_col - 2;
     // The changed bytes of the page, in offset order.
     file_offset changed = doc.NextChange(top);
+    file_offset marked = bookmarks.NextAt(top);
     for (int r = 0; r < view.PageRows(); ++r) {
         if (hex_col > 0) {
             const file_offset row_offset = top + static_cast<file_offset>(r * per_row);
@@ -147,6 +149,11 @@ void HexEdit::DrawPageCells(bool with_cursor) {
                     hex_attr = Attr(attr::change_hex);
                     char_attr = Attr(attr::change_ascii);
                     changed = doc.NextChange(o + 1);
+                }
+                if (o == marked) {
+                    hex_attr = bookmark_attr(hex_attr);
+                    char_attr = bookmark_attr(char_attr);
+                    marked = bookmarks.NextAt(o + 1);
                 }
             } else {
                 hex[0].ch = hex[1].ch = ch.ch = ' ';
