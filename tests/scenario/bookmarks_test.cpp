@@ -65,8 +65,9 @@ TEST_F(BookmarkTest, TenBookmarksSurviveLeavingAndReopeningAndLeaveTheFileAlone)
     const fs::file_time_type past = fs::last_write_time(path) - std::chrono::hours(100);
     fs::last_write_time(path, past);
     const int64_t before = modified_ns(path);
-    for (int i = 0; i < 10; ++i)
-        Mark(static_cast<file_offset>(i * 321 + 50), "n" + std::to_string(i));
+    // "n0".."n9"; written out rather than summed, which g++ 12 warns of wrongly (-Wrestrict).
+    const auto note_of = [](int i) { return std::string{'n', static_cast<char>('0' + i)}; };
+    for (int i = 0; i < 10; ++i) Mark(static_cast<file_offset>(i * 321 + 50), note_of(i));
     EXPECT_EQ(Disk(), bytes);
     EXPECT_EQ(modified_ns(path), before);
     const auto stored = StoreFiles();
@@ -79,7 +80,7 @@ TEST_F(BookmarkTest, TenBookmarksSurviveLeavingAndReopeningAndLeaveTheFileAlone)
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(ed->Marks().All()[static_cast<size_t>(i)].offset,
                   static_cast<file_offset>(i * 321 + 50));
-        EXPECT_EQ(ed->Marks().All()[static_cast<size_t>(i)].note, "n" + std::to_string(i));
+        EXPECT_EQ(ed->Marks().All()[static_cast<size_t>(i)].note, note_of(i));
     }
     EXPECT_EQ(memdev::find_frame(changed_line), nullptr);
     EXPECT_EQ(Disk(), bytes);

@@ -189,7 +189,9 @@ TEST_F(Fault, ACopyOrPrintFromAFileCutShortBehindTheEditorSaysSo) {
         SCOPED_TRACE(std::string(c.print ? "print" : "copy") + (c.short_file ? " cut short" : ""));
         ASSERT_EQ(Open(pattern_bytes(1000)), 0);
         // Another program truncates the file inside the marked block.
-        if (c.short_file) ASSERT_EQ(truncate(dir->file("data.bin").c_str(), 100), 0);
+        if (c.short_file) {
+            ASSERT_EQ(truncate(dir->file("data.bin").c_str(), 100), 0);
+        }
         memdev::clear_frames();
         mark(*ed, 50, 999);
         if (c.print) {
