@@ -178,6 +178,11 @@ class HexEdit final : public DocumentHost {
     std::span<const uint8_t> SearchBytes() const { return {search_text, search_len}; }
     // Keeps the first 36 bytes.
     void SetSearchBytes(std::span<const uint8_t> bytes);
+    // The digits of each byte that `?` leaves open (0xF0, 0x0F, 0xFF), none for a string set
+    // above; bytes and open digits of one length.
+    std::span<const uint8_t> SearchOpen() const { return {search_open, search_len}; }
+    void SetSearchMask(std::span<const uint8_t> bytes, std::span<const uint8_t> open);
+    bool SearchMasked() const;
     bool IgnoresCase() const { return ignore_case != 0; }
     void SetIgnoreCase(bool ignore) { ignore_case = ignore ? 1 : 0; }
 
@@ -212,13 +217,19 @@ class HexEdit final : public DocumentHost {
     uint8_t search_text[37] = {};
     int32_t ignore_case = 0;
     uint8_t search_len = 0;
+    uint8_t search_open[37] = {};
     // The replacement for the search string's bytes, kept for the run as the string is.
     uint8_t replace_text[37] = {};
     uint8_t replace_len = 0;
     // The file, its changes, opening and saving.
     Document doc{*this};
 
+    // The matcher's mask of the search string: the bits that must match.
+    void SearchMask(uint8_t* mask) const;
+    // A masked string without one fixed byte is told and refused.
+    bool RefuseOpenString();
     bool NextHit(file_offset from, file_offset* hit);
+    uint8_t Replacement(size_t k, uint8_t shown) const;
     void ReplaceAt(file_offset offset);
     void ReplaceAll(file_offset offset);
     uint16_t AskReplace();

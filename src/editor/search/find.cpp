@@ -123,10 +123,12 @@ int HexEdit::FindString(file_offset* offset, FILE* stream) {
     // hands anything still buffered for writing to the file.
     if (fseeko(stream, 0, SEEK_CUR) != 0) length = 0;
     // One matcher for the whole search, so that what it learns about the data carries over.
-    Matcher matcher(search_text, length, ignore_case);
+    uint8_t mask[36];
+    SearchMask(mask);
+    Matcher matcher(search_text, mask, length, ignore_case);
     // A hole holds only zeros, so a string with another byte cannot lie wholly inside one.
     bool skip_holes = false;
-    for (size_t i = 0; i < length; ++i) skip_holes = skip_holes || search_text[i] != 0;
+    for (size_t i = 0; i < length; ++i) skip_holes = skip_holes || (search_text[i] & mask[i]) != 0;
     SourceHoles holes(skip_holes ? stream : nullptr);
     // The file's own pages where they can be mapped, else blocks read into the buffer.
     MappedFile mapped(length != 0 && search_window != 0 ? fileno(stream) : -1, search_window);

@@ -8,6 +8,7 @@
 #include "console/keyboard.h"
 #include "dialog/dialog.h"
 #include "editor/hexedit.h"
+#include "editor/search/byte_field.h"
 #include "editor/search/find_bytes.h"
 #include "platform/file_io.h"
 
@@ -40,6 +41,7 @@ void HexEdit::Replace() {
     box.Hide();
     UndimPage();
     if (typed != FieldsAnswer::enter || search_len == 0 || replace_len != search_len) return;
+    if (RefuseOpenString()) return;
 
     bool any = false;
     file_offset from = CursorOffset();
@@ -64,7 +66,10 @@ void HexEdit::Replace() {
     DimPage();
     box.Reset();
     box.SetTitle("String Not Found");
-    box.AddPaddedLine(search_text, search_len);
+    uint8_t shown[sizeof search_text];
+    for (int i = 0; i < search_len; ++i)
+        shown[i] = search_open[i] ? ByteField::placeholder : search_text[i];
+    box.AddPaddedLine(shown, search_len);
     box.AddButton(key::enter, "Enter", "OK");
     box.AddKeyAlias(key::esc, key::enter);
     uint16_t answer = 0;
@@ -78,7 +83,9 @@ bool HexEdit::NextHit(file_offset from, file_offset* hit) {
     if (from == 0) {
         uint8_t bytes[36];
         const size_t n = doc.ShownBytes(0, bytes, search_len);
-        Matcher matcher(search_text, search_len, ignore_case);
+        uint8_t mask[36];
+        SearchMask(mask);
+        Matcher matcher(search_text, mask, search_len, ignore_case);
         if (n == search_len && matcher.Find(bytes, n) == 0) {
             *hit = 0;
             return true;
@@ -90,10 +97,15 @@ bool HexEdit::NextHit(file_offset from, file_offset* hit) {
     return true;
 }
 
+// The digits the search leaves open keep the file's own.
+uint8_t HexEdit::Replacement(size_t k, uint8_t shown) const {
+    return static_cast<uint8_t>((replace_text[k] & ~search_open[k]) | (shown & search_open[k]));
+}
+
 void HexEdit::ReplaceAt(file_offset offset) {
     uint8_t shown[36];
     const size_t n = doc.ShownBytes(offset, shown, search_len);
-    for (size_t k = 0; k < n; ++k) RecordChange(offset + k, shown[k], replace_text[k]);
+    for (size_t k = 0; k < n; ++k) RecordChange(offset + k, shown[k], Replacement(k, shown[k]));
 }
 
 // Every hit from offset to the end, without asking: blocks as the search reads them, each
@@ -104,7 +116,9 @@ void HexEdit::ReplaceAll(file_offset offset) {
     const size_t length = search_len;
     const time_t started = clock();
     bool boxed = false;
-    Matcher matcher(search_text, length, ignore_case);
+    uint8_t mask[36];
+    SearchMask(mask);
+    Matcher matcher(search_text, mask, length, ignore_case);
     for (;;) {
         if (!boxed && clock() > started + 1) {
             DimPage();
@@ -120,7 +134,7 @@ void HexEdit::ReplaceAll(file_offset offset) {
             if (hit < 0) break;
             const size_t at = next + static_cast<size_t>(hit);
             for (size_t k = 0; k < length; ++k)
-                RecordChange(offset + at + k, block[at + k], replace_text[k]);
+                RecordChange(offset + at + k, block[at + k], Replacement(k, block[at + k]));
             next = at + length;
             if (next + length > n) break;
         }
