@@ -19,6 +19,7 @@ constexpr uint16_t ctrl_p = 0x0010;
 constexpr uint16_t ctrl_v = 0x0016;
 constexpr uint16_t ctrl_x = 0x0018;
 constexpr uint16_t esc = 0x001B;
+constexpr uint16_t alt_a = 0x1E00;
 constexpr uint16_t alt_c = 0x2E00;
 constexpr uint16_t alt_i = 0x1700;
 constexpr uint16_t alt_r = 0x1300;

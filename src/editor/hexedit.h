@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "editor/commands/command_table.h"
 #include "editor/document/document.h"
+#include "editor/search/hit_list.h"
 #include "editor/view/page_view.h"
 #include "util/linklist.h"
 
@@ -132,6 +133,17 @@ class HexEdit final : public DocumentHost {
     void Search(int repeat, bool backward = false);
     FieldsAnswer EditSearchString(int32_t top_row, int32_t left_column);
     int FindString(file_offset* offset, FILE* stream);
+    // Every hit of the search string in the file: listed in a box, coloured on the page until
+    // Esc or the next edit (search/find_all.cpp).
+    void FindAll();
+    // Its two halves: every hit of the string from the file's start into the list (kept while
+    // the string and the bytes are the same), and the list box, where Enter goes to the
+    // chosen hit.
+    void ScanAll();
+    void HitsBox();
+    const HitList& Hits() const { return hits; }
+    bool HitsShown() const { return hits_shown; }
+    void ClearHits();
     // As FindString, for the nearest match that starts before the offset
     // (search/find_backward.cpp).
     int FindStringBackward(file_offset* offset, FILE* stream);
@@ -229,6 +241,20 @@ class HexEdit final : public DocumentHost {
     // A masked string without one fixed byte is told and refused.
     bool RefuseOpenString();
     bool NextHit(file_offset from, file_offset* hit);
+    // The search box alone: its answer, the string as it left it.
+    FieldsAnswer AskSearchString();
+    void TellNotFound();
+    int ScanString(file_offset* offset, FILE* stream, HitList* hits);
+    // The visible hits in their colour, over the page Render drew.
+    void MarkHits();
+    // What an edit changes: while it stays, the hits are the file's.
+    std::vector<uint64_t> EditMark() const;
+    HitList hits;
+    bool hits_shown = false;
+    bool hits_stopped = false;
+    std::vector<uint64_t> hits_mark;
+    // The string and case rule the hits are of.
+    std::vector<uint8_t> hits_string;
     uint8_t Replacement(size_t k, uint8_t shown) const;
     void ReplaceAt(file_offset offset);
     void ReplaceAll(file_offset offset);

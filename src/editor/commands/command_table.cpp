@@ -100,6 +100,7 @@ const Command command_table[] = {
     {"Data Inspector...", command, call<&HexEdit::Inspector>, {{key::alt_i, "Alt+I"}}},
     {"Replace...", edit, call<&HexEdit::Replace>, {{key::alt_r, "Alt+R"}}},
     {"Help Page 2", command, help_page_2, {{key::shift_f1, "Shift+F1"}}},
+    {"Find All...", command, call<&HexEdit::FindAll>, {{key::alt_a, "Alt+A"}}},
 };
 
 } // namespace

@@ -25,37 +25,11 @@ void show_answer(const ByteField& field, int ignore_case) {
 } // namespace
 
 void HexEdit::Search(int repeat, bool backward) {
-    Dialog box;
-    box.SetTitle("Search");
-    box.AddLine("Search For:");
-    for (int i = 0; i < 5; ++i) box.AddLine("                                      ");
-    box.AddButton(9, " Tab ", "Toggle Hex/ASCII");
-    box.AddButton(0x2E00, "Alt C", "Case Sensitive?: No");
-    box.AddButton(13, "Enter", "Search");
-    box.AddButton(27, " Esc ", "Cancel");
-
     FieldsAnswer answer = FieldsAnswer::enter;
     bool ask = repeat != 1 || search_len == 0;
     // A string refused is asked for again.
-    for (; ask; ask = answer != FieldsAnswer::esc && search_len != 0 && RefuseOpenString()) {
-        DimPage();
-        box.Show();
-        int32_t top_row = 0, left_column = 0;
-        uint16_t width = 0, height = 0;
-        if (box.GetFrame(&top_row, &left_column, &width, &height) == BoxResult::done) {
-            con_fill_attr(static_cast<uint16_t>(top_row + char_row),
-                          static_cast<uint16_t>(left_column + ByteField::column),
-                          ByteField::max_bytes, 1, box_colour::field);
-            con_fill_attr(static_cast<uint16_t>(top_row + first_hex_row),
-                          static_cast<uint16_t>(left_column + ByteField::column),
-                          ByteField::max_bytes, 3, box_colour::field);
-            answer = EditSearchString(top_row, left_column);
-        } else {
-            answer = FieldsAnswer::esc;
-        }
-        box.Hide();
-        UndimPage();
-    }
+    for (; ask; ask = answer != FieldsAnswer::esc && search_len != 0 && RefuseOpenString())
+        answer = AskSearchString();
     if (answer == FieldsAnswer::esc || search_len == 0 || RefuseOpenString()) return;
 
     file_offset at = CursorOffset();
@@ -63,8 +37,12 @@ void HexEdit::Search(int repeat, bool backward) {
         GotoOffset(at);
         return;
     }
+    TellNotFound();
+}
+
+void HexEdit::TellNotFound() {
     DimPage();
-    box.Reset();
+    Dialog box;
     box.SetTitle("String Not Found");
     uint8_t shown[sizeof search_text];
     for (int i = 0; i < search_len; ++i)
@@ -75,6 +53,34 @@ void HexEdit::Search(int repeat, bool backward) {
     uint16_t chosen = 0;
     box.Run(&chosen);
     UndimPage();
+}
+
+FieldsAnswer HexEdit::AskSearchString() {
+    Dialog box;
+    box.SetTitle("Search");
+    box.AddLine("Search For:");
+    for (int i = 0; i < 5; ++i) box.AddLine("                                      ");
+    box.AddButton(9, " Tab ", "Toggle Hex/ASCII");
+    box.AddButton(0x2E00, "Alt C", "Case Sensitive?: No");
+    box.AddButton(13, "Enter", "Search");
+    box.AddButton(27, " Esc ", "Cancel");
+    DimPage();
+    box.Show();
+    int32_t top_row = 0, left_column = 0;
+    uint16_t width = 0, height = 0;
+    FieldsAnswer answer = FieldsAnswer::esc;
+    if (box.GetFrame(&top_row, &left_column, &width, &height) == BoxResult::done) {
+        con_fill_attr(static_cast<uint16_t>(top_row + char_row),
+                      static_cast<uint16_t>(left_column + ByteField::column), ByteField::max_bytes,
+                      1, box_colour::field);
+        con_fill_attr(static_cast<uint16_t>(top_row + first_hex_row),
+                      static_cast<uint16_t>(left_column + ByteField::column), ByteField::max_bytes,
+                      3, box_colour::field);
+        answer = EditSearchString(top_row, left_column);
+    }
+    box.Hide();
+    UndimPage();
+    return answer;
 }
 
 FieldsAnswer HexEdit::EditSearchString(int32_t top_row, int32_t left_column) {
