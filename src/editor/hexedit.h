@@ -12,6 +12,7 @@
 #include "editor/commands/command_table.h"
 #include "editor/document/document.h"
 #include "editor/search/hit_list.h"
+#include "editor/search/number_query.h"
 #include "editor/view/page_view.h"
 #include "util/linklist.h"
 
@@ -144,6 +145,11 @@ class HexEdit final : public DocumentHost {
     const HitList& Hits() const { return hits; }
     bool HitsShown() const { return hits_shown; }
     void ClearHits();
+    // Alt+N: a number of a type, found forwards; F4 and Shift+F4 repeat it
+    // (search/find_number.cpp).
+    void FindNumber();
+    void SearchNumber(bool backward);
+    bool NumberSearched() const { return number_active; }
     // As FindString, for the nearest match that starts before the offset
     // (search/find_backward.cpp).
     int FindStringBackward(file_offset* offset, FILE* stream);
@@ -255,6 +261,13 @@ class HexEdit final : public DocumentHost {
     std::vector<uint64_t> hits_mark;
     // The string and case rule the hits are of.
     std::vector<uint8_t> hits_string;
+    // Whether a match of the string there is the number (its value, its alignment).
+    bool NumberAt(file_offset at);
+    NumberQuery number;
+    // Set while the search string is the number's: F4 looks for the number.
+    bool number_active = false;
+    bool number_aligned = false;
+    char number_text[31] = {};
     uint8_t Replacement(size_t k, uint8_t shown) const;
     void ReplaceAt(file_offset offset);
     void ReplaceAll(file_offset offset);

@@ -51,7 +51,7 @@ void print_help(const char* program) {
         "F3/Ctrl+F search, F4/Ctrl+L again, Ctrl+C copy, Ctrl+X/Del cut, Ctrl+V paste, Ins\n"
         "insert, Ctrl+P print, Ctrl+A chart, F5 colours, F1 help, Alt+S save, Esc/Alt+X leave;\n"
         "Alt+Z undo, Alt+Y redo, Shift+F4 search back, Alt+R replace, Alt+I inspect bytes,\n"
-        "Alt+A every hit, Shift+F1 (or PgDn in help) the keys beyond.\n"
+        "Alt+A every hit, Alt+N a number, Shift+F1 (or PgDn in help) the keys beyond.\n"
         "\n"
         "Files:\n"
         "  $XDG_CONFIG_HOME/nibla32/nibla32.cfg  the colours that F5 stores\n"

@@ -50,6 +50,7 @@ const HelpRow more_rows[] = {
     {key::alt_r, " Alt+R  ", "Replace...", -1, -1},
     {key::alt_i, " Alt+I  ", "Data Inspector...", -1, -1},
     {key::alt_a, " Alt+A  ", "Find All...", -1, -1},
+    {key::alt_n, " Alt+N  ", "Find Number...", -1, -1},
     {key::page_up, " PgUp  ", "Help Page 1", 2, 26},
     {0x001B, "Esc/Alt+X", "Exit", 16, 29},
 };

@@ -101,6 +101,7 @@ const Command command_table[] = {
     {"Replace...", edit, call<&HexEdit::Replace>, {{key::alt_r, "Alt+R"}}},
     {"Help Page 2", command, help_page_2, {{key::shift_f1, "Shift+F1"}}},
     {"Find All...", command, call<&HexEdit::FindAll>, {{key::alt_a, "Alt+A"}}},
+    {"Find Number...", command, call<&HexEdit::FindNumber>, {{key::alt_n, "Alt+N"}}},
 };
 
 } // namespace

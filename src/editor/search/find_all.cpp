@@ -63,7 +63,17 @@ void HexEdit::ScanAll() {
     if (hits_shown && string == hits_string && EditMark() == hits_mark) return;
     ClearHits();
     file_offset at = 0;
+    // The bytes of a number never fold, and only its matches are hits.
+    const int32_t fold = ignore_case;
+    if (number_active) ignore_case = 0;
     ScanString(&at, doc.Stream(), &hits);
+    ignore_case = fold;
+    if (number_active) {
+        HitList kept;
+        for (size_t i = 0; i < hits.Stored(); ++i)
+            if (NumberAt(hits.At(i))) kept.Add(hits.At(i));
+        hits = std::move(kept);
+    }
     hits_mark = EditMark();
     hits_string = string;
     hits_shown = hits.Count() != 0;

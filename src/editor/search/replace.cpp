@@ -31,6 +31,7 @@ void HexEdit::Replace() {
     box.AddButtonAt(key::enter, "Enter", "Replace", 15, 16);
     box.AddButtonAt(key::esc, " Esc ", "Cancel", 15, 33);
 
+    number_active = false;
     DimPage();
     box.Show();
     int32_t top_row = 0, left_column = 0;

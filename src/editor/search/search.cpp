@@ -25,6 +25,12 @@ void show_answer(const ByteField& field, int ignore_case) {
 } // namespace
 
 void HexEdit::Search(int repeat, bool backward) {
+    if (repeat == 1 && number_active && search_len != 0) {
+        SearchNumber(backward);
+        return;
+    }
+    // A string typed anew is the box's own.
+    number_active = false;
     FieldsAnswer answer = FieldsAnswer::enter;
     bool ask = repeat != 1 || search_len == 0;
     // A string refused is asked for again.
@@ -121,6 +127,7 @@ void HexEdit::SetSearchBytes(std::span<const uint8_t> bytes) {
     const size_t n = std::min(bytes.size(), sizeof search_text - 1);
     std::memset(search_text, 0, sizeof search_text);
     std::memset(search_open, 0, sizeof search_open);
+    number_active = false;
     if (n != 0) std::memcpy(search_text, bytes.data(), n);
     search_len = static_cast<uint8_t>(n);
 }
