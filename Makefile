@@ -13,8 +13,9 @@ INSTALLED = bin/nibla32 share/man/man1/nibla32.1.gz share/man/man1/nibla32.1 \
         clean format format-check windows windows-test
 
 # The build's progress lines go to a log; only a failure shows it, without make's own lines.
-quiet_build = cmake --build $(BUILD) -j $(JOBS) --target $(1) >$(BUILD)/build.log 2>&1 || \
-	{ grep -v -e '^\[ *[0-9]*%\]' -e '^g\?make' -e '^Consolidate' $(BUILD)/build.log; exit 1; }
+# $(2): the build folder, $(BUILD) when not given.
+quiet_build = cmake --build $(or $(2),$(BUILD)) -j $(JOBS) --target $(1) >$(or $(2),$(BUILD))/build.log 2>&1 || \
+	{ grep -v -e '^\[ *[0-9]*%\]' -e '^g\?make' -e '^Consolidate' $(or $(2),$(BUILD))/build.log; exit 1; }
 
 all: configure
 	@$(call quiet_build,nibla32)
@@ -57,10 +58,13 @@ clang:
 # The Windows console program, cross-built with mingw-w64: build-win/nibla32.exe, static.
 WIN_BUILD ?= build-win
 GTEST_SOURCE ?= /usr/src/googletest
+# Quiet as make is: the configure and build logs show only on a failure.
 windows:
-	cmake -S . -B $(WIN_BUILD) -DCMAKE_BUILD_TYPE=Release -DNIBLA_WERROR=$(WERROR) \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DNIBLA_GTEST_SOURCE=$(GTEST_SOURCE) >/dev/null
-	cmake --build $(WIN_BUILD) -j $(JOBS) --target nibla32
+	@mkdir -p $(WIN_BUILD)
+	@cmake -S . -B $(WIN_BUILD) -DCMAKE_BUILD_TYPE=Release -DNIBLA_WERROR=$(WERROR) \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DNIBLA_GTEST_SOURCE=$(GTEST_SOURCE) \
+	  >$(WIN_BUILD)/configure.log 2>&1 || { cat $(WIN_BUILD)/configure.log; exit 1; }
+	@$(call quiet_build,nibla32,$(WIN_BUILD))
 
 # The unit and scenario suites and the journeys of nibla32.exe, under wine.
 windows-test: windows

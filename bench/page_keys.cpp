@@ -76,6 +76,48 @@ void home_end(benchmark::State& s) {
     keys(s, key::end, key::home, 1);
 }
 
+// count keys queued at once, then the turns that take them and present what they left; the
+// clock stands still, so only the last frame goes out. Against one key the same way.
+void burst(benchmark::State& state, uint16_t forward, uint16_t back, int count) {
+    memdev::pace_frames(16, 16);
+    render::Caps caps;
+    caps.term_cols = 80;
+    caps.term_rows = 25;
+    render::State shown;
+    turn(key::ctrl_home);
+    editor->Render();
+    the_keyboard().poll();
+    frame_bytes(shown, caps);
+    bool ahead = true;
+    size_t bytes = 0, bursts = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < count; ++i) memdev::queue_key(ahead ? forward : back);
+        for (int i = 0; i < count; ++i) editor->Turn();
+        // The turn that finds no key waiting draws and presents before it would wait.
+        if (the_keyboard().frame_due()) editor->Render();
+        the_keyboard().poll();
+        bytes += frame_bytes(shown, caps);
+        ++bursts;
+        ahead = !ahead;
+    }
+    memdev::pace_frames(0, 0);
+    state.counters["terminal_bytes_per_burst"] =
+        benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(bursts));
+}
+
+void page_down_1(benchmark::State& s) {
+    burst(s, key::page_down, key::page_up, 1);
+}
+void page_down_100_at_once(benchmark::State& s) {
+    burst(s, key::page_down, key::page_up, 100);
+}
+void right_1(benchmark::State& s) {
+    burst(s, key::right, key::left, 1);
+}
+void right_1000_at_once(benchmark::State& s) {
+    burst(s, key::right, key::left, 1000);
+}
+
 // The page, cursor and status row drawn into the console grid, not presented.
 void render_only(benchmark::State& state) {
     for (auto _ : state) editor->Render();
@@ -86,6 +128,10 @@ BENCHMARK(down);
 BENCHMARK(page_down);
 BENCHMARK(home_end);
 BENCHMARK(render_only);
+BENCHMARK(page_down_1);
+BENCHMARK(page_down_100_at_once);
+BENCHMARK(right_1);
+BENCHMARK(right_1000_at_once);
 
 } // namespace
 

@@ -5,6 +5,9 @@
 #include "console/console.h"
 #include "editor/hexedit.h"
 #include "editor/usage.h"
+#ifdef _WIN32
+#include "platform/process.h"
+#endif
 
 namespace {
 
@@ -59,6 +62,10 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     try {
+#ifdef _WIN32
+        // The names as typed, whatever the ANSI code page can hold.
+        platform::utf8_arguments(&argc, &argv);
+#endif
         return run(argc, argv);
     } catch (const std::bad_alloc&) {
         // Past this point the editor's own buffers are freed, so there is room to report.

@@ -39,9 +39,35 @@ char* joined(const char* a, const char* b, const char* c) {
     return text;
 }
 
+#ifndef _WIN32
 bool is_absolute(const char* path) {
     return path && path[0] == '/';
 }
+#endif
+
+#ifdef _WIN32
+// How much of a path is its root: "C:\", or "\\server\share\" (and "\\?\" before either).
+size_t windows_root_length(const char* path) {
+    auto separator = [](char c) { return c == '\\' || c == '/'; };
+    size_t at = 0;
+    bool unc = false;
+    if (std::strncmp(path, "\\\\?\\", 4) == 0) {
+        at = 4;
+        unc = std::strncmp(path + at, "UNC\\", 4) == 0;
+        if (unc) at += 4;
+    }
+    if (!unc) {
+        if (path[at] && path[at + 1] == ':') return separator(path[at + 2]) ? at + 3 : at + 2;
+        if (!(separator(path[at]) && separator(path[at + 1]))) return at + 1;
+        at += 2;
+    }
+    // The server's name and the share's.
+    size_t parts = 0;
+    for (; path[at]; ++at)
+        if (separator(path[at]) && ++parts == 2) return at + 1;
+    return at;
+}
+#endif
 
 } // namespace
 
@@ -53,6 +79,16 @@ char* config_path_for(const char* program_path) {
     return name;
 }
 
+#ifdef _WIN32
+// The user's roaming settings, as Windows keeps them: %APPDATA%\nibla32\nibla32.cfg.
+char* user_config_path() {
+    char* folder = platform::user_settings_folder();
+    if (!folder) return nullptr;
+    char* path = joined(folder, "\\nibla32\\", "nibla32.cfg");
+    std::free(folder);
+    return path;
+}
+#else
 char* user_config_path() {
     // A relative XDG_CONFIG_HOME is to be ignored, as the base directory rules say.
     const char* config_home = std::getenv("XDG_CONFIG_HOME");
@@ -64,6 +100,7 @@ char* user_config_path() {
     std::free(account_home);
     return path;
 }
+#endif
 
 char* settings_path_for(const char* program_path) {
     if (!platform::settings_beside_program())
@@ -87,12 +124,23 @@ int make_parent_folders(const char* path) {
     if (!folder) return -1;
     int result = 0;
     // Each missing folder from the top down; the base directory rules ask for 0700.
+#ifdef _WIN32
+    // Below the drive or the share, which no one makes; either separator.
+    for (char* p = folder + windows_root_length(folder); *p && result == 0; ++p) {
+        if (*p != '/' && *p != '\\') continue;
+        const char separator = *p;
+        *p = 0;
+        if (platform::make_folder(folder) != 0) result = -1;
+        *p = separator;
+    }
+#else
     for (char* p = folder + 1; *p && result == 0; ++p) {
         if (*p != '/') continue;
         *p = 0;
         if (platform::make_folder(folder) != 0) result = -1;
         *p = '/';
     }
+#endif
     std::free(folder);
     return result;
 }

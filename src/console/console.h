@@ -38,6 +38,17 @@ int con_set_rows(uint16_t rows);
 // Beyond the cell calls: hand the finished grid to the device (done before every wait
 // for input), and give the terminal back. Releasing is idempotent.
 void con_present();
+// Whether the frame drawn now should be presented (see FramePacer): not while more input
+// is already waiting, unless a change has waited long enough, nor while the window's size
+// is still changing.
+bool con_frame_due(bool input_waiting);
+// For work that draws while it runs without reading keys: presents now and then.
+void con_present_while_busy();
+// How long a wait for input may last before a held frame falls due; -1 for ever.
+int con_wait_limit();
+// The clock frames are paced by, in milliseconds (null: the steady clock), and the pacing.
+void con_set_clock(uint64_t (*now_ms)());
+void con_set_pacing(int hold_ms, int settle_ms);
 void con_release();
 // True once after the real window took another size, which it gives; the grid stays as it
 // is until the caller fits it to the new size with con_fit_window.

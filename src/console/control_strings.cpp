@@ -65,7 +65,7 @@ Step c1_sequence(const uint8_t* p, size_t n, bool utf8, bool at_end) {
     if (starts_string(c1)) return control_string(p, n, length, utf8, at_end);
     Step s;
     if (c1 == c1_csi)
-        s = csi_from(p, n, length, at_end);
+        s = csi_from(p, n, length, at_end, Keying{});
     else if (c1 == c1_ss3)
         s = ss3_from(p, n, length, at_end);
     else

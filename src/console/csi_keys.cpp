@@ -221,59 +221,76 @@ bool modifier_in_range(const Csi& c) {
     return c.second(1) <= max_modifier;
 }
 
-// The xterm form of the cursor keys and F1..F4: CSI 1 ; m letter.
-Step letter_form(const Csi& c, const LetterKey& k) {
+// The xterm form of the cursor keys and F1..F4: CSI 1 ; m letter; the kitty protocol
+// leaves out what is 1.
+Step letter_form(const Csi& c, const LetterKey& k, const Keying& keying) {
     if (c.params.count > 2 || c.first() > 1 || !modifier_in_range(c)) return nothing(c.used);
-    if (k.needs_modifier && c.params.count < 2) return nothing(c.used);
+    if (k.needs_modifier && c.params.count < 2 && !keying.bare_function_keys)
+        return nothing(c.used);
+    if (k.needs_modifier && c.params.count == 1 && c.first() != 1) return nothing(c.used);
     return special(c.used, k.key, modifiers(c.second(1)));
 }
 
+// rxvt's F11 and F12 numbers, which are also its Shift+F1 and Shift+F2.
+Step rxvt_shifted_fkey(const Csi& c) {
+    if (c.params.count != 1 || (c.first() != 23 && c.first() != 24)) return nothing(0);
+    return special(c.used, fkey(c.first() - 22), shift);
+}
+
 // CSI n ~ with the xterm modifier, and xterm's modifyOtherKeys: CSI 27 ; m ; code ~.
-Step tilde_form(const Csi& c) {
+Step tilde_form(const Csi& c, const Keying& keying) {
+    if (keying.rxvt_function_keys) {
+        Step s = rxvt_shifted_fkey(c);
+        if (s.kind == Step::key) return s;
+    }
     if (!modifier_in_range(c)) return nothing(c.used);
     if (c.first() == 27 && c.params.count >= 3) {
         if (c.params.count > 3) return nothing(c.used);
         return code_point_key(c.used, static_cast<uint32_t>(c.params.value[2]), c.second(1), false);
     }
     if (c.params.count > 2) return nothing(c.used);
+    if (c.params.count == 1 && (c.first() == 200 || c.first() == 201))
+        return special(c.used, c.first() == 200 ? paste_start : paste_end, 0);
     return numbered_key(c.used, c.first(), modifiers(c.second(1)));
 }
 
 // rxvt's Ctrl+key (CSI n ^) and Ctrl+Shift+key (CSI n @): the number alone.
-Step rxvt_ctrl_form(const Csi& c) {
+Step rxvt_ctrl_form(const Csi& c, const Keying&) {
     if (c.params.count > 1) return nothing(c.used);
     return numbered_key(c.used, c.first(), ctrl);
 }
 
-Step rxvt_ctrl_shift_form(const Csi& c) {
+Step rxvt_ctrl_shift_form(const Csi& c, const Keying&) {
     if (c.params.count > 1) return nothing(c.used);
     return numbered_key(c.used, c.first(), ctrl | shift);
 }
 
 // rxvt's shifted arrows: CSI a .. d.
-Step rxvt_arrow_form(const Csi& c) {
+Step rxvt_arrow_form(const Csi& c, const Keying&) {
     Special k;
     if (c.params.count > 2 || !modifier_in_range(c) || !rxvt_arrow(c.final, &k))
         return nothing(c.used);
     return special(c.used, k, shift);
 }
 
-Step back_tab_form(const Csi& c) {
+Step back_tab_form(const Csi& c, const Keying&) {
     if (c.params.count > 2 || !modifier_in_range(c)) return nothing(c.used);
     return key_step(c.used, vk::tab, 0x0F, 0x09, shift);
 }
 
 // CSI row ; column R reports where the cursor is, and nobody asked; only xterm's
-// modified F3 (CSI 1 ; m R, m up to Meta's 16) has the same shape.
-Step cursor_report_form(const Csi& c) {
+// modified F3 (CSI 1 ; m R, m up to Meta's 16) has the same shape, and the kitty
+// protocol's bare F3, which no report has.
+Step cursor_report_form(const Csi& c, const Keying& keying) {
     if (c.params.count == 2 && c.first() == 1 && c.second(1) >= 2 && c.second(1) <= 16)
         return special(c.used, fkey(3), modifiers(c.second(1)));
+    if (keying.bare_function_keys && c.params.count == 0) return special(c.used, fkey(3), 0);
     return reply_step(c.used, 'R');
 }
 
 struct KeyForm {
     uint8_t final;
-    Step (*run)(const Csi&);
+    Step (*run)(const Csi&, const Keying&);
 };
 
 constexpr KeyForm key_forms[] = {
@@ -282,11 +299,11 @@ constexpr KeyForm key_forms[] = {
     {'b', rxvt_arrow_form}, {'c', rxvt_arrow_form},    {'d', rxvt_arrow_form},
 };
 
-Step key_form(const Csi& c) {
+Step key_form(const Csi& c, const Keying& keying) {
     if (c.params.overflow) return nothing(c.used);
     for (const KeyForm& f : key_forms)
-        if (f.final == c.final) return f.run(c);
-    if (const LetterKey* k = letter_key(c.final)) return letter_form(c, *k);
+        if (f.final == c.final) return f.run(c, keying);
+    if (const LetterKey* k = letter_key(c.final)) return letter_form(c, *k, keying);
     return nothing(c.used);
 }
 
@@ -309,12 +326,12 @@ Step linux_console_fkey(const uint8_t* p, size_t n, bool at_end) {
 
 } // namespace
 
-Step csi(const uint8_t* p, size_t n, bool at_end) {
+Step csi(const uint8_t* p, size_t n, bool at_end, const Keying& keying) {
     if (n > 2 && p[2] == '[') return linux_console_fkey(p, n, at_end);
-    return csi_from(p, n, 2, at_end);
+    return csi_from(p, n, 2, at_end, keying);
 }
 
-Step csi_from(const uint8_t* p, size_t n, size_t start, bool at_end) {
+Step csi_from(const uint8_t* p, size_t n, size_t start, bool at_end, const Keying& keying) {
     Csi c;
     Step s;
     if (!split_csi(p, n, start, at_end, &c, &s)) return s;
@@ -324,7 +341,7 @@ Step csi_from(const uint8_t* p, size_t n, size_t start, bool at_end) {
     if (c.final == 'u' && !c.marker && !c.inter_count && !c.malformed)
         return csi_u(p, c.params_begin, c.final_at);
     if (!c.bare()) return nothing(c.used);
-    return key_form(c);
+    return key_form(c, keying);
 }
 
 Step ss3_from(const uint8_t* p, size_t n, size_t start, bool at_end) {

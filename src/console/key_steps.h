@@ -30,6 +30,8 @@ struct Special {
 constexpr Special up{vk::up, 0x48}, down{vk::down, 0x50}, left{vk::left, 0x4B},
     right{vk::right, 0x4D}, home{vk::home, 0x47}, end{vk::end, 0x4F}, page_up{vk::prior, 0x49},
     page_down{vk::next, 0x51}, ins{vk::insert, 0x52}, del{vk::del, 0x53}, center{vk::clear, 0x4C};
+// The markers around a bracketed paste (CSI 200 ~ and CSI 201 ~): no PC key has them.
+constexpr Special paste_start{0, 0xA2}, paste_end{0, 0xA3};
 
 // F1..F12 with the PC's scan codes.
 constexpr Special fkey(int n) {
@@ -64,8 +66,8 @@ constexpr int max_modifier = 256;
 
 // The rest of a sequence after ESC [ and after ESC O (p[0] is ESC), or after its
 // introducer when that is p[0 .. start - 1].
-Step csi(const uint8_t* p, size_t n, bool at_end);
-Step csi_from(const uint8_t* p, size_t n, size_t start, bool at_end);
+Step csi(const uint8_t* p, size_t n, bool at_end, const Keying& keying);
+Step csi_from(const uint8_t* p, size_t n, size_t start, bool at_end, const Keying& keying);
 Step ss3_from(const uint8_t* p, size_t n, size_t start, bool at_end);
 
 // Terminal strings: ESC ] P X ^ _ start OSC, DCS, SOS, PM and APC.

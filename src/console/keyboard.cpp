@@ -98,14 +98,15 @@ void key_queue::accept(const KeyEvent& event) {
     put(code, state);
 }
 
-int key_queue::poll() {
-    // The frame goes out just before input is looked at, so one frame per wait.
-    con_present();
+void key_queue::gather() {
     // No key is ever dropped: Ctrl+C waits for room like the others, and only as many
     // events as the ring has room for are taken; the device keeps the rest, in order.
     int interrupted = interrupts.exchange(0, std::memory_order_relaxed);
     while (interrupted > 0 && put(key::ctrl_c)) --interrupted;
     if (interrupted > 0) interrupts.fetch_add(interrupted, std::memory_order_relaxed);
+    // Keys already in the ring are enough to know one is waiting: the device is read
+    // again once they are taken, so a burst costs no read for every key.
+    if (read_index != write_index) return;
     KeyEvent events[64];
     int room;
     while ((room = Room()) > 0) {
@@ -113,7 +114,22 @@ int key_queue::poll() {
         if (n <= 0) break;
         for (int i = 0; i < n; ++i) accept(events[i]);
     }
-    return read_index != write_index;
+}
+
+bool key_queue::frame_due() {
+    gather();
+    hold_next = !con_frame_due(read_index != write_index);
+    return !hold_next;
+}
+
+int key_queue::poll() {
+    gather();
+    const bool waiting = read_index != write_index;
+    // The frame goes out before a wait for input; keys already waiting are taken first,
+    // and a frame its caller chose not to draw is not sent either.
+    if (!hold_next && con_frame_due(waiting)) con_present();
+    hold_next = false;
+    return waiting;
 }
 
 int key_queue::put(uint16_t code) {
@@ -139,12 +155,13 @@ int key_queue::take(Key* key) {
 void key_queue::reset() {
     control = 0;
     read_index = write_index = 0;
+    hold_next = false;
     interrupts.store(0);
 }
 
 Key keyboard::get_key() {
     key_queue& kb = the_keyboard();
-    while (!kb.poll()) term::wait_input(-1);
+    while (!kb.poll()) term::wait_input(con_wait_limit());
     Key key;
     kb.take(&key);
     return key;
@@ -152,6 +169,10 @@ Key keyboard::get_key() {
 
 int keyboard::poll() {
     return the_keyboard().poll();
+}
+
+bool keyboard::frame_due() {
+    return the_keyboard().frame_due();
 }
 
 uint16_t keyboard::shift_state() {

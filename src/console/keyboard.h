@@ -18,9 +18,13 @@ constexpr uint16_t enter = 0x000D;
 constexpr uint16_t ctrl_p = 0x0010;
 constexpr uint16_t ctrl_v = 0x0016;
 constexpr uint16_t ctrl_x = 0x0018;
+constexpr uint16_t ctrl_z = 0x001A;
 constexpr uint16_t esc = 0x001B;
 constexpr uint16_t alt_a = 0x1E00;
 constexpr uint16_t alt_c = 0x2E00;
+constexpr uint16_t alt_f = 0x2100;
+constexpr uint16_t alt_h = 0x2300;
+constexpr uint16_t alt_t = 0x1400;
 constexpr uint16_t alt_i = 0x1700;
 constexpr uint16_t alt_l = 0x2600;
 constexpr uint16_t alt_n = 0x3100;
@@ -40,6 +44,7 @@ constexpr uint16_t f8 = 0x4200;
 constexpr uint16_t f9 = 0x4300;
 constexpr uint16_t f10 = 0x4400;
 constexpr uint16_t shift_f1 = 0x5400;
+constexpr uint16_t shift_f2 = 0x5500;
 constexpr uint16_t shift_f4 = 0x5700;
 constexpr uint16_t home = 0x4700;
 constexpr uint16_t up = 0x4800;
@@ -56,6 +61,9 @@ constexpr uint16_t ctrl_page_down = 0x7600;
 constexpr uint16_t ctrl_home = 0x7700;
 constexpr uint16_t ctrl_page_up = 0x8400;
 constexpr uint16_t ctrl_c = 0x9200; // only from the interrupt handler
+// Around a bracketed paste.
+constexpr uint16_t paste_start = 0xA200;
+constexpr uint16_t paste_end = 0xA300;
 
 // The value of a key that types a hex digit (either case), or -1.
 constexpr int hex_digit(uint16_t code) {
@@ -80,7 +88,12 @@ struct Key {
 // each with its state, until a front takes them. The same on every system.
 class key_queue {
   public:
+    // Takes in what the device has, presents the frame unless keys are waiting behind it
+    // (con_frame_due), and says whether a key is waiting.
     int poll();
+    // Takes in what the device has and says whether a frame drawn now would be presented;
+    // when not, the next poll does not present either, so the caller may skip drawing it.
+    bool frame_due();
     // Queues the key code in the present state; 0 when the ring is full.
     int put(uint16_t code);
     int take(Key* key);
@@ -97,6 +110,7 @@ class key_queue {
     void reset();
 
   private:
+    void gather();
     // Each key keeps the state it was pressed in: the events after it in one read (its
     // release, Shift's release) must not decide how it is taken.
     int put(uint16_t code, uint32_t state);
@@ -107,6 +121,7 @@ class key_queue {
     Key ring[256] = {};
     uint16_t read_index = 0;
     uint16_t write_index = 0;
+    bool hold_next = false;
     std::atomic<int> interrupts{0};
 };
 
@@ -117,6 +132,7 @@ class keyboard {
   public:
     Key get_key();
     int poll();
+    bool frame_due();
     uint16_t shift_state();
     int push_key(uint16_t code);
 };

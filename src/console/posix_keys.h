@@ -31,15 +31,32 @@ struct Step {
     int value = 0;
 };
 
-// Looks at the start of bytes (n > 0). utf8: bytes above 0x7F are UTF-8, else Latin-1.
-// at_end: no more bytes are coming (the escape time passed), so nothing is partial.
-Step decode(const uint8_t* bytes, size_t n, bool utf8, bool at_end);
+// How the terminal at hand sends what its bytes alone do not tell.
+struct Keying {
+    bool utf8 = true; // bytes above 0x7F are UTF-8, else Latin-1
+    // U+00A1..U+00FF are Alt and the key of their low seven bits, as xterm's eight-bit
+    // meta sends Alt+key: for a character pane that types no character above 0x7F.
+    bool eight_bit_meta = false;
+    // CSI P, Q, R, S alone are F1..F4, as the kitty protocol sends them; st sends CSI P
+    // for Del.
+    bool bare_function_keys = false;
+    // rxvt: CSI 23 ~ and CSI 24 ~ are Shift+F1 and Shift+F2, which it numbers as F11 and
+    // F12 (its F11 and F12 send the same).
+    bool rxvt_function_keys = false;
+};
+
+// Looks at the start of bytes (n > 0). at_end: no more bytes are coming (the escape time
+// passed), so nothing is partial.
+Step decode(const uint8_t* bytes, size_t n, const Keying& keying, bool at_end);
 
 // Keeps the bytes of an unfinished sequence between reads and queues the events.
 class Decoder {
   public:
-    explicit Decoder(bool utf8 = true) : utf8(utf8) {}
-    void set_utf8(bool on) { utf8 = on; }
+    explicit Decoder(bool utf8 = true) { keying.utf8 = utf8; }
+    void set_utf8(bool on) { keying.utf8 = on; }
+    void set_eight_bit_meta(bool on) { keying.eight_bit_meta = on; }
+    void set_bare_function_keys(bool on) { keying.bare_function_keys = on; }
+    void set_rxvt_function_keys(bool on) { keying.rxvt_function_keys = on; }
     void feed(const uint8_t* bytes, size_t n);
     // The escape time passed without another byte: resolve what is pending.
     void finish();
@@ -70,7 +87,7 @@ class Decoder {
         int value = 0;
     };
 
-    bool utf8;
+    Keying keying;
     std::string buffer;
     bool in_string = false; // inside a terminal string too long to keep
     std::vector<KeyEvent> events;

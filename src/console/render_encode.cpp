@@ -1,5 +1,6 @@
 #include "console/render_encode.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "console/cp437.h"
@@ -82,7 +83,7 @@ size_t absolute_cost(int row, int col) {
 }
 
 size_t glyph_length(uint8_t ch, bool utf8) {
-    if (!utf8) return 1;
+    if (!utf8 || (ch >= 0x20 && ch < 0x7F)) return 1;
     size_t n = 0;
     for (const char* p = cp437::utf8(ch); *p; ++p) ++n;
     return n;
@@ -169,7 +170,10 @@ void put_number(std::string& out, int n) {
 }
 
 void put_glyph(std::string& out, uint8_t ch, bool utf8) {
-    if (utf8)
+    // Printable ASCII is its own glyph in both forms.
+    if (ch >= 0x20 && ch < 0x7F)
+        out += static_cast<char>(ch);
+    else if (utf8)
         out += cp437::utf8(ch);
     else
         out += cp437::ascii(ch);
@@ -293,6 +297,18 @@ void move(Bytes& b, Pen& pen, int row, int col, const Cell* line, const Caps& ca
 size_t move_cost(const Pen& pen, int row, int col, const Cell* line, const Caps& caps,
                  Moves moves) {
     return plan_move(pen, row, col, line, caps, moves).cost;
+}
+
+size_t move_cost_floor(const Pen& pen, int row, int col) {
+    if (pen.row == row && pen.col == col) return 0;
+    const size_t absolute = absolute_cost(row, col);
+    if (pen.row < 0 || pen.col < 0) return absolute;
+    // Along a row every way costs a byte at least, forward a byte a cell written again up
+    // to the three of a move; a move to another row three.
+    if (pen.row == row)
+        return col > pen.col ? std::min<size_t>(3, static_cast<size_t>(col - pen.col)) : 1;
+    const size_t vertical = relative_cost(std::abs(pen.row - row));
+    return std::min(absolute, vertical + (col != pen.col ? 1 : 0));
 }
 
 void move_to(std::string& out, Pen& pen, int row, int col, const Cell* line, const Caps& caps,

@@ -52,6 +52,10 @@ void move(Bytes& b, Pen& pen, int row, int col, const Cell* line, const Caps& ca
           Moves moves = Moves::any);
 size_t move_cost(const Pen& pen, int row, int col, const Cell* line, const Caps& caps,
                  Moves moves = Moves::any);
+// A cost move_cost never goes below, cheap to find: from another row it is at least
+// other_row_floor.
+size_t move_cost_floor(const Pen& pen, int row, int col);
+constexpr size_t other_row_floor = 3;
 void move_to(std::string& out, Pen& pen, int row, int col, const Cell* line, const Caps& caps,
              Moves moves = Moves::any);
 

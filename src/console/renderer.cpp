@@ -42,12 +42,15 @@ constexpr size_t exact_runs = 10;
 void write_run(std::string& body, Pen& pen, const Run& run, const Cell* line, const Caps& caps,
                int reversed = -1, Moves moves = Moves::any) {
     for (int c = run.col; c < run.end; ++c) {
-        move_to(body, pen, run.row, c, line, caps, moves);
-        if (reversed < 0) {
-            set_attr(body, pen, line[c].attr, caps);
-        } else {
-            Bytes b{&body};
-            colours(b, pen, line[c].attr, reversed == 1, caps);
+        // The cells of a run share their colours: after the first the pen is in place.
+        if (c == run.col || pen.row != run.row || pen.col != c) {
+            move_to(body, pen, run.row, c, line, caps, moves);
+            if (reversed < 0) {
+                set_attr(body, pen, line[c].attr, caps);
+            } else {
+                Bytes b{&body};
+                colours(b, pen, line[c].attr, reversed == 1, caps);
+            }
         }
         put_glyph(body, line[c].ch, caps.utf8);
         // After the last column the terminal waits to wrap: the position is not known.
@@ -162,22 +165,66 @@ void write_greedy(std::string& body, Pen& pen, const std::vector<Run>& runs,
             colour_cost[from * count + to] = cost;
         }
     }
+    if (runs.empty()) return;
+    // The runs come in screen order: row r's are [row_first[r], row_first[r + 1]).
+    const size_t n = runs.size();
+    const int last_row = runs.back().row;
+    std::vector<size_t> row_first(static_cast<size_t>(last_row) + 2);
+    for (size_t i = 0, r = 0; r < row_first.size(); ++r) {
+        while (i < n && runs[i].row < static_cast<int>(r)) ++i;
+        row_first[r] = i;
+    }
+    // The first run of each row not written yet.
+    std::vector<size_t> row_next(row_first.begin(), row_first.end() - 1);
     size_t colours_now = 0;
-    std::vector<bool> written(runs.size(), false);
-    for (size_t left = runs.size(); left > 0; --left) {
-        size_t best = runs.size();
+    std::vector<bool> written(n, false);
+    for (size_t left = n; left > 0; --left) {
+        // The cheapest run, the first in screen order of those as cheap. The pen's own row
+        // is looked at first; another row costs at least a 3-byte move, so its runs are
+        // weighed only when nothing here is cheaper, and first against a lower bound, which
+        // keeps the choice that of weighing every run while costing far fewer weighings.
+        size_t best = n;
         size_t best_cost = SIZE_MAX;
-        for (size_t i = 0; i < runs.size(); ++i) {
-            if (written[i]) continue;
+        auto weigh = [&](size_t i, size_t floor) {
             const size_t colour = colour_cost[colours_now * count + attr_of[i]];
-            if (colour >= best_cost) continue;
+            if (colour + floor > best_cost || (colour + floor == best_cost && i > best)) return;
             const size_t cost =
                 colour + move_cost(pen, runs[i].row, runs[i].col, lines[i], caps, moves);
-            if (cost < best_cost) {
+            if (cost < best_cost || (cost == best_cost && i < best)) {
                 best = i;
                 best_cost = cost;
             }
+        };
+        const bool row_known = pen.row >= 0 && pen.row <= last_row && pen.col >= 0;
+        if (row_known) {
+            const size_t end = row_first[static_cast<size_t>(pen.row) + 1];
+            size_t& next = row_next[static_cast<size_t>(pen.row)];
+            while (next < end && written[next]) ++next;
+            for (size_t i = next; i < end; ++i) {
+                if (written[i]) continue;
+                const size_t floor = move_cost_floor(pen, pen.row, runs[i].col);
+                // Farther right every run costs the three bytes of a move at least.
+                if (runs[i].col > pen.col && floor >= other_row_floor &&
+                    best_cost <= other_row_floor)
+                    break;
+                weigh(i, floor);
+            }
         }
+        if (best_cost >= other_row_floor)
+            for (int r = 0; r <= last_row; ++r) {
+                if (row_known && r == pen.row) continue;
+                const size_t end = row_first[static_cast<size_t>(r) + 1];
+                size_t& next = row_next[static_cast<size_t>(r)];
+                while (next < end && written[next]) ++next;
+                if (next == end) continue;
+                // No run of the row costs less than a move to its first one left, but for
+                // the byte a move to the pen's column may spare.
+                const size_t floor =
+                    move_cost_floor(pen, r, runs[next].col) - (pen.row >= 0 && pen.col >= 0);
+                if (floor > best_cost || (floor == best_cost && next > best)) continue;
+                for (size_t i = next; i < end; ++i)
+                    if (!written[i]) weigh(i, move_cost_floor(pen, r, runs[i].col));
+            }
         written[best] = true;
         write_run(body, pen, runs[best], lines[best], caps, -1, moves);
         colours_now = 1 + attr_of[best] * forms + (pen.reverse ? 1 : 0);

@@ -1,8 +1,10 @@
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "console/console.h"
+#include "console/frame_pacing.h"
 #include "console/terminal.h"
 
 namespace {
@@ -25,6 +27,15 @@ struct Screen {
 };
 
 Screen screen;
+
+uint64_t steady_ms() {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
+
+uint64_t (*clock_ms)() = steady_ms;
+FramePacer pacer;
 
 constexpr Cell blank_cell{' ', 0x07};
 
@@ -85,8 +96,29 @@ int con_bind_output() {
 void con_present() {
     if (!screen.bound || (!screen.dirty && !term::wants_frame())) return;
     screen.dirty = false;
+    pacer.Presented(clock_ms());
     term::present(term::Frame{screen.grid.data(), screen.cols, screen.rows, screen.cursor_row,
                               screen.cursor_col, screen.cursor_visible ? screen.cursor_size : 0});
+}
+
+bool con_frame_due(bool input_waiting) {
+    return pacer.Due(input_waiting, clock_ms());
+}
+
+void con_present_while_busy() {
+    if (pacer.DueWhileBusy(clock_ms())) con_present();
+}
+
+int con_wait_limit() {
+    return pacer.WaitLimit(clock_ms());
+}
+
+void con_set_clock(uint64_t (*now_ms)()) {
+    clock_ms = now_ms ? now_ms : steady_ms;
+}
+
+void con_set_pacing(int hold_ms, int settle_ms) {
+    pacer.Configure(hold_ms, settle_ms);
 }
 
 void con_release() {
@@ -214,6 +246,7 @@ bool con_window_changed(uint16_t* cols, uint16_t* rows) {
     *rows = static_cast<uint16_t>(r);
     screen.window_cols = c;
     screen.window_rows = r;
+    pacer.Resized(clock_ms());
     return true;
 }
 

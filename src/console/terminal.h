@@ -26,6 +26,10 @@ const char* refusal();
 bool take_over();
 // Gives the terminal back exactly as it was found. Safe to call any number of times.
 void give_back();
+// The suspend key: gives the terminal back, stops as a job stops, and takes the terminal
+// over again when continued (the next frame repaints it all). False where the system has
+// no job control; the key is then the character it types.
+bool suspend();
 // The real window's size in cells.
 void window_size(int* cols, int* rows);
 // Ask the terminal for another size; the device must not depend on it being granted.
@@ -46,5 +50,15 @@ void wait_input(int timeout_ms);
 void wake();
 // Text for the terminal's normal screen, written at its cursor in its own colours.
 void write_text(const char* text, size_t length);
+
+enum class ClipboardResult {
+    sent,
+    // The terminal is known to drop the clipboard sequence.
+    unsupported,
+    failed,
+};
+// Puts text on the system clipboard: through the terminal (OSC 52) on POSIX, on the
+// Windows clipboard in the console program.
+ClipboardResult set_clipboard(const char* text, size_t length);
 
 } // namespace term

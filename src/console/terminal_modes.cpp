@@ -1,5 +1,7 @@
 #include "console/terminal_modes.h"
 
+#include <cstring>
+
 namespace term_modes {
 
 namespace {
@@ -13,7 +15,24 @@ bool known(int report) {
 // of their own (xterm, tmux).
 constexpr char modify_other_keys[] = "\x1b[>4;2m";
 
+bool set(const char* value) {
+    return value && *value;
+}
+
+bool named(const char* term, const char* name) {
+    const size_t n = std::strlen(name);
+    return term && std::strncmp(term, name, n) == 0 && (term[n] == 0 || term[n] == '-');
+}
+
 } // namespace
+
+void read_names(Capabilities* caps, const char* term, const char* tmux, const char* sty) {
+    caps->linux_console = term && std::strncmp(term, "linux", 5) == 0;
+    caps->multiplexer = set(tmux) || (term && std::strncmp(term, "tmux", 4) == 0);
+    caps->st = named(term, "st") || named(term, "stterm");
+    caps->rxvt = term && std::strncmp(term, "rxvt", 4) == 0;
+    caps->clear_at_end = set(sty) || (term && std::strncmp(term, "screen", 6) == 0 && !set(tmux));
+}
 
 std::string Modes::take_over(const Capabilities& c) {
     *this = Modes{};
@@ -24,6 +43,10 @@ std::string Modes::take_over(const Capabilities& c) {
     if (!caps.linux_console) {
         // Asked before anything is set, so the answers tell the state the shell left.
         text += "\x1b[?1$p\x1b[?1036$p\x1b[?2026$p\x1b[?u";
+        // Bracketed paste: a paste arrives between markers, so the hex pane can take a pasted
+        // dump's separators and 0x prefixes for what they are.
+        text += "\x1b[?2004h";
+        paste_set = true;
         if (caps.multiplexer) {
             text += modify_other_keys;
             modify_keys_set = true;
@@ -80,13 +103,14 @@ std::string Modes::give_back() const {
     // The kitty stack belongs to the screen it was pushed on: popped before leaving it.
     if (kitty_pushed) text += "\x1b[<u";
     if (meta_escape_set) text += "\x1b[?1036l";
+    if (paste_set) text += "\x1b[?2004l";
     // Back to the value the terminal's own settings give.
     if (modify_keys_set) text += "\x1b[>4m";
     if (keypad_set && !keypad_was_set) text += "\x1b[?1l\x1b>";
-    if (caps.alternate_screen)
-        text += "\x1b[?1049l";
-    else
-        text += "\x1b[H\x1b[2J";
+    // Cleared first where the alternate screen may be ignored (screen's altscreen off);
+    // where it is not, the clear is on the alternate screen and the shell's comes back.
+    if (!caps.alternate_screen || caps.clear_at_end) text += "\x1b[H\x1b[2J";
+    if (caps.alternate_screen) text += "\x1b[?1049l";
     return text;
 }
 

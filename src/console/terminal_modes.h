@@ -17,7 +17,15 @@ struct Capabilities {
     bool linux_console = false; // parses no sequence it does not know, and no DECSCUSR
     bool multiplexer = false;   // tmux: offers modifyOtherKeys but answers no mode query
     bool scroll_region = false; // a scroll region (csr) with line insert and delete
+    bool st = false;            // st: CSI P is its Del
+    bool rxvt = false;          // rxvt: Shift+F1 and Shift+F2 come as F11 and F12
+    // GNU screen: its alternate screen is off by default, so the page is cleared at the end.
+    bool clear_at_end = false;
+    bool set_selection = false; // names the clipboard sequence, OSC 52 (Ms)
 };
+
+// What the terminal's name ($TERM) and the multiplexers' variables ($TMUX, $STY) tell.
+void read_names(Capabilities* caps, const char* term, const char* tmux, const char* sty);
 
 class Modes {
   public:
@@ -38,6 +46,7 @@ class Modes {
     bool meta_escape_set = false;
     bool modify_keys_set = false;
     bool kitty_pushed = false;
+    bool paste_set = false;
     bool sync = false;
     bool meta_seen = false;
     bool kitty_seen = false;

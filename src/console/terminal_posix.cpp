@@ -14,6 +14,7 @@
 #include <string>
 
 #include "console/cp437.h"
+#include "console/osc52.h"
 #include "console/posix_keys.h"
 #include "console/renderer.h"
 #include "console/terminal.h"
@@ -399,6 +400,10 @@ bool take_over() {
     d.utf8 = locale_wants_utf8();
     d.truecolor = env_is("COLORTERM", "truecolor", "24bit");
     d.decoder.set_utf8(d.utf8);
+    // The character pane types no character above 0x7F: those are Alt keys.
+    d.decoder.set_eight_bit_meta(true);
+    d.decoder.set_bare_function_keys(!d.caps.st);
+    d.decoder.set_rxvt_function_keys(d.caps.rxvt);
     std::string enter_text = d.modes.take_over(d.caps);
     d.sync_output = false;
     publish_restore();
@@ -469,6 +474,23 @@ void give_back() {
     if (taken.exchange(false)) restore_now();
     sigprocmask(SIG_SETMASK, &old, nullptr);
     d.state.forget();
+}
+
+bool suspend() {
+    if (!taken.load()) return false;
+    give_back();
+    // The default action, so the shell sees the stop its suspend key makes; in a process
+    // group nobody can continue (orphaned) the system does not stop it, and it goes on.
+    struct sigaction stop {
+    }, handler{};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, &handler);
+    raise(SIGTSTP);
+    sigaction(SIGTSTP, &handler, nullptr);
+    continued.store(false);
+    take_over();
+    return true;
 }
 
 void window_size(int* cols, int* rows) {
@@ -578,6 +600,16 @@ void write_text(const char* text, size_t length) {
             out += cp437::ascii(ch);
     }
     write_all(out.data(), out.size());
+}
+
+ClipboardResult set_clipboard(const char* text, size_t length) {
+    Device& d = device();
+    if (open_tty() < 0) return ClipboardResult::failed;
+    read_capabilities();
+    if (osc52::known_unsupported(std::getenv("TERM"), d.caps.set_selection))
+        return ClipboardResult::unsupported;
+    const std::string out = osc52::sequence({text, length}, d.caps.multiplexer);
+    return write_all(out.data(), out.size()) ? ClipboardResult::sent : ClipboardResult::failed;
 }
 
 } // namespace term

@@ -10,6 +10,7 @@
 #include "console/cp437.h"
 #include "console/terminal.h"
 #include "console/win32_records.h"
+#include "platform/signals.h"
 
 // The Windows console device. The editor draws in a screen buffer of its own, made active
 // at the take-over; giving the console back makes the buffer found at start active again,
@@ -70,7 +71,8 @@ bool open_console() {
 // The console goes back as it was found. Console calls only, so it is safe from the control
 // handler's thread and from a crash.
 void restore_now() {
-    SetConsoleMode(input, found_input_mode);
+    // With the extended flags, QuickEdit and insert mode go back as found too.
+    SetConsoleMode(input, found_input_mode | ENABLE_EXTENDED_FLAGS);
     SetConsoleActiveScreenBuffer(found_buffer);
     // A console that mirrors its buffer to a terminal repaints on this; elsewhere it changes
     // nothing.
@@ -86,11 +88,15 @@ void window_of(HANDLE buffer, int* cols, int* rows) {
     *rows = info.srWindow.Bottom - info.srWindow.Top + 1;
 }
 
-// Break, closing the window, log-off and shut-down end the process: the console is given
-// back first. Ctrl+C is the editor's own.
+// Closing the window, log-off and shut-down end the process, as an ending signal does on
+// POSIX: a held rewrite or rename runs to its end first (the system waits some seconds), the
+// console is given back, a half-made work file goes and a kept one is named. Ctrl+C and
+// Ctrl+Break are the editor's own.
 BOOL WINAPI on_ending_event(DWORD event) {
-    if (event != CTRL_C_EVENT && taken.exchange(false)) restore_now();
-    return FALSE;
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) return FALSE;
+    platform::end_by_console_event([] {
+        if (taken.exchange(false)) restore_now();
+    });
 }
 
 LONG WINAPI on_crash(EXCEPTION_POINTERS*) {
@@ -293,8 +299,10 @@ bool take_over() {
         taken.store(false);
         return false;
     }
-    // Key records and size changes; the console still turns Ctrl+C into its event.
-    SetConsoleMode(input, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT);
+    // Key records and size changes; the console still turns Ctrl+C into its event. QuickEdit
+    // off (a click would start a selection that freezes the output and swallows the key that
+    // ends it), insert mode off.
+    SetConsoleMode(input, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
     note_size_change();
     d.cursor_size = -1;
     return true;
@@ -303,6 +311,11 @@ bool take_over() {
 void give_back() {
     if (taken.exchange(false)) restore_now();
     device().valid = false;
+}
+
+// No job control: Ctrl+Z is the character it types.
+bool suspend() {
+    return false;
 }
 
 void window_size(int* cols, int* rows) {
@@ -401,6 +414,40 @@ void write_text(const char* text, size_t length) {
     }
     DWORD written = 0;
     WriteConsoleW(found_buffer, wide.data(), static_cast<DWORD>(length), &written, nullptr);
+}
+
+// CF_UNICODETEXT, with the line ends Windows programs expect; a byte that is not printable
+// ASCII is its code page 437 character, as the page shows it.
+ClipboardResult set_clipboard(const char* text, size_t length) {
+    std::vector<wchar_t> wide;
+    wide.reserve(length + 1);
+    for (size_t i = 0; i < length; ++i) {
+        const uint8_t ch = static_cast<uint8_t>(text[i]);
+        if (ch == '\n') wide.push_back(L'\r');
+        wide.push_back(ch == '\n' || ch == '\r' || ch == '\t' || (ch >= 0x20 && ch < 0x7F)
+                           ? static_cast<wchar_t>(ch)
+                           : static_cast<wchar_t>(cp437::code_point(ch)));
+    }
+    wide.push_back(L'\0');
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, wide.size() * sizeof(wchar_t));
+    if (!memory) return ClipboardResult::failed;
+    void* locked = GlobalLock(memory);
+    if (!locked) {
+        GlobalFree(memory);
+        return ClipboardResult::failed;
+    }
+    std::memcpy(locked, wide.data(), wide.size() * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    if (!OpenClipboard(nullptr)) {
+        GlobalFree(memory);
+        return ClipboardResult::failed;
+    }
+    EmptyClipboard();
+    // The clipboard owns the memory once it took it.
+    const bool set = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+    CloseClipboard();
+    if (!set) GlobalFree(memory);
+    return set ? ClipboardResult::sent : ClipboardResult::failed;
 }
 
 } // namespace term

@@ -18,9 +18,7 @@ bool has_string(const char* name) {
 
 term_modes::Capabilities read_terminfo(const char* term_name, int fd) {
     term_modes::Capabilities caps;
-    caps.linux_console = term_name && std::strncmp(term_name, "linux", 5) == 0;
-    const char* tmux = std::getenv("TMUX");
-    caps.multiplexer = (tmux && *tmux) || (term_name && std::strncmp(term_name, "tmux", 4) == 0);
+    term_modes::read_names(&caps, term_name, std::getenv("TMUX"), std::getenv("STY"));
     if (!term_name || !*term_name) return caps;
     int error = 0;
     if (setupterm(term_name, fd, &error) != OK) return caps;
@@ -32,6 +30,7 @@ term_modes::Capabilities read_terminfo(const char* term_name, int fd) {
     caps.keypad_mode = has_string("smkx");
     caps.scroll_region = has_string("csr") && (has_string("dl") || has_string("dl1")) &&
                          (has_string("il") || has_string("il1"));
+    caps.set_selection = has_string("Ms");
     del_curterm(cur_term);
     return caps;
 }

@@ -171,6 +171,13 @@ class HexEdit final : public DocumentHost {
     DispatchResult ShowHelp(bool second_page);
     void About();
 
+    // The block as text on the system clipboard, its checksums, a fill (tools/)
+    void CopyAsText();
+    void Checksums();
+    void FillBlock();
+    // True when the key belongs to a bracketed paste, which is then taken whole.
+    bool TakePaste(const Key& key);
+
     // Undo and redo of byte changes (edit/undo_redo.cpp)
     void Undo();
     void Redo();
@@ -300,6 +307,14 @@ class HexEdit final : public DocumentHost {
     // After the file was found shorter than the editor knew: its size, page and cursor.
     void MeasureFileAgain();
     char clip_name[41] = "Nibla32.clp";
+    // A bracketed paste's keys, typed when its end marker arrives (tools/paste.cpp).
+    bool pasting = false;
+    std::vector<uint16_t> pasted;
+    void TypePasted();
+    // The fill box's pattern, kept for the run (tools/).
+    char fill_text[41] = {};
+    void PutOnClipboard(const std::string& text);
+    void FillInPlace(file_offset start, uint64_t length, const std::vector<uint8_t>& pattern);
 };
 
 // Called for Ctrl+C (on the thread the system chooses): it becomes the block-copy key code.

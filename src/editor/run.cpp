@@ -7,6 +7,7 @@
 
 #include "config/attributes.h"
 #include "config/config_file.h"
+#include "console/console.h"
 #include "console/keyboard.h"
 #include "console/terminal.h"
 #include "editor/hexedit.h"
@@ -49,19 +50,17 @@ void on_ctrl_c() {
 }
 
 bool HexEdit::NextKey(Key* key) {
-    // The poll presents the frame drawn before it.
-    if (keys.poll()) {
-        *key = keys.get_key();
-        return true;
-    }
-    term::wait_input(-1);
+    // The poll presents the frame drawn before it, unless keys are waiting behind it.
+    if (keys.poll()) return the_keyboard().take(key) != 0;
+    term::wait_input(con_wait_limit());
     return false;
 }
 
 DispatchResult HexEdit::Turn() {
     // No box is open here: a window that changed size meanwhile gets its new page now.
     FollowWindow();
-    Render();
+    // Keys already waiting are handled before the page is drawn again.
+    if (keys.frame_due()) Render();
     Key key;
     if (!NextKey(&key)) return DispatchResult::go_on;
     return Dispatch(&key);
@@ -125,6 +124,9 @@ int HexEdit::ParseArgs(int argc, char** argv, file_offset* start_offset, int* se
         switch (std::tolower(static_cast<unsigned char>(arg[1]))) {
         case 'i':
             ignore_case = 1;
+            break;
+        case 'r':
+            doc.AskReadOnly();
             break;
         case 'o': {
             uint64_t size = 0;

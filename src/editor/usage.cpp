@@ -24,6 +24,33 @@ std::string shown_program_name(const char* program) {
     return escaped_text(name, static_cast<size_t>(length), locale_wants_utf8());
 }
 
+// The files the program uses, where this system keeps them.
+constexpr const char files_text[] =
+    "Files:\n"
+#ifdef _WIN32
+    "  %APPDATA%\\nibla32\\nibla32.cfg  the colours that F5 stores (while there is\n"
+    "                                   none, the colours come from nibla32.cfg beside\n"
+    "                                   nibla32.exe, if there is one)\n"
+    "  ~Nb????.tmp                      work files of cut, paste and insert (current\n"
+    "                                   folder, else beside the file, else %TEMP%),\n"
+    "                                   gone after a save\n"
+    "  Nibla32.clp                      the default clipboard file (current folder)\n"
+    "  lpt1:                            Ctrl+P's printer: the port where there is one,\n"
+    "                                   else the default printer\n"
+    "\n"
+    "See the Windows section of README.md.\n";
+#else
+    "  $XDG_CONFIG_HOME/nibla32/nibla32.cfg  the colours that F5 stores\n"
+    "      (~/.config/nibla32/nibla32.cfg without the variable; while there is none,\n"
+    "      the colours come from the .cfg file beside the program, if there is one)\n"
+    "  ~Nb????.tmp                           work files of cut, paste and insert\n"
+    "                                        (current directory, else beside the file,\n"
+    "                                        else $TMPDIR or /tmp), gone after a save\n"
+    "  Nibla32.clp                           the default clipboard file (current directory)\n"
+    "\n"
+    "See nibla32(1).\n";
+#endif
+
 } // namespace
 
 void print_usage_line(const char* program) {
@@ -40,30 +67,23 @@ void print_help(const char* program) {
         "Nibla/32 %s, a full-screen hex editor for one file at a time. The file changes\n"
         "only when Alt+S saves it. A file named --help or --version opens as ./--help.\n"
         "\n"
-        "  -o<offset>  start on this byte: decimal, hexadecimal (a-f or a trailing h),\n"
-        "              or a percentage of the file (a trailing %%)\n"
+        "  -o<offset>  start on this byte: decimal, hexadecimal (a-f, a trailing h or a\n"
+        "              leading 0x), or a percentage of the file (a trailing %%)\n"
         "  -s<text>    search for the text (its first 36 characters) at once;\n"
         "              hex pairs with a ?, \"4D 5A ?? ?? 50 45\", are a mask\n"
         "  -i          searches ignore the case of the letters a-z\n"
+        "  -r          open the file read-only: nothing in it can change\n"
         "  --help      this text; --version: the name and version\n"
         "\n"
         "Keys: arrows Home End PgUp PgDn move (Shift marks a block), Tab pane, F2/Ctrl+J goto,\n"
         "F3/Ctrl+F search, F4/Ctrl+L again, Ctrl+C copy, Ctrl+X/Del cut, Ctrl+V paste, Ins\n"
         "insert, Ctrl+P print, Ctrl+A chart, F5 colours, F1 help, Alt+S save, Esc/Alt+X leave;\n"
         "Alt+Z undo, Alt+Y redo, Shift+F4 search back, Alt+R replace, Alt+I inspect bytes,\n"
+        "Shift+F2 save as Alt+S does, Ctrl+Z suspend (fg resumes; on Windows it types 0x1A),\n"
         "Alt+A every hit, Alt+N a number, Shift+F1 (or PgDn in help) the keys beyond.\n"
         "\n"
-        "Files:\n"
-        "  $XDG_CONFIG_HOME/nibla32/nibla32.cfg  the colours that F5 stores\n"
-        "      (~/.config/nibla32/nibla32.cfg without the variable; while there is none,\n"
-        "      the colours come from the .cfg file beside the program, if there is one)\n"
-        "  ~Nb????.tmp                           work files of cut, paste and insert\n"
-        "                                        (current directory, else beside the file,\n"
-        "                                        else $TMPDIR or /tmp), gone after a save\n"
-        "  Nibla32.clp                           the default clipboard file (current directory)\n"
-        "\n"
-        "See nibla32(1).\n",
-        name.c_str(), name.c_str(), NIBLA_VERSION);
+        "%s",
+        name.c_str(), name.c_str(), NIBLA_VERSION, files_text);
 }
 
 void print_version() {

@@ -8,8 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/file_io.h"
+#include "platform/wide_win32.h"
 
 namespace platform {
 
@@ -61,7 +63,8 @@ bool identity_of(HANDLE h, Identity* id, DWORD* attributes = nullptr) {
 
 // Opened only to be asked about, so it never stands in anybody's way.
 HANDLE open_to_query(const char* name) {
-    return CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    return CreateFileW(system_path(name).c_str(), 0,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
@@ -203,9 +206,9 @@ bool is_pipe(FILE* stream) {
 // Opening a named pipe here does not wait for its other end. The C runtime refuses a
 // folder with EACCES: the user is told what it is instead.
 FILE* open_user_file(const char* name, const char* mode) {
-    FILE* stream = std::fopen(name, mode);
+    FILE* stream = open_wide(name, mode);
     if (!stream && errno == EACCES) {
-        const DWORD attributes = GetFileAttributesA(name);
+        const DWORD attributes = GetFileAttributesW(system_path(name).c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
             errno = EISDIR;
     }
@@ -215,7 +218,7 @@ FILE* open_user_file(const char* name, const char* mode) {
 // A link or junction in the name's place is refused; a race with one made meanwhile needs a
 // privilege that another user's program does not have by default.
 FILE* open_file_not_linked(const char* name, const char* mode) {
-    const DWORD attributes = GetFileAttributesA(name);
+    const DWORD attributes = GetFileAttributesW(system_path(name).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
         errno = ELOOP;
         return nullptr;
@@ -225,7 +228,7 @@ FILE* open_file_not_linked(const char* name, const char* mode) {
 
 bool may_follow_link(const char* name, bool named_by_user) {
     if (named_by_user) return true;
-    const DWORD attributes = GetFileAttributesA(name);
+    const DWORD attributes = GetFileAttributesW(system_path(name).c_str());
     return attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
@@ -250,7 +253,8 @@ bool is_directory(FILE* stream) {
 
 bool file_size(const char* name, uint64_t* size) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(name, GetFileExInfoStandard, &data)) return false;
+    if (!GetFileAttributesExW(system_path(name).c_str(), GetFileExInfoStandard, &data))
+        return false;
     *size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     return true;
 }
@@ -260,8 +264,13 @@ FILE* create_new(const char* name, bool private_to_user) {
     security.nLength = sizeof security;
     PSECURITY_DESCRIPTOR descriptor = private_to_user ? private_descriptor() : nullptr;
     security.lpSecurityDescriptor = descriptor;
-    HANDLE h = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                           &security, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const std::wstring path = system_path(name);
+    // A work file may be deleted while open: an ending event takes a half-made one along
+    // while the editor's thread still writes it.
+    const DWORD sharing =
+        FILE_SHARE_READ | FILE_SHARE_WRITE | (private_to_user ? FILE_SHARE_DELETE : 0);
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, sharing, &security,
+                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     const DWORD error = GetLastError();
     if (descriptor) LocalFree(descriptor);
     if (h == INVALID_HANDLE_VALUE) {
@@ -271,21 +280,21 @@ FILE* create_new(const char* name, bool private_to_user) {
     const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY);
     if (fd < 0) {
         CloseHandle(h);
-        DeleteFileA(name);
+        DeleteFileW(path.c_str());
         errno = EMFILE;
         return nullptr;
     }
     FILE* stream = _fdopen(fd, "w+b");
     if (!stream) {
         _close(fd);
-        DeleteFileA(name);
+        DeleteFileW(path.c_str());
         errno = EMFILE;
     }
     return stream;
 }
 
 bool exists(const char* name) {
-    return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(system_path(name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool would_make_for_another_user(const char*) {
@@ -293,8 +302,9 @@ bool would_make_for_another_user(const char*) {
 }
 
 int make_folder(const char* path) {
-    if (CreateDirectoryA(path, nullptr)) return 0;
-    const DWORD attributes = GetFileAttributesA(path);
+    const std::wstring wide = system_path(path);
+    if (CreateDirectoryW(wide.c_str(), nullptr)) return 0;
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 0
                                                                                             : -1;
 }
@@ -335,17 +345,19 @@ int replace_contents(const char* path, const uint8_t* bytes, size_t count) {
             if (errno == EEXIST) continue;
             break;
         }
+        const std::wstring from = system_path(temp);
         result = write_stream(sibling, bytes, count) &&
-                         MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+                         MoveFileExW(from.c_str(), system_path(path).c_str(),
+                                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
                      ? 0
                      : -1;
-        if (result != 0) DeleteFileA(temp);
+        if (result != 0) DeleteFileW(from.c_str());
     }
     std::free(temp);
     // No sibling could be made, or the file is not one a sibling may replace: write the file
     // itself.
     if (result > 0) {
-        FILE* file = std::fopen(path, "wb");
+        FILE* file = open_wide(path, "wb");
         result = file && write_stream(file, bytes, count) ? 0 : -1;
     }
     return result;

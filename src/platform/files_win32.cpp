@@ -5,10 +5,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <initializer_list>
 #include <string>
 
 #include "platform/files.h"
+#include "platform/wide_win32.h"
 
 namespace platform {
 
@@ -38,24 +38,37 @@ FileId identify(HANDLE h) {
 }
 
 HANDLE open_to_query(const char* name) {
-    return CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    return CreateFileW(system_path(name).c_str(), 0,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-// The full path of a name as the C runtime's narrow calls take it; empty when it does not
-// convert. Full, because wine's ReplaceFileW refuses a name relative to the current folder.
+// Full, because wine's ReplaceFileW refuses a name relative to the current folder.
 std::wstring full_path(const char* name) {
-    const int n = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name, -1, nullptr, 0);
-    if (n <= 1) return {};
-    std::wstring text(static_cast<size_t>(n), L'\0');
-    if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name, -1, text.data(), n) != n) return {};
-    const DWORD size = GetFullPathNameW(text.c_str(), 0, nullptr, nullptr);
-    if (size == 0) return {};
-    std::wstring full(size, L'\0');
-    const DWORD length = GetFullPathNameW(text.c_str(), size, full.data(), nullptr);
-    if (length == 0 || length >= size) return {};
-    full.resize(length);
-    return full;
+    return system_path(name);
+}
+
+// An indexer, a virus scanner or a backup program may hold either file for a moment: a few
+// short tries before the rename counts as refused.
+bool replace_file_patiently(const std::wstring& to, const std::wstring& from) {
+    for (DWORD attempt = 1;; ++attempt) {
+        if (ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_WRITE_THROUGH, nullptr,
+                         nullptr))
+            return true;
+        const DWORD error = GetLastError();
+        if (attempt == 5 || (error != ERROR_SHARING_VIOLATION && error != ERROR_LOCK_VIOLATION &&
+                             error != ERROR_ACCESS_DENIED))
+            return false;
+        Sleep(40 * attempt);
+        SetLastError(error);
+    }
+}
+
+// The stream on the file that holds the content, opened by its wide name, unbuffered.
+FILE* reopen_for_update(const std::wstring& name) {
+    FILE* stream = _wfopen(name.c_str(), L"rb+");
+    if (stream) std::setvbuf(stream, nullptr, _IONBF, 0);
+    return stream;
 }
 
 } // namespace
@@ -74,7 +87,7 @@ FileId identify_path(const char* name) {
 
 bool prepare_replace(FILE* work, const char* target) {
     // A link or junction is left to the in-place path: its target is not renamed over here.
-    const DWORD named = GetFileAttributesA(target);
+    const DWORD named = GetFileAttributesW(system_path(target).c_str());
     if (named == INVALID_FILE_ATTRIBUTES ||
         (named &
          (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)))
@@ -99,15 +112,14 @@ Replaced replace(FILE** work, const char* work_name, const char* target, bool) {
     if (from.empty() || to.empty()) return Replaced::not_here;
     // The work file was opened without delete sharing: it is renamed only once closed.
     std::fclose(*work);
-    bool done = ReplaceFileW(to.c_str(), from.c_str(), nullptr, 0, nullptr, nullptr) != 0;
+    bool done = replace_file_patiently(to, from);
     // Refused before the old file went: both names are as they were. Once it went, the work
     // file only has to take the free name.
     if (!done && GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
         GetFileAttributesW(to.c_str()) == INVALID_FILE_ATTRIBUTES)
         done = MoveFileExW(from.c_str(), to.c_str(),
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    *work = std::fopen(done ? target : work_name, "rb+");
-    if (*work) std::setvbuf(*work, nullptr, _IONBF, 0);
+    *work = reopen_for_update(done ? to : from);
     return done ? Replaced::done : Replaced::not_here;
 }
 
@@ -154,12 +166,17 @@ bool set_length(FILE* stream, uint64_t size) {
     return _chsize_s(_fileno(stream), static_cast<long long>(size)) == 0;
 }
 
+// The system's own choice (TMP, TEMP, USERPROFILE, else the Windows folder), without the
+// trailing backslash, in UTF-8.
 const char* temp_folder() {
-    for (const char* name : {"TMPDIR", "TEMP", "TMP"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) return value;
-    }
-    return ".";
+    static std::string folder;
+    wchar_t path[MAX_PATH + 2];
+    const DWORD n = GetTempPathW(MAX_PATH + 2, path);
+    if (n == 0 || n > MAX_PATH + 1) return ".";
+    std::wstring wide(path, n);
+    if (wide.size() > 1 && wide.back() == L'\\' && wide[wide.size() - 2] != L':') wide.pop_back();
+    folder = narrowed(wide);
+    return folder.empty() ? "." : folder.c_str();
 }
 
 } // namespace platform

@@ -9,7 +9,8 @@ namespace platform {
 // A printout on its way to the printer ("lpt1:").
 struct PrintJob {
     FILE* stream = nullptr;
-    intptr_t spooler = -1; // the process the dump is piped to, where the system has one
+    intptr_t spooler = -1;   // the process the dump is piped to, where the system has one
+    bool no_printer = false; // not opened because the system has no printer at all
 };
 
 // Opens the printer for a dump; false when it cannot be had.
@@ -28,5 +29,12 @@ char* home_folder();
 // True where the settings live beside the program, as on Windows; elsewhere they go to
 // the user's own folder.
 bool settings_beside_program();
+
+#ifdef _WIN32
+// The folder of the user's roaming settings (%APPDATA%), newly allocated, or null.
+char* user_settings_folder();
+// The arguments as typed, in UTF-8, in place of the C runtime's ANSI ones.
+void utf8_arguments(int* argc, char*** argv);
+#endif
 
 } // namespace platform

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/save_notes.h"
+#include "platform/wide_win32.h"
 
 namespace platform {
 
@@ -15,13 +16,13 @@ std::vector<std::string> names_in(const std::string& folder, const char* prefix,
     const char* separator =
         folder.empty() || folder.back() == '/' || folder.back() == '\\' ? "" : "\\";
     const std::string pattern = folder + separator + prefix + "*" + suffix;
-    WIN32_FIND_DATAA found;
-    HANDLE h = FindFirstFileA(pattern.c_str(), &found);
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW(system_path(pattern.c_str()).c_str(), &found);
     if (h == INVALID_HANDLE_VALUE) return names;
     do {
         if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            names.push_back(folder + separator + found.cFileName);
-    } while (FindNextFileA(h, &found));
+            names.push_back(folder + separator + narrowed(std::wstring(found.cFileName)));
+    } while (FindNextFileW(h, &found));
     FindClose(h);
     return names;
 }
@@ -29,11 +30,11 @@ std::vector<std::string> names_in(const std::string& folder, const char* prefix,
 // A link or junction is not followed. The owner is not compared: the folders searched are
 // the user's own or the user's temporary folder, which other users cannot write.
 FILE* open_own_file(const char* name) {
-    const DWORD attributes = GetFileAttributesA(name);
+    const DWORD attributes = GetFileAttributesW(system_path(name).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES ||
         (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)))
         return nullptr;
-    return std::fopen(name, "rb");
+    return open_wide(name, "rb");
 }
 
 // No lock here: a save still running in another editor would be offered as cut off, and
@@ -50,10 +51,15 @@ bool locked_elsewhere(FILE*) {
 void sync_folder_of_name(const char*) {}
 
 std::string full_path_of(const char* name) {
-    char full[MAX_PATH * 4];
-    const DWORD n = GetFullPathNameA(name, sizeof full, full, nullptr);
-    if (n == 0 || n >= sizeof full) return {};
-    return full;
+    const std::wstring wide = widened(name);
+    if (wide.empty()) return {};
+    const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return {};
+    std::wstring full(size, L'\0');
+    const DWORD n = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+    if (n == 0 || n >= size) return {};
+    full.resize(n);
+    return narrowed(full);
 }
 
 } // namespace platform

@@ -28,4 +28,12 @@ void hold_end_signals();
 void release_end_signals();
 bool end_signals_held();
 
+#ifdef _WIN32
+// The console's close, log-off and shut-down events, on the thread the console calls them
+// on: waits until a held stretch is over, keeps the editor from starting another, gives the
+// console back (give_back, unless null), does what end_by_signal does with standard error,
+// and ends the process as the system would have.
+[[noreturn]] void end_by_console_event(void (*give_back)());
+#endif
+
 } // namespace platform

@@ -81,8 +81,9 @@ keys() {
     j_idle
 }
 
-# ctrl_enter: 1 where the terminal sends Ctrl+Enter apart from Enter.
-keys_journey() { # ctrl_enter
+# ctrl_enter: 1 where the terminal sends Ctrl+Enter apart from Enter; shift_f2: 0 where it
+# keeps Shift+F2 for itself.
+keys_journey() { # ctrl_enter [shift_f2]
     local d=$J_DIR prev len
     J_RUN=1
     # A terminal starting on a busy machine may take a while.
@@ -94,6 +95,16 @@ keys_journey() { # ctrl_enter
     keys alt+s
     j_until 'test "$(j_byte "$d/data.bin" 0)" = 41'
     j_expect "Alt+S saves" $? "first byte $(j_byte "$d/data.bin" 0)"
+
+    # F1 (kitty sends CSI P alone), F2 there goes to a location; Shift+F2 saves (rxvt
+    # sends it as its F12), where the terminal passes it on.
+    keys F1
+    keys F2
+    keys 2 0 Return
+    if [ "${2:-1}" = 1 ]; then keys a b shift+F2; else keys a b alt+s; fi
+    j_until 'test "$(j_byte "$d/data.bin" 20)" = ab'
+    j_expect "F1 opens help, F2 there Goto, then a save" $? "byte 20 is $(j_byte "$d/data.bin" 20)"
+    keys ctrl+Prior Right
 
     cp "$d/data.bin" "$d/prev.bin"
     # Apart: the Shift state a key is handled with is that of the last event read.

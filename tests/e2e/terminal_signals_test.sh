@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# The terminal comes back on every way out: SIGTERM, SIGHUP, SIGQUIT, suspend (SIGTSTP,
-# SIGTTIN, SIGTTOU) and resume;
-# Ctrl+Z is a key; a resized window gets a page of its own.
+# The terminal comes back on every way out: SIGTERM, SIGHUP, SIGQUIT, suspend (Ctrl+Z,
+# SIGTSTP, SIGTTIN, SIGTTOU) and resume; a resized window gets a page of its own.
 set -u
 bin=$1
 . "$(dirname "$0")/lib.sh"
@@ -39,11 +38,25 @@ for sig in TERM HUP QUIT; do
     expect_terminal_back "SIG$sig"
 done
 
+# Ctrl+Z suspends as in every terminal program: the shell's modes while stopped, the
+# editor's again after fg, with the page drawn anew.
+e2e_run "clear; stty -g >modes-before"
 start_editor "Ctrl+Z"
+e2e_keys Right
+e2e_expect_screen "Ctrl+Z: the cursor moved" "  2%         1        1h  H $name"
 e2e_keys C-z
+e2e_expect_screen "Ctrl+Z stops" "Stopped"
+expect_terminal_back "Ctrl+Z"
+e2e_run "clear; stty -g >modes-stopped; cmp -s modes-before modes-stopped && echo modes-same"
+e2e_expect_screen "Ctrl+Z: stty -g at the prompt as before" "modes-same"
+e2e_run "fg"
+e2e_expect_screen "Ctrl+Z then fg: page repainted" "$first_row"
+e2e_expect_screen "Ctrl+Z then fg: status row" "  2%         1        1h  H $name"
+e2e_keys Left
+e2e_expect_screen "Ctrl+Z then fg: keys reach the editor" "  0%         0        0h  H $name"
 e2e_settle
-e2e_expect "Ctrl+Z is a key, not a suspend" "$(editor_pid >/dev/null; echo $?)" "program gone"
-e2e_expect_screen "Ctrl+Z: page still shown" "$first_row"
+e2e_expect "Ctrl+Z then fg: nothing typed into the file" \
+    "$(printf 'ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789' | cmp -s - "$name"; echo $?)" "file changed"
 
 kill -TSTP "$(editor_pid)"
 e2e_expect_screen "SIGTSTP stops" "Stopped"

@@ -25,6 +25,7 @@ press() {
         Insert) names+=(IC) ;;
         shift+*) names+=("S-${k#shift+}") ;;
         ctrl+Next) names+=(C-NPage) ;;
+        ctrl+Prior) names+=(C-PPage) ;;
         ctrl+Return) names+=(C-Enter) ;;
         ctrl+*) names+=("C-${k#ctrl+}") ;;
         Return) names+=(Enter) ;;

@@ -57,15 +57,19 @@ void check_string(const uint8_t* data, size_t size, bool utf8) {
 
 } // namespace
 
-// The first byte chooses UTF-8 or Latin-1 and the split points; the rest is the input,
-// fed in pieces as reads would bring it, then the escape time passes.
+// The first byte chooses UTF-8 or Latin-1, the terminal's key forms and the split points;
+// the rest is the input, fed in pieces as reads would bring it, then the escape time passes.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     uint8_t seed = data[0];
     posix_keys::Decoder decoder((seed & 1) != 0);
+    decoder.set_eight_bit_meta((seed & 8) != 0);
+    decoder.set_bare_function_keys((seed & 16) != 0);
+    decoder.set_rxvt_function_keys((seed & 32) != 0);
     the_keyboard().reset();
     term_modes::Capabilities caps;
     caps.multiplexer = (seed & 4) != 0;
+    caps.clear_at_end = (seed & 64) != 0;
     term_modes::Modes modes;
     std::string sent = modes.take_over(caps);
     size_t pos = 1;

@@ -25,6 +25,42 @@ TEST_F(Dispatch, EscAsksToExit) {
     }
 }
 
+// Ctrl+Z is the suspend key in either pane; 0x1A is still typed as hex digits. Without
+// job control (Windows) it types its character, as a typed Ctrl+Z always did.
+TEST_F(Dispatch, CtrlZSuspendsInBothPanes) {
+    ASSERT_EQ(Open(std::vector<uint8_t>(10, 0)), 0);
+    Press(key::ctrl_z, control_flag::left_ctrl);
+    EXPECT_EQ(memdev::suspend_count(), 1);
+    Press(key::tab);
+    Press(key::ctrl_z, control_flag::left_ctrl);
+    EXPECT_EQ(memdev::suspend_count(), 2);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 0);
+    EXPECT_TRUE(memdev::taken()) << "taken over again after the stop";
+    Keys({key::tab, '1', 'a'});
+    EXPECT_EQ(ed->Doc().ChangeCount(), 1);
+    EXPECT_EQ(Status()[27], '*');
+    ed->RestoreConsole();
+
+    ASSERT_EQ(Open(std::vector<uint8_t>(10, 0)), 0);
+    memdev::set_job_control(false);
+    Press(key::ctrl_z, control_flag::left_ctrl);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 0) << "the hex pane takes no character";
+    Keys({key::tab});
+    Press(key::ctrl_z, control_flag::left_ctrl);
+    EXPECT_EQ(memdev::suspend_count(), 0);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 1);
+    EXPECT_EQ(memdev::grid().at(0, 60).ch, 0x1A) << "typed in the character pane";
+}
+
+// For terminals that keep Alt+S for themselves (urxvt's scrollback search).
+TEST_F(Dispatch, ShiftF2Saves) {
+    ASSERT_EQ(Open(std::vector<uint8_t>(10, 0)), 0);
+    Keys({'4', '1'});
+    Press(key::shift_f2, control_flag::shift);
+    EXPECT_EQ(Disk()[0], 0x41);
+    EXPECT_EQ(ed->Doc().ChangeCount(), 0);
+}
+
 TEST_F(Dispatch, AltXEndsAtOnceWithoutUnsavedWork) {
     ASSERT_EQ(Open(std::vector<uint8_t>(10, 0)), 0);
     EXPECT_EQ(Press(key::alt_x), -7);

@@ -39,6 +39,18 @@ TEST_F(Goto, LocationForms) {
         {"00000000000000000001h", 1, 1},
         {"10000000000000000", 1, 10000000000000000},
         {"10000000000000000h", 0, 0},
+        // The C prefix: hexadecimal, the digits alone after it.
+        {"0x100", 1, 256},
+        {"0x", 1, 0},
+        {"0x0000000000000000ff", 1, 255},
+        {"0xffffffffffffffff", 1, UINT64_MAX},
+        {"0x10000000000000000", 0, 0},
+        {"0x10h", 0, 0},
+        {"0x1g", 0, 0},
+        {"0x50%", 0, 0},
+        {"00x1", 0, 0},
+        {"1x0", 0, 0},
+        {"x10", 0, 0},
     };
     ASSERT_EQ(Open(std::vector<uint8_t>(1000, 0)), 0);
     for (const Case& c : cases) {
@@ -86,12 +98,23 @@ TEST_F(Goto, JumpToTheEndOfA960ByteFile) {
 
 TEST_F(Goto, TheBoxTakesOnlyLocationKeys) {
     ASSERT_EQ(Open(std::vector<uint8_t>(1000, 0)), 0);
-    Answer({'2', 'G', 'F', 'x', key::enter});
+    Answer({'2', 'G', 'F', 'z', key::enter});
     Press(key::f2);
-    EXPECT_EQ(ed->CursorOffset(), 0x2Fu) << "G and x are not location keys";
+    EXPECT_EQ(ed->CursorOffset(), 0x2Fu) << "G and z are not location keys";
     const memdev::Frame* box = memdev::find_frame("Goto Location");
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->contains("  h = Hexadecimal"));
+}
+
+TEST_F(Goto, TheBoxTakesTheHexPrefix) {
+    ASSERT_EQ(Open(std::vector<uint8_t>(1000, 0)), 0);
+    for (uint16_t x : {uint16_t{'x'}, uint16_t{'X'}}) {
+        SCOPED_TRACE(x);
+        ed->GotoOffset(0);
+        Answer({'0', x, '1', '0', '0', key::enter});
+        Press(key::f2);
+        EXPECT_EQ(ed->CursorOffset(), 0x100u);
+    }
 }
 
 TEST_F(Goto, EscAndInvalidTextChangeNothing) {

@@ -85,4 +85,34 @@ TEST_F(OpenFile, ADirectoryIsNotOpened) {
     std::filesystem::remove(path);
 }
 
+// -r: a file that could be written opens read-only without the alert, every change is
+// refused, and a missing one is not made.
+TEST_F(OpenFile, AskedForReadOnlyNothingChanges) {
+    Prepare("data.bin");
+    write_file(path, {1, 2, 3, 4});
+    ed->Doc().AskReadOnly();
+    ASSERT_EQ(ed->OpenFile(), OpenResult::opened);
+    EXPECT_TRUE(ed->Doc().ReadOnly());
+    EXPECT_TRUE(memdev::frames().empty()) << "no READ ONLY alert: the user asked for it";
+    ASSERT_EQ(ed->Start(), 0);
+    EXPECT_EQ(Status()[25], 'R');
+    Answer({key::enter, key::enter});
+    Keys({'4', '2'});
+    EXPECT_NE(memdev::find_frame("Unable to change this READ ONLY file."), nullptr);
+    Answer({key::enter});
+    Press(key::ins);
+    Press(key::alt_s);
+    ed->RestoreConsole();
+    ed.reset();
+    EXPECT_EQ(read_file(path), (std::vector<uint8_t>{1, 2, 3, 4}));
+    EXPECT_TRUE(work_files_in(dir->path()).empty());
+
+    Prepare("missing.bin");
+    ed->Doc().AskReadOnly();
+    EXPECT_EQ(ed->OpenFile(), OpenResult::failed);
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_FALSE(file_exists(path));
+    EXPECT_TRUE(memdev::frames().empty()) << "no Create File box";
+}
+
 } // namespace

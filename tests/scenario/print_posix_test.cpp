@@ -115,11 +115,15 @@ TEST_F(Printer, AnIgnoredChildSignalDoesNotFailAGoodPrintout) {
     EXPECT_EQ(Lines("spooled").size(), 3u);
 }
 
-TEST_F(Printer, NoSpoolerMeansNoPrinter) {
+TEST_F(Printer, NoSpoolerIsToldInABox) {
     ASSERT_EQ(Open(counting(40)), 0);
-    PrintTo("lpt1:", key::f1);
+    // PATH holds only the empty folder: no lp anywhere.
+    PrintTo("lpt1:", key::f1, {key::enter});
     EXPECT_EQ(memdev::find_frame("Printing..."), nullptr);
-    EXPECT_EQ(memdev::find_frame("Unable"), nullptr);
+    const memdev::Frame* box = memdev::find_frame("Unable to open this file");
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->contains("lpt1:"));
+    EXPECT_EQ(memdev::pending(), 0u) << "the box took its Enter";
 }
 
 TEST_F(Printer, AFailingSpoolerIsAFailedWrite) {

@@ -122,6 +122,20 @@ TEST_F(Replace, AnotherLengthIsRefusedInTheBox) {
         << "both strings were kept; the third byte made the lengths agree";
 }
 
+TEST_F(Replace, ARefusedHexKeyIsToldInTheMessageRow) {
+    ASSERT_EQ(Open(with(std::vector<uint8_t>(50, 0), 5, "abc")), 0);
+    Answer({'6', 'x', '1', key::down, 'k', key::up, key::esc});
+    Press(key::alt_r);
+    int told = 0;
+    for (const memdev::Frame& f : memdev::frames())
+        if (f.text(box_top + 12, box_left + 1, 20) == "Tab: character field") ++told;
+    EXPECT_EQ(told, 2);
+    const memdev::Frame* last = memdev::find_frame("Replace With:");
+    ASSERT_NE(last, nullptr);
+    EXPECT_FALSE(last->contains("Tab: character field")) << "Up took it away";
+    EXPECT_EQ(ed->Doc().ChangeCount(), 0);
+}
+
 TEST_F(Replace, CaseFoldingAndAllInOneUndoStep) {
     const std::vector<uint8_t> bytes =
         with(with(with(std::vector<uint8_t>(40, '-'), 2, "ABC"), 12, "abc"), 22, "aBc");

@@ -222,6 +222,25 @@ TEST_F(Search, HexEntryAppendsWholeBytes) {
     EXPECT_EQ(f.cursor_size, 25);
 }
 
+// A letter the hex entry cannot take says where it goes, on the box's last row, until the
+// next key; the string and the entry stay as they were.
+TEST_F(Search, ARefusedHexKeyIsToldUntilTheNextKey) {
+    ASSERT_EQ(Open(std::vector<uint8_t>(100, 0)), 0);
+    Answer({'4', 'G', '1', 0xFF82, '2', 'L', '1', key::tab, 'q', key::esc});
+    Press(key::f3);
+    EXPECT_EQ(String(), "A!q");
+    int told = 0;
+    for (const memdev::Frame& f : memdev::frames()) {
+        if (!f.contains("Search For:")) continue;
+        if (f.text(box_top + 15, box_left + 18, 20) == "Tab: character field")
+            ++told;
+        else
+            EXPECT_EQ(f.text(box_top + 15, box_left + 18, 20), std::string(20, ' '));
+    }
+    EXPECT_EQ(told, 3) << "after G, the typed \x82 and L";
+    EXPECT_FALSE(BoxFrame().contains("Tab: character field")) << "not in the character entry";
+}
+
 TEST_F(Search, BackspaceDropsAHalfTypedByte) {
     ASSERT_EQ(Open(std::vector<uint8_t>(100, 0)), 0);
     SetString("A");

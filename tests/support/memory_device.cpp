@@ -24,6 +24,8 @@ struct State {
     bool taken = false;
     int take_overs = 0;
     int give_backs = 0;
+    int suspends = 0;
+    bool job_control = true;
     int requested_cols = 0;
     int requested_rows = 0;
     int starved = 0;
@@ -31,8 +33,18 @@ struct State {
     std::deque<Item> input;
     std::vector<memdev::Frame> frames;
     std::string written;
+    std::string clipboard;
+    bool clipboard_refused = false;
     void (*input_check)(void*) = nullptr;
     void* input_check_context = nullptr;
+    uint64_t clock = 1000;
+    struct Timed {
+        uint64_t at;
+        int cols; // 0: a key
+        int rows;
+        uint16_t code;
+    };
+    std::deque<Timed> timeline; // in time order
 };
 
 State state;
@@ -56,12 +68,43 @@ bool Frame::contains(const std::string& needle) const {
     return false;
 }
 
+uint64_t scripted_clock() {
+    return state.clock;
+}
+
 void reset(int cols, int rows) {
     con_release();
     state = State{};
     state.cols = cols;
     state.rows = rows;
     the_keyboard().reset();
+    // A scripted key stands for one typed after the last frame was seen.
+    con_set_clock(scripted_clock);
+    con_set_pacing(0, 0);
+}
+
+uint64_t clock_ms() {
+    return state.clock;
+}
+
+void advance_clock(int ms) {
+    state.clock += static_cast<uint64_t>(ms);
+}
+
+void schedule_resize(uint64_t at_ms, int cols, int rows) {
+    state.timeline.push_back(State::Timed{at_ms, cols, rows, 0});
+}
+
+void schedule_key(uint64_t at_ms, uint16_t code) {
+    state.timeline.push_back(State::Timed{at_ms, 0, 0, code});
+}
+
+size_t scheduled() {
+    return state.timeline.size();
+}
+
+void pace_frames(int hold_ms, int settle_ms) {
+    con_set_pacing(hold_ms, settle_ms);
 }
 
 void resize_window(int cols, int rows) {
@@ -153,6 +196,14 @@ const Frame* find_frame(const std::string& text) {
 bool taken() {
     return state.taken;
 }
+int suspend_count() {
+    return state.suspends;
+}
+
+void set_job_control(bool on) {
+    state.job_control = on;
+}
+
 int take_over_count() {
     return state.take_overs;
 }
@@ -177,6 +228,13 @@ const std::string& written_text() {
     return state.written;
 }
 
+const std::string& clipboard() {
+    return state.clipboard;
+}
+void refuse_clipboard(bool refused) {
+    state.clipboard_refused = refused;
+}
+
 } // namespace memdev
 
 namespace term {
@@ -194,6 +252,15 @@ bool take_over() {
 void give_back() {
     if (state.taken) ++state.give_backs;
     state.taken = false;
+}
+
+// A stop and a continue at once: given back, then taken over, with the page to repaint.
+bool suspend() {
+    if (!state.taken || !state.job_control) return false;
+    give_back();
+    ++state.suspends;
+    take_over();
+    return true;
 }
 
 void window_size(int* cols, int* rows) {
@@ -214,6 +281,7 @@ void present(const Frame& frame) {
     f.cursor_row = frame.cursor_row;
     f.cursor_col = frame.cursor_col;
     f.cursor_size = frame.cursor_size;
+    f.presented_at = state.clock;
     if (!state.frames.empty()) {
         const memdev::Frame& last = state.frames.back();
         if (last.cols == f.cols && last.rows == f.rows && last.cursor_row == f.cursor_row &&
@@ -259,8 +327,24 @@ int read_events(KeyEvent* out, int max) {
     return n;
 }
 
-void wait_input(int) {
+void wait_input(int timeout_ms) {
     if (!state.input.empty()) return;
+    if (!state.timeline.empty()) {
+        const State::Timed next = state.timeline.front();
+        if (timeout_ms < 0 || next.at <= state.clock + static_cast<uint64_t>(timeout_ms)) {
+            state.timeline.pop_front();
+            if (next.at > state.clock) state.clock = next.at;
+            if (next.cols > 0)
+                memdev::resize_window(next.cols, next.rows);
+            else
+                memdev::queue_key(next.code);
+            return;
+        }
+    }
+    if (timeout_ms >= 0) {
+        state.clock += static_cast<uint64_t>(timeout_ms);
+        return;
+    }
     // The script ran out while the program waits: fail, and feed Esc so boxes close.
     ++state.starved;
     ADD_FAILURE() << "the key script ran out while the program waited for a key";
@@ -272,6 +356,12 @@ void wake() {}
 
 void write_text(const char* text, size_t length) {
     state.written.append(text, length);
+}
+
+ClipboardResult set_clipboard(const char* text, size_t length) {
+    if (state.clipboard_refused) return ClipboardResult::unsupported;
+    state.clipboard.assign(text, length);
+    return ClipboardResult::sent;
 }
 
 } // namespace term

@@ -18,6 +18,7 @@ struct Frame {
     int cursor_row = 0;
     int cursor_col = 0;
     int cursor_size = 0;
+    uint64_t presented_at = 0; // on the scripted clock
 
     const Cell& at(int row, int col) const { return cells[static_cast<size_t>(row * cols + col)]; }
     // The characters of one row, from col, count cells (to the row's end when -1).
@@ -58,6 +59,9 @@ const Frame* find_frame(const std::string& text);
 bool taken();
 int take_over_count();
 int give_back_count();
+// How often the program suspended itself; with job control off (as on Windows) it cannot.
+int suspend_count();
+void set_job_control(bool on);
 int requested_cols();
 int requested_rows();
 // How often a wait found no input left in the script.
@@ -65,7 +69,21 @@ int starved();
 // Called each time the program looks for input without waiting (between the blocks of a
 // long operation, for one), until reset; null removes it.
 void on_input_check(void (*hook)(void* context), void* context);
+// The clock frames are paced by: it stands still unless a test moves it (or a wait with a
+// time-out passes on it). After reset every frame is presented at once; pace_frames turns
+// the program's pacing on, with its times on this clock.
+uint64_t clock_ms();
+void advance_clock(int ms);
+// The window takes this size, or the key is pressed, once the clock reaches at_ms: a wait
+// for input with nothing queued moves the clock on to the next of these, in time order.
+void schedule_resize(uint64_t at_ms, int cols, int rows);
+void schedule_key(uint64_t at_ms, uint16_t code);
+size_t scheduled();
+void pace_frames(int hold_ms = 16, int settle_ms = 16);
 // Text written to the terminal's normal screen.
 const std::string& written_text();
+// The text last put on the clipboard; refused: the clipboard acts as an unsupported terminal's.
+const std::string& clipboard();
+void refuse_clipboard(bool refused);
 
 } // namespace memdev

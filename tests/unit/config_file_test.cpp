@@ -139,6 +139,8 @@ TEST(WriteAttributeFile, ReportsAFileThatCannotBeMade) {
     EXPECT_EQ(write_attribute_file(nullptr, custom.data()), -1);
 }
 
+// Windows keeps them in %APPDATA% (config_place_win32_test.cpp).
+#ifndef _WIN32
 struct PlaceCase {
     const char* what;
     const char* config_home;
@@ -174,6 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Places, UserConfigPath,
                                            PlaceCase{"relative_config_home", "conf", "/home/u",
                                                      "/home/u/.config/nibla32/nibla32.cfg"}),
                          [](const auto& info) { return std::string(info.param.what); });
+#endif
 
 TEST(StoreAttributeFile, MakesTheMissingFoldersForTheUserOnly) {
     TempDir dir;

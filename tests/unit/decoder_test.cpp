@@ -25,15 +25,33 @@ Codes codes_of(posix_keys::Decoder& d) {
     return codes;
 }
 
-Codes decode_all(const std::string& bytes, bool utf8 = true) {
+// The terminal's side of the decoder besides the encoding: as the program sets it for a
+// terminal that is neither st nor rxvt (meta and bare), and for rxvt.
+struct Terminal {
+    bool eight_bit_meta = false;
+    bool bare_function_keys = false;
+    bool rxvt = false;
+};
+constexpr Terminal plain{};
+constexpr Terminal program{true, true, false};
+
+posix_keys::Decoder decoder_for(bool utf8, const Terminal& t) {
     posix_keys::Decoder d(utf8);
+    d.set_eight_bit_meta(t.eight_bit_meta);
+    d.set_bare_function_keys(t.bare_function_keys);
+    d.set_rxvt_function_keys(t.rxvt);
+    return d;
+}
+
+Codes decode_all(const std::string& bytes, bool utf8 = true, const Terminal& t = plain) {
+    posix_keys::Decoder d = decoder_for(utf8, t);
     d.feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     d.finish();
     return codes_of(d);
 }
 
-Codes decode_bytewise(const std::string& bytes, bool utf8 = true) {
-    posix_keys::Decoder d(utf8);
+Codes decode_bytewise(const std::string& bytes, bool utf8 = true, const Terminal& t = plain) {
+    posix_keys::Decoder d = decoder_for(utf8, t);
     Codes codes;
     for (char ch : bytes) {
         auto b = static_cast<uint8_t>(ch);
@@ -226,10 +244,19 @@ TEST(Decoder, NulIsCtrlSpaceNeverKeyCodeZero) {
     EXPECT_EQ(decode_all(std::string("\0", 1)), Codes{0x0300});
 }
 
+// Bracketed paste: the markers around the pasted text are keys of their own.
+TEST(Decoder, PasteMarkersAreKeysOfTheirOwn) {
+    const std::string bytes = "\x1b[200~0x4d,\r5a\x1b[201~z";
+    const Codes codes{key::paste_start, '0', 'x', '4', 'd', ',', key::enter, '5', 'a',
+                      key::paste_end,   'z'};
+    EXPECT_EQ(decode_all(bytes), codes);
+    EXPECT_EQ(decode_bytewise(bytes), codes);
+}
+
 TEST(Decoder, WhatItCannotMapProducesNothing) {
     const char* cases[] = {
         "\x1b[99~",         // unknown key number
-        "\x1b[200~",        // paste marker, never asked for
+        "\x1b[200;5~",      // a paste marker takes no modifier
         "\x1b[1;5x",        // unknown final byte
         "\x1b[?1049h",      // a private mode sequence is not a key
         "\x1b[1;2$3q",      // malformed
@@ -411,6 +438,82 @@ TEST(Decoder, KittyEscapeIsAKeyWithoutTheEscapeTime) {
     EXPECT_EQ(codes_of(d), Codes{0x001B});
     // The legacy bytes of Esc then X, in one read, still are Alt+X.
     EXPECT_EQ(decode_all("\x1bx"), Codes{0x2D00});
+}
+
+// kitty and foot send F1..F4 as CSI P..S alone (F3 as CSI 13 ~); st sends CSI P for Del,
+// so alone they are keys only with the protocol on or outside st.
+TEST(Decoder, BareFunctionKeysWithTheKittyProtocolOrOutsideSt) {
+    const Case cases[] = {
+        {"\x1b[P\x1b[Q\x1b[R\x1b[S", {0x3B00, 0x3C00, 0x3D00, 0x3E00}},
+        {"\x1b[1P\x1b[1S", {0x3B00, 0x3E00}},
+        {"\x1b[1;2P\x1b[1;2Q\x1b[1;5S", {0x5400, 0x5500, 0x6100}},
+        {"\x1b[13~", {0x3D00}},
+        // A cursor report always has its row and column: still no key.
+        {"\x1b[12;40R\x1b[1;1Rq", {0x0071}},
+        {"\x1b[0P\x1b[2P\x1b[1;1;1Pq", {0x0071}},
+    };
+    const std::string kitty_reply = "\x1b[?0u";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+        Terminal outside_st = plain;
+        outside_st.bare_function_keys = true;
+        EXPECT_EQ(decode_all(c.bytes, true, outside_st), c.codes);
+        EXPECT_EQ(decode_bytewise(c.bytes, true, outside_st), c.codes);
+        // In st the protocol's answer alone turns them on.
+        EXPECT_EQ(decode_all(kitty_reply + c.bytes), c.codes);
+        EXPECT_EQ(decode_bytewise(kitty_reply + c.bytes), c.codes);
+    }
+    EXPECT_EQ(decode_all("\x1b[P\x1b[Q\x1b[R\x1b[Sq"), Codes{0x0071}) << "st: Del, never F1";
+}
+
+// xterm's eight-bit meta (in tmux or screen, which cannot pass the request for Esc
+// instead): Alt+key as the key's character + 0x80, in UTF-8 in a UTF-8 locale. Each gives
+// what ESC and the key give.
+TEST(Decoder, EightBitMetaCharactersAreAltKeys) {
+    for (uint32_t cp = 0xA1; cp <= 0xFF; ++cp) {
+        const std::string low(1, static_cast<char>(cp - 0x80));
+        const Codes alt = decode_all("\x1b" + low);
+        std::string utf8;
+        utf8 += static_cast<char>(0xC0 | (cp >> 6));
+        utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+        const std::string latin1(1, static_cast<char>(cp));
+        SCOPED_TRACE(cp);
+        ASSERT_EQ(alt.size(), 1u);
+        EXPECT_EQ(decode_all(utf8, true, program), alt);
+        EXPECT_EQ(decode_bytewise(utf8, true, program), alt);
+        EXPECT_EQ(decode_all(latin1, false, program), alt);
+    }
+    const Case cases[] = {
+        {"\xc3\xb3", {0x1F00}}, // Alt+S
+        {"\xc3\xb8", {0x2D00}}, // Alt+X
+        {"\xc3\xba\xc3\xb9", {0x2C00, 0x1500}},
+        {"\xc3\x93", {0x1F00}}, // Alt+Shift+S
+        {"\xc3\xa9", {0x1700}}, // Alt+I
+        {"\xc3\xb2", {0x1300}}, // Alt+R
+        {"\xc3\xa1\xc3\xba", {0x1E00, 0x2C00}},
+        {"\xc2\xa0", {0xFFFF}}, // a no-break space is typed as ever
+        {"\xe2\x96\x88", {0xFFDB}},
+        {"\x1b\xc3\xa9", {0xFF82}}, // ESC before it: Alt and the character, as ever
+        {"\x1b[115;3u", {0x1F00}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+        EXPECT_EQ(decode_all(c.bytes, true, program), c.codes);
+        EXPECT_EQ(decode_bytewise(c.bytes, true, program), c.codes);
+    }
+    // A character pane that types them keeps them characters.
+    EXPECT_EQ(decode_all("\xc3\xb3\xc3\xa9"), (Codes{0xFFA2, 0xFF82}));
+    EXPECT_EQ(decode_all("\xf3", false), Codes{0xFFA2});
+}
+
+// rxvt's Shift+F1 and Shift+F2 send what its F11 and F12 send; xterm's F11 and F12 stay.
+TEST(Decoder, RxvtShiftedF1AndF2) {
+    Terminal rxvt = plain;
+    rxvt.rxvt = true;
+    EXPECT_EQ(decode_all("\x1b[23~\x1b[24~", true, rxvt), (Codes{0x5400, 0x5500}));
+    EXPECT_EQ(decode_all("\x1b[25~\x1b[23$\x1b[24^", true, rxvt), (Codes{0x5600, 0x8500, 0x8600}));
+    EXPECT_EQ(decode_all("\x1b[23~\x1b[24~"), (Codes{0x8500, 0x8600}));
+    EXPECT_EQ(decode_all("\x1b[24;2~", true, rxvt), Codes{0x8600}) << "xterm's Shift+F12";
 }
 
 TEST(Decoder, ReplySplitAcrossReadsIsStillConsumed) {
@@ -657,9 +760,11 @@ TEST(Decoder, RandomTrafficOutsideTheTablesTypesNothing) {
     for (int i = 0; i < 200000 && failures < 10; ++i) {
         bool utf8 = true;
         const std::string bytes = traffic.next(&utf8);
+        // Half the inputs as the program's terminal reads them.
+        const Terminal& t = i % 2 ? program : plain;
         // Whole, then in pieces as reads may bring it.
-        Codes whole = decode_all(bytes, utf8);
-        posix_keys::Decoder d(utf8);
+        Codes whole = decode_all(bytes, utf8, t);
+        posix_keys::Decoder d = decoder_for(utf8, t);
         for (size_t pos = 0; pos < bytes.size();) {
             size_t piece = 1 + splits() % 6;
             if (piece > bytes.size() - pos) piece = bytes.size() - pos;

@@ -23,6 +23,7 @@ TEST(TerminalModes, TakeOverAsksFirstThenSetsAndEndsWithDeviceAttributes) {
         EXPECT_LT(text.find(query), text.find("\x1b[?1h\x1b=")) << query;
     // modifyOtherKeys waits for the answers: a terminal that answers no query is not asked.
     EXPECT_FALSE(has(text, "\x1b[>4"));
+    EXPECT_TRUE(has(text, "\x1b[?2004h")) << "bracketed paste";
     EXPECT_EQ(text.substr(text.size() - 3), "\x1b[c");
 }
 
@@ -33,7 +34,7 @@ TEST(TerminalModes, WithoutAnswersOnlyWhatWasSetIsUndone) {
     feed(d, "\x1b[?62;22c");
     EXPECT_EQ(modes.answers(d), "");
     std::string back = modes.give_back();
-    EXPECT_EQ(back, "\x18\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1l\x1b>\x1b[?1049l")
+    EXPECT_EQ(back, "\x18\x1b[0m\x1b[0 q\x1b[?25h\x1b[?2004l\x1b[?1l\x1b>\x1b[?1049l")
         << testing::PrintToString(back);
     EXPECT_FALSE(modes.sync_output());
 }
@@ -107,6 +108,49 @@ TEST(TerminalModes, CapabilitiesDecideWhatIsSent) {
     text = modes.take_over(linux_console);
     EXPECT_EQ(text, "\x1b[?1049h\x1b[c");
     EXPECT_EQ(modes.give_back(), "\x18\x1b[0m\x1b[?25h\x1b[?1049l");
+}
+
+// GNU screen offers the alternate screen but ignores it by default (altscreen off): the
+// page is cleared before leaving it, which with altscreen on clears only that screen.
+TEST(TerminalModes, UnderScreenThePageIsClearedAtTheEnd) {
+    term_modes::Capabilities screen;
+    screen.clear_at_end = true;
+    term_modes::Modes modes;
+    EXPECT_TRUE(has(modes.take_over(screen), "\x1b[?1049h"));
+    const std::string back = modes.give_back();
+    EXPECT_EQ(back.substr(back.size() - 15), "\x1b[H\x1b[2J\x1b[?1049l");
+}
+
+TEST(TerminalModes, TheNamesTellTheTerminal) {
+    struct Case {
+        const char *term, *tmux, *sty;
+        bool st, rxvt, clear_at_end, multiplexer, linux_console;
+    };
+    const Case cases[] = {
+        {"xterm-256color", nullptr, nullptr, false, false, false, false, false},
+        {"st-256color", nullptr, nullptr, true, false, false, false, false},
+        {"st", nullptr, nullptr, true, false, false, false, false},
+        {"stterm-256color", nullptr, nullptr, true, false, false, false, false},
+        {"stv", nullptr, nullptr, false, false, false, false, false},
+        {"rxvt-unicode-256color", nullptr, nullptr, false, true, false, false, false},
+        {"screen-256color", nullptr, nullptr, false, false, true, false, false},
+        {"screen", "", "", false, false, true, false, false},
+        {"screen", "/tmp/tmux-1000/default,1,0", nullptr, false, false, false, true, false},
+        {"tmux-256color", nullptr, nullptr, false, false, false, true, false},
+        {"xterm", nullptr, "1234.pts-0.host", false, false, true, false, false},
+        {"linux", nullptr, nullptr, false, false, false, false, true},
+        {nullptr, nullptr, nullptr, false, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.term ? c.term : "(none)");
+        term_modes::Capabilities caps;
+        term_modes::read_names(&caps, c.term, c.tmux, c.sty);
+        EXPECT_EQ(caps.st, c.st);
+        EXPECT_EQ(caps.rxvt, c.rxvt);
+        EXPECT_EQ(caps.clear_at_end, c.clear_at_end);
+        EXPECT_EQ(caps.multiplexer, c.multiplexer);
+        EXPECT_EQ(caps.linux_console, c.linux_console);
+    }
 }
 
 TEST(TerminalModes, ASecondTakeOverActsOnTheKnownAnswersAgain) {

@@ -124,6 +124,27 @@ TEST_F(Win32Device, GivingBackLeavesTheConsoleAsFound) {
     CloseHandle(shown);
 }
 
+// QuickEdit would turn a click into a selection that freezes the output and swallows the
+// key that ends it; both it and insert mode are off while the editor runs, and come back.
+// (wine's console stores a mode as given; conhost keeps these two unless the extended flag
+// comes with them, which only a real Windows console can show.)
+TEST_F(Win32Device, QuickEditAndInsertModeAreOffUntilGivenBack) {
+    const DWORD extended = ENABLE_QUICK_EDIT_MODE | ENABLE_INSERT_MODE;
+    ASSERT_TRUE(SetConsoleMode(input, found_mode | ENABLE_EXTENDED_FLAGS | extended));
+    DWORD before = 0;
+    ASSERT_TRUE(GetConsoleMode(input, &before));
+    ASSERT_EQ(before & extended, extended) << "this console keeps no QuickEdit flag";
+    ASSERT_TRUE(term::take_over());
+    DWORD mode = 0;
+    ASSERT_TRUE(GetConsoleMode(input, &mode));
+    EXPECT_EQ(mode & extended, 0u);
+    term::give_back();
+    ASSERT_TRUE(GetConsoleMode(input, &mode));
+    EXPECT_EQ(mode, before);
+    SetConsoleMode(input, found_mode | ENABLE_EXTENDED_FLAGS);
+    SetConsoleMode(input, found_mode);
+}
+
 TEST_F(Win32Device, TheMinimumSizeIsTheBuffersSize) {
     ASSERT_TRUE(term::take_over());
     term::request_size(50, 20);

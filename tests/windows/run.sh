@@ -20,6 +20,8 @@ timeout 180 wineboot -i >/dev/null 2>&1 || { echo "FAIL: wine could not make its
 timeout 120 wine cmd /c exit >/dev/null 2>&1
 
 failed=0
+echo "== the PE file of nibla32.exe"
+bash tests/windows/pe_check.sh "$build/nibla32.exe" || failed=1
 for suite in unit_tests scenario_tests; do
     echo "== $suite.exe under wine"
     if ! (cd "$WINE_HOME" && timeout 600 wine "$build/$suite.exe" --gtest_brief=1); then

@@ -8,8 +8,29 @@
 
 namespace {
 
-const uint16_t location_keys[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c',
-                                  'd', 'e', 'f', 'h', '%', 'A', 'B', 'C', 'D', 'E', 'F', 'H', 0};
+const uint16_t location_keys[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9',
+                                  'a', 'b', 'c', 'd', 'e', 'f', 'h', '%', 'A', 'B',
+                                  'C', 'D', 'E', 'F', 'H', 'x', 'X', 0};
+
+// The value of n hex digits; false for another character or more than 64 bits.
+bool hex_value(const char* s, size_t n, file_offset* value) {
+    file_offset number = 0;
+    for (size_t i = 0; i < n; ++i) {
+        char c = s[i];
+        file_offset d;
+        if (c >= '0' && c <= '9')
+            d = static_cast<file_offset>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            d = static_cast<file_offset>(c - 'a' + 10);
+        else
+            return false;
+        // More than sixteen significant digits do not fit: not a place in any file.
+        if (number >> 60 != 0) return false;
+        number = (number << 4) | d;
+    }
+    *value = number;
+    return true;
+}
 
 bool all_decimal(const char* s, size_t n) {
     for (size_t i = 0; i < n; ++i)
@@ -74,23 +95,10 @@ int HexEdit::ParseLocation(char* text, file_offset* offset) {
         return 1;
     }
     if (all_decimal(text, n)) return decimal_value(text, n, offset);
+    // 0x100 as C writes it: the digits after the prefix, with no trailing h.
+    if (n >= 2 && text[0] == '0' && text[1] == 'x') return hex_value(text + 2, n - 2, offset);
     if (text[n - 1] == 'h') text[--n] = 0;
-    file_offset number = 0;
-    for (size_t i = 0; i < n; ++i) {
-        char c = text[i];
-        file_offset d;
-        if (c >= '0' && c <= '9')
-            d = static_cast<file_offset>(c - '0');
-        else if (c >= 'a' && c <= 'f')
-            d = static_cast<file_offset>(c - 'a' + 10);
-        else
-            return 0;
-        // More than sixteen significant digits do not fit: not a place in any file.
-        if (number >> 60 != 0) return 0;
-        number = (number << 4) | d;
-    }
-    *offset = number;
-    return 1;
+    return hex_value(text, n, offset);
 }
 
 void HexEdit::GotoOffset(file_offset offset) {

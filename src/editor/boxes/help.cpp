@@ -51,6 +51,11 @@ const HelpRow more_rows[] = {
     {key::alt_i, " Alt+I  ", "Data Inspector...", -1, -1},
     {key::alt_a, " Alt+A  ", "Find All...", -1, -1},
     {key::alt_n, " Alt+N  ", "Find Number...", -1, -1},
+    {key::shift_f2, "Shft+F2 ", "Save", -1, -1},
+    {key::ctrl_z, " Ctl+Z  ", "Suspend", -1, -1},
+    {key::alt_c, " Alt+C ", "Copy Text...", 4, 26},
+    {key::alt_h, " Alt+H ", "Checksums", 8, 26},
+    {key::alt_f, " Alt+F ", "Fill Block...", 12, 26},
     {key::page_up, " PgUp  ", "Help Page 1", 2, 26},
     {0x001B, "Esc/Alt+X", "Exit", 16, 29},
 };

@@ -1,5 +1,6 @@
 #include "editor/commands/command_table.h"
 
+#include "console/terminal.h"
 #include "editor/hexedit.h"
 
 // The handlers that need more of the editor than its public commands.
@@ -7,6 +8,11 @@ struct CommandHandlers {
     static DispatchResult exit_request(HexEdit& e, Key& key) {
         // With unsaved work the save question comes next and is the only one asked.
         if (e.HasUnsavedWork() || e.ConfirmExit() == 'Y') key.code = key::alt_x;
+        return DispatchResult::go_on;
+    }
+    static DispatchResult suspend(HexEdit& e, Key& key) {
+        // Without job control (Windows) the key types its character, 0x1A.
+        if (!term::suspend()) e.TypeKey(key);
         return DispatchResult::go_on;
     }
     static DispatchResult save(HexEdit& e, Key&) {
@@ -89,7 +95,7 @@ const Command command_table[] = {
     {"Exit", command, CommandHandlers::exit_request, {{key::esc, "Esc"}}},
     // Nothing to run: the dispatcher ends the editor after any command that leaves Alt+X.
     {"Exit", command, nothing, {{key::alt_x, "Alt+X"}}},
-    {"Save", command, CommandHandlers::save, {{key::alt_s, "Alt+S"}}},
+    {"Save", command, CommandHandlers::save, {{key::alt_s, "Alt+S"}, {key::shift_f2, "Shift+F2"}}},
     {"Help", command, help, {{key::f1, "F1"}}},
     {"Config...", command, call<&HexEdit::ConfigureAttributes>, {{key::f5, "F5"}}},
     {"Insert...", edit, insert, {{key::ins, "Ins"}}},
@@ -102,6 +108,11 @@ const Command command_table[] = {
     {"Help Page 2", command, help_page_2, {{key::shift_f1, "Shift+F1"}}},
     {"Find All...", command, call<&HexEdit::FindAll>, {{key::alt_a, "Alt+A"}}},
     {"Find Number...", command, call<&HexEdit::FindNumber>, {{key::alt_n, "Alt+N"}}},
+    {"Suspend", command, CommandHandlers::suspend, {{key::ctrl_z, "Ctrl+Z"}}},
+    // They only read the file.
+    {"Copy Text...", command, call<&HexEdit::CopyAsText>, {{key::alt_c, "Alt+C"}}},
+    {"Checksums", command, call<&HexEdit::Checksums>, {{key::alt_h, "Alt+H"}}},
+    {"Fill Block...", edit, call<&HexEdit::FillBlock>, {{key::alt_f, "Alt+F"}}},
 };
 
 } // namespace

@@ -13,6 +13,7 @@ DispatchResult HexEdit::Dispatch(Key* key) {
         ClearHits();
         return DispatchResult::go_on;
     }
+    if (TakePaste(*key)) return DispatchResult::go_on;
     const commands::Command* command = commands::find(key->code);
     if (command && command->kind == commands::Kind::movement) {
         const bool shift = key->shifted();

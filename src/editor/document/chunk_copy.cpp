@@ -69,8 +69,9 @@ void ChunkCopy::WriteBack(FILE* destination) {
 void ChunkCopy::Step(uint64_t done, uint64_t total) {
     if (host.ProgressShown()) host.UpdateProgress(HexEdit::Percent(std::min(done, total), total));
     if (!poll_keys) {
-        // Nothing else presents the frame while a copy runs without reading keys.
-        con_present();
+        // Nothing else presents the frame while a copy runs without reading keys; a frame
+        // for every chunk would mostly go unseen.
+        con_present_while_busy();
         return;
     }
     // Keys other than Esc are taken and dropped, so the editor never sees them later.

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 
 #include "editor/document/file_offset.h"
 #include "editor/document/pending_changes.h"
@@ -75,6 +76,8 @@ class Document {
     // Opens the named file (the boxes for a missing or read-only file run before the
     // editor has the console).
     OpenResult Open();
+    // -r: the next Open reads the file only, and nothing in it can change.
+    void AskReadOnly() { read_only_asked = true; }
     // The size when the editing starts: false when it cannot be told (errno says why).
     bool MeasureAtStart(file_offset* size);
     // After a read found the file shorter than known: false when it cannot be told.
@@ -132,6 +135,9 @@ class Document {
     BlockResult Paste(file_offset at, const char* paste_name);
     // Copies the bytes first..last, as shown, into the named file.
     BlockResult CopyTo(file_offset first, file_offset last, const char* clip_name);
+    // The bytes first..last become the pattern repeated, through a work file; the pending
+    // changes must have been saved or dropped (tools/fill_work_file.cpp).
+    BlockResult Fill(file_offset first, file_offset last, std::span<const uint8_t> pattern);
 
     // A new empty work file where work files go; its name, or null (errno says why).
     const char* MakeWorkFile();
@@ -191,6 +197,7 @@ class Document {
     // still names it, at that size.
     platform::FileId disk_file;
     bool read_only = false;
+    bool read_only_asked = false;
     char work_name[256] = {};
     PendingChanges changes;
     UndoHistory history;

@@ -5,6 +5,7 @@
 
 #include "console/keyboard.h"
 #include "dialog/dialog.h"
+#include "editor/document/before_start.h"
 #include "editor/document/chunk_copy.h"
 #include "editor/document/document.h"
 #include "platform/file_io.h"
@@ -12,21 +13,6 @@
 namespace {
 
 const uint16_t digit_keys[] = {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 0};
-
-constexpr uint16_t no_terminal = 0;
-
-// These boxes come before the editor has the console: the device is taken for them and
-// stays taken only when the editor goes on to start. Without a terminal nobody could
-// answer, so no box is run (no_terminal).
-uint16_t run_before_start(Dialog& box) {
-    if (con_bind_output() != 0) return no_terminal;
-    con_dim_screen();
-    uint16_t answer = key::esc;
-    box.Run(&answer);
-    con_cursor_shape(50);
-    con_undim_screen();
-    return answer;
-}
 
 // The caller reports why the file could not be opened, after the terminal is back.
 OpenResult give_up(int reason) {
@@ -51,6 +37,19 @@ OpenResult refuse(FILE** stream, int reason) {
 
 } // namespace
 
+// These boxes come before the editor has the console: the device is taken for them and
+// stays taken only when the editor goes on to start. Without a terminal nobody could
+// answer, so no box is run (no_terminal).
+uint16_t run_before_start(Dialog& box) {
+    if (con_bind_output() != 0) return no_terminal;
+    con_dim_screen();
+    uint16_t answer = key::esc;
+    box.Run(&answer);
+    con_cursor_shape(50);
+    con_undim_screen();
+    return answer;
+}
+
 OpenResult Document::FailedCreation(int error, int reason) {
     // The work file holds nothing but zeros.
     if (work_name[0]) {
@@ -68,6 +67,16 @@ OpenResult Document::FailedCreation(int error, int reason) {
 
 OpenResult Document::Open() {
     read_only = false;
+    if (read_only_asked) {
+        // Asked for: no READ ONLY alert, a missing file is not made, and a cut-off save is
+        // left to be offered at an open that may write.
+        file = unbuffered(platform::open_user_file(name, "rb"));
+        if (!file) return OpenResult::failed;
+        if (const int why = unusable(file)) return refuse(&file, why);
+        disk_file = platform::identify_open(file);
+        read_only = true;
+        return OpenResult::opened;
+    }
     if (const OpenResult recovery = OfferRecovery(); recovery != OpenResult::opened)
         return recovery;
     file = unbuffered(platform::open_user_file(name, "rb+"));

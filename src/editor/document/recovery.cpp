@@ -5,6 +5,7 @@
 
 #include "console/keyboard.h"
 #include "dialog/dialog.h"
+#include "editor/document/before_start.h"
 #include "editor/document/document.h"
 #include "platform/file_io.h"
 #include "platform/save_notes.h"
@@ -22,15 +23,10 @@ std::string folder_part(const char* name) {
 }
 
 // As the other boxes before the start: the console is taken for the box.
-uint16_t ask_before_start(Dialog& box, bool* no_terminal) {
-    *no_terminal = con_bind_output() != 0;
-    if (*no_terminal) return key::esc;
-    con_dim_screen();
-    uint16_t answer = key::esc;
-    box.Run(&answer);
-    con_cursor_shape(50);
-    con_undim_screen();
-    return answer;
+uint16_t ask_before_start(Dialog& box, bool* no_terminal_there) {
+    const uint16_t answer = run_before_start(box);
+    *no_terminal_there = answer == no_terminal;
+    return *no_terminal_there ? key::esc : answer;
 }
 
 void tell_before_start(const char* line, const std::string& name) {

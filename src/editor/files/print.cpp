@@ -47,8 +47,8 @@ int close_destination(Destination* out) {
 
 bool open_destination(const char* name, const Document& edited, Destination* out) {
     if (equal_nocase(name, "lpt1:")) {
-        if (!platform::open_printer(name, &out->job)) return false;
         out->printer = true;
+        if (!platform::open_printer(name, &out->job)) return false;
         out->stream = out->job.stream;
     } else {
         // "wb" on the file being edited would destroy it before it is read.
@@ -129,7 +129,16 @@ PrintResult HexEdit::PrintRange(const char* destination, file_offset from, file_
     const platform::BrokenPipeHeld reader_may_leave;
     const platform::WriteWaitHeld esc_stops(esc_pressed);
     Destination out;
-    if (!open_destination(destination, doc, &out)) return PrintResult::not_opened;
+    if (!open_destination(destination, doc, &out)) {
+        // A file that cannot be made is the user's to see; a printer that cannot start
+        // (no spooler) would otherwise look like a printout on its way. No printer at all
+        // (Windows, with no port and no default printer) is said as such.
+        if (out.job.no_printer)
+            Tell("Print", "No printer is installed");
+        else if (out.printer)
+            Tell("Print", "Unable to open this file", destination);
+        return PrintResult::not_opened;
+    }
     OpenProgress("Printing...");
     bool failed = false;
     bool canceled = false;

@@ -80,6 +80,11 @@ bool ByteField::key(uint16_t k, FieldEntry* entry, uint8_t* half) const {
     return true;
 }
 
+bool ByteField::refused_in_hex(uint16_t k, FieldEntry entry) {
+    if (entry.pane != Pane::hex || key::hex_digit(k) >= 0) return false;
+    return (k >= 0x20 && k <= 0xFF) || k >= 0xFF80;
+}
+
 int parse_masked_text(const char* text, uint8_t* bytes, uint8_t* open, int max) {
     int n = 0;
     bool any_open = false;

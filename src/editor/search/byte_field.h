@@ -43,6 +43,9 @@ struct ByteField {
     void end(FieldEntry entry) const;
     // A key for the string; half holds a half-typed byte. False for a key it passes over.
     bool key(uint16_t k, FieldEntry* entry, uint8_t* half) const;
+    // A typed character that the hex entry cannot take: the box says where it would go.
+    static bool refused_in_hex(uint16_t k, FieldEntry entry);
+    static constexpr char refused_text[] = "Tab: character field";
 };
 
 // A masked string as the command line takes it: hex pairs apart by blanks, `?` for an open

@@ -104,8 +104,9 @@ FieldsAnswer HexEdit::EditReplaceStrings(int32_t top_row, int32_t left_column) {
             answer();
         } else if (k == key::tab) {
             entry = FieldEntry{entry.pane == Pane::ascii ? Pane::hex : Pane::ascii};
-        } else {
-            fields[active].key(k, &entry, &half);
+        } else if (!fields[active].key(k, &entry, &half) && ByteField::refused_in_hex(k, entry)) {
+            at(message_row, 1, ByteField::refused_text);
+            message = true;
         }
         fields[active].end(entry);
     }

@@ -14,6 +14,9 @@ keyboard kb;
 
 constexpr int char_row = 3;
 constexpr int first_hex_row = 5;
+// Beside the last button: where a refused key is told.
+constexpr int refused_row = 15;
+constexpr int refused_column = 18;
 
 // The Case Sensitive answer: Yes when the case counts.
 void show_answer(const ByteField& field, int ignore_case) {
@@ -102,8 +105,13 @@ FieldsAnswer HexEdit::EditSearchString(int32_t top_row, int32_t left_column) {
     field.end(entry);
 
     uint8_t half = 0;
+    bool refused = false;
     for (;;) {
         const uint16_t key = kb.get_key().code;
+        if (refused) {
+            field.text(refused_row, refused_column, "                    ");
+            refused = false;
+        }
         if (key == 13 || key == 27) {
             // The half-typed byte belongs to the box; the editor resumes on a whole byte.
             view.SetPane(entry.pane);
@@ -118,6 +126,10 @@ FieldsAnswer HexEdit::EditSearchString(int32_t top_row, int32_t left_column) {
             entry = FieldEntry{entry.pane == Pane::ascii ? Pane::hex : Pane::ascii};
             field.end(entry);
         } else if (field.key(key, &entry, &half)) {
+            field.end(entry);
+        } else if (ByteField::refused_in_hex(key, entry)) {
+            field.text(refused_row, refused_column, ByteField::refused_text);
+            refused = true;
             field.end(entry);
         }
     }
