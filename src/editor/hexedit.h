@@ -183,6 +183,9 @@ class HexEdit final : public DocumentHost {
     void Redo();
     // The bytes at the cursor read as numbers (boxes/inspector.cpp)
     void Inspector();
+    // The box once: false when it closes, true when Enter asks to edit the chosen row.
+    bool InspectorBox(const uint8_t* bytes, int have, int* selected, bool* big_column);
+    void InspectorEdit(const char* label, const char* type, int count, bool big);
     // Replacing bytes by bytes of the same length (search/replace.cpp, search/replace_box.cpp)
     void Replace();
     FieldsAnswer EditReplaceStrings(int32_t top_row, int32_t left_column);

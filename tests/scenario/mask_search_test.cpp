@@ -135,9 +135,12 @@ TEST_F(MaskSearch, TheCommandLineTakesAMask) {
 
     std::string text[] = {"nibla32", "data.bin", "-swhat?"};
     char* argv2[] = {text[0].data(), text[1].data(), text[2].data()};
-    ASSERT_EQ(ed->ParseArgs(3, argv2, &offset, &search), 0);
-    EXPECT_EQ(std::string(ed->SearchBytes().begin(), ed->SearchBytes().end()), "what?");
-    EXPECT_FALSE(ed->SearchMasked()) << "a question mark in text is a character";
+    // A run parses its command line once: another editor for the other line.
+    HexEdit other;
+    other.Doc().SetName("data.bin");
+    ASSERT_EQ(other.ParseArgs(3, argv2, &offset, &search), 0);
+    EXPECT_EQ(std::string(other.SearchBytes().begin(), other.SearchBytes().end()), "what?");
+    EXPECT_FALSE(other.SearchMasked()) << "a question mark in text is a character";
 }
 
 } // namespace
