@@ -128,6 +128,9 @@ class HexEdit final : public DocumentHost {
     void BlockPaste();
     void InsertPrompt();
     bool InsertBytes(file_offset offset, file_offset count);
+    // Alt+D and Alt+T (files/delete.cpp, files/insert_typed.cpp).
+    void DeleteBytes();
+    void InsertTyped();
 
     // Tools (search/, files/print.cpp, boxes/)
     // backward: towards the start of the file, from the byte before the cursor.
@@ -284,6 +287,7 @@ class HexEdit final : public DocumentHost {
     uint16_t AskReplace();
     // Applies a step taken from the history, backwards for undo.
     void ReplayStep(const std::vector<UndoHistory::Edit>& step, bool undo);
+    void ReplayLength(bool undo);
     // The byte shown at offset: its pending change, the page, or else the fallback given.
     uint8_t ShownByte(file_offset offset, uint8_t fallback);
     bool HasUnsavedWork() const { return doc.HasUnsavedWork(); }

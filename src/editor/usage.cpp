@@ -80,7 +80,8 @@ void print_help(const char* program) {
         "insert, Ctrl+P print, Ctrl+A chart, F5 colours, F1 help, Alt+S save, Esc/Alt+X leave;\n"
         "Alt+Z undo, Alt+Y redo, Shift+F4 search back, Alt+R replace, Alt+I inspect bytes,\n"
         "Shift+F2 save as Alt+S does, Ctrl+Z suspend (fg resumes; on Windows it types 0x1A),\n"
-        "Alt+A every hit, Alt+N a number, Shift+F1 (or PgDn in help) the keys beyond.\n"
+        "Alt+T insert typed bytes, Alt+D delete, Alt+A every hit, Alt+N a number, Shift+F1\n"
+        "(or PgDn in help) the keys beyond.\n"
         "\n"
         "%s",
         name.c_str(), name.c_str(), NIBLA_VERSION, files_text);

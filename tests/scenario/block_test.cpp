@@ -116,7 +116,8 @@ TEST_F(Block, TheNameTypedForACutIsOfferedByTheNextPaste) {
     EXPECT_FALSE(file_exists(dir->file("Nibla32.clp")));
 }
 
-TEST_F(Block, TwoCutsInARowLeaveOnlyTheSecondWorkFile) {
+// The first work file stays while the second cut can be undone, and goes with the save.
+TEST_F(Block, TwoCutsInARowKeepTheFirstWorkFileUntilTheSave) {
     const auto bytes = pattern_bytes(100);
     ASSERT_EQ(Open(bytes), 0);
     mark(*ed, 0, 9);
@@ -126,11 +127,16 @@ TEST_F(Block, TwoCutsInARowLeaveOnlyTheSecondWorkFile) {
     mark(*ed, 0, 9);
     Answer({key::enter});
     Press(key::ctrl_x);
-    const auto names = work_files_in(dir->path());
-    ASSERT_EQ(names.size(), 1u);
-    EXPECT_EQ(names[0], ed->Doc().WorkName());
-    EXPECT_NE(names[0], first);
+    auto names = work_files_in(dir->path());
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_NE(std::string(ed->Doc().WorkName()), first);
     EXPECT_EQ(Edited(), fileops::cut(bytes, 0, 19));
+    Press(key::alt_z);
+    EXPECT_EQ(std::string(ed->Doc().WorkName()), first);
+    EXPECT_EQ(Edited(), fileops::cut(bytes, 0, 9));
+    Press(key::alt_s);
+    EXPECT_TRUE(work_files_in(dir->path()).empty());
+    EXPECT_EQ(Disk(), fileops::cut(bytes, 0, 9));
 }
 
 TEST_F(Block, LargeBlocksMoveInChunksWithOneProgressStepEach) {

@@ -98,7 +98,8 @@ TEST_F(Dispatch, CtrlIIsTab) {
 }
 
 TEST_F(Dispatch, ReadOnlyGuardsChangingCommands) {
-    for (uint16_t code : {key::ctrl_v, key::ctrl_x, key::del, key::ins, key::alt_r}) {
+    for (uint16_t code :
+         {key::ctrl_v, key::ctrl_x, key::del, key::ins, key::alt_r, key::alt_d, key::alt_t}) {
         SCOPED_TRACE(code);
         ASSERT_EQ(Open(std::vector<uint8_t>(50, 0)), 0);
         DocumentProbe::SetReadOnly(ed->Doc(), true);

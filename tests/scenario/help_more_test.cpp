@@ -6,9 +6,10 @@
 
 namespace {
 
-// Both help pages are 49 x 18, centred on 80 x 25: top row 3, left column 15.
-constexpr int help_top = 3;
+// The first help page is 49 x 18, centred on 80 x 25: top row 3, left column 15. The second
+// holds a row more of buttons: 49 x 20, from row 2.
 constexpr int help_left = 15;
+constexpr int page_two_top = 2;
 
 using HelpMore = EditorTest;
 
@@ -22,7 +23,7 @@ TEST_F(HelpMore, TheSecondPageListsTheKeysBeyondTheFirst) {
     Press(key::shift_f1);
     const memdev::Frame* f = page_two();
     ASSERT_NE(f, nullptr);
-    const int r = help_top, c = help_left;
+    const int r = page_two_top, c = help_left;
     EXPECT_EQ(f->at(r, c).attr, 0x74) << "the title bar as the first page's";
     EXPECT_EQ(f->text(r + 2, c + 2, 8), " Alt+Z  ");
     EXPECT_EQ(f->text(r + 2, c + 13, 4), "Undo");
@@ -33,7 +34,9 @@ TEST_F(HelpMore, TheSecondPageListsTheKeysBeyondTheFirst) {
     EXPECT_EQ(f->text(r + 10, c + 13, 17), "Data Inspector...");
     EXPECT_EQ(f->text(r + 2, c + 38, 11), "Help Page 1");
     EXPECT_EQ(f->text(r + 16, c + 43, 4), "Exit");
-    EXPECT_EQ(f->at(r + 17, c + 49).attr, 0x00) << "its shadow";
+    EXPECT_EQ(f->text(r + 18, c + 13, 14), "Find Number...");
+    EXPECT_EQ(f->text(r + 18, c + 38, 11), "Find All...");
+    EXPECT_EQ(f->at(r + 19, c + 49).attr, 0x00) << "its shadow";
     EXPECT_FALSE(Screen().contains("Nibla/32 Help")) << "Esc closed it";
 }
 

@@ -46,17 +46,20 @@ TEST_F(Insert, TheFirstZeroShowsAtTheCursor) {
     EXPECT_EQ(Disk()[0], 0);
 }
 
-TEST_F(Insert, ASecondInsertionReplacesTheFirstWorkFile) {
+// The first work file is kept for the undo of the second insertion until a discard.
+TEST_F(Insert, ASecondInsertionKeepsTheFirstWorkFileUntilADiscard) {
     ASSERT_EQ(Open(pattern_bytes(100)), 0);
     answer_count("3");
     Press(key::ins);
     const std::string first = ed->Doc().WorkName();
     answer_count("4");
     Press(key::ins);
-    const auto names = work_files_in(dir->path());
-    ASSERT_EQ(names.size(), 1u);
-    EXPECT_NE(names[0], first);
+    EXPECT_EQ(work_files_in(dir->path()).size(), 2u);
+    EXPECT_NE(std::string(ed->Doc().WorkName()), first);
     EXPECT_EQ(ed->Doc().Size(), 107u);
+    ed->Doc().Discard();
+    EXPECT_TRUE(work_files_in(dir->path()).empty());
+    EXPECT_EQ(ed->Doc().Size(), 100u);
 }
 
 TEST_F(Insert, CountsThatChangeNothing) {

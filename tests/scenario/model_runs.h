@@ -18,6 +18,23 @@ class Model : public EditorTest {
     std::vector<uint8_t> clip;  // Nibla32.clp
     bool clip_exists = false;
     bool work_active = false;
+    // What Alt+Z and Alt+Y lead back to: the shown bytes and whether a work file held them.
+    struct State {
+        std::vector<uint8_t> shown;
+        bool work_active;
+    };
+    std::vector<State> undos;
+    std::vector<State> redos;
+    // An edit that the history keeps is about to change shown.
+    void Step() {
+        undos.push_back({shown, work_active});
+        redos.clear();
+    }
+    // A save or a discard ends the history.
+    void EndHistory() {
+        undos.clear();
+        redos.clear();
+    }
 
     uint32_t Below(uint32_t n) { return std::uniform_int_distribution<uint32_t>(0, n - 1)(random); }
 
@@ -43,6 +60,7 @@ class Model : public EditorTest {
         else
             shown = saved;
         work_active = false;
+        EndHistory();
     }
 
     void Edit() {
@@ -50,6 +68,8 @@ class Model : public EditorTest {
         const uint8_t value = static_cast<uint8_t>(Below(256));
         ed->GotoOffset(base + at);
         static const char digits[] = "0123456789abcdef";
+        // Both digits make one step, and none when the byte keeps its value.
+        if (shown[at] != value) Step();
         Keys(
             {static_cast<uint16_t>(digits[value >> 4]), static_cast<uint16_t>(digits[value & 15])});
         shown[at] = value;
@@ -102,6 +122,7 @@ class Model : public EditorTest {
             return;
         }
         Answer({key::enter});
+        Step();
         Press(key::ctrl_x);
         clip = BlockBytes(from, to);
         clip_exists = true;
@@ -121,6 +142,7 @@ class Model : public EditorTest {
         if (!clip_exists) Answer({key::enter}); // "Unable to read this paste file"
         Press(key::ctrl_v);
         if (!clip_exists) return;
+        Step();
         shown = fileops::spliced(shown, target, clip);
         work_active = true;
         ASSERT_EQ(ed->CursorOffset(), base + target);
@@ -134,15 +156,19 @@ class Model : public EditorTest {
         ed->GotoOffset(base + target);
         fileops::answer_count(std::to_string(count));
         Press(key::ins);
+        Step();
         shown = fileops::spliced(shown, target, std::vector<uint8_t>(count, 0));
         work_active = true;
         ASSERT_EQ(ed->CursorOffset(), base + target);
     }
 
+    // With nothing to save the history stays, and so do the files kept for a redo.
     void SaveNow() {
+        const bool unsaved = ed->Doc().HasUnsavedWork();
         Press(key::alt_s);
         saved = shown;
         work_active = false;
+        if (unsaved) EndHistory();
     }
 
     void Discard() {
@@ -150,6 +176,98 @@ class Model : public EditorTest {
         ASSERT_EQ(ed->ConfirmSave(), 'N');
         shown = saved;
         work_active = false;
+        EndHistory();
+    }
+
+    // Alt+T with 1 to 64 bytes, typed in hex or as characters; the pending changes go into
+    // the copy, nothing is asked.
+    void InsertTyped() {
+        ASSERT_EQ(ed->view.pane(), Pane::hex);
+        const file_offset target = Below(static_cast<uint32_t>(shown.size()) + 1);
+        ed->GotoOffset(base + target);
+        std::vector<uint8_t> typed(1 + Below(64));
+        bool hex = true;
+        static const char digits[] = "0123456789abcdef";
+        for (uint8_t& b : typed) {
+            if (Below(4) == 0) {
+                Answer({key::tab});
+                hex = !hex;
+            }
+            if (hex) {
+                b = static_cast<uint8_t>(Below(256));
+                Answer(
+                    {static_cast<uint16_t>(digits[b >> 4]), static_cast<uint16_t>(digits[b & 15])});
+            } else {
+                b = static_cast<uint8_t>(0x20 + Below(0x5F));
+                Answer({b});
+            }
+        }
+        // The editor takes the pane the box ends in.
+        if (!hex) Answer({key::tab});
+        Answer({key::enter});
+        Press(key::alt_t);
+        Step();
+        shown = fileops::spliced(shown, target, typed);
+        work_active = true;
+        ASSERT_EQ(ed->CursorOffset(), base + target);
+    }
+
+    // Alt+D on a block, or on the byte under the cursor.
+    void Delete() {
+        file_offset from, to;
+        if (Below(2) == 0) {
+            MarkBlock(&from, &to);
+            if (HasFatalFailure()) return;
+        } else {
+            ed->view.Unmark();
+            from = to = Below(static_cast<uint32_t>(shown.size()) + 1);
+            ed->GotoOffset(base + from);
+        }
+        to = std::min<file_offset>(to, shown.size() - 1);
+        if (from >= shown.size()) {
+            Press(key::alt_d);
+            ed->view.Unmark();
+            return;
+        }
+        if (base == 0 && from == 0 && to + 1 == shown.size()) {
+            if (shown.size() == 1) {
+                Answer({key::enter}); // "A file cannot be left empty."
+                Press(key::alt_d);
+                return;
+            }
+            const bool yes = Below(2) == 0;
+            Answer({static_cast<uint16_t>(yes ? 'y' : 'N')});
+            Press(key::alt_d);
+            if (!yes) {
+                ed->view.Unmark();
+                return;
+            }
+            from = 1;
+        } else {
+            Press(key::alt_d);
+        }
+        Step();
+        shown.erase(shown.begin() + from, shown.begin() + to + 1);
+        work_active = true;
+        ASSERT_EQ(ed->CursorOffset(), base + (from == 1 && shown.size() == 1 ? 0 : from));
+    }
+
+    void UndoStep() {
+        Press(key::alt_z);
+        if (undos.empty()) return;
+        redos.push_back({shown, work_active});
+        shown = undos.back().shown;
+        work_active = undos.back().work_active;
+        undos.pop_back();
+    }
+
+    void RedoStep() {
+        Press(key::alt_y);
+        if (redos.empty()) return;
+        undos.push_back({shown, work_active});
+        shown = redos.back().shown;
+        work_active = redos.back().work_active;
+        redos.pop_back();
     }
 
     // What the page shows on its first row.
@@ -174,6 +292,7 @@ class Model : public EditorTest {
         clip_exists = false;
         std::remove(dir->file("Nibla32.clp").c_str());
         work_active = false;
+        EndHistory();
         if (base == 0) {
             ASSERT_EQ(Open(shown), 0);
         } else {
@@ -185,8 +304,9 @@ class Model : public EditorTest {
             SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step));
             memdev::clear_frames();
             // Keep the file at a size that moves in a few chunks.
-            const uint32_t pick = Below(shown.size() > 400000 ? 6 : 10);
-            const bool checked = pick == 8 || pick == 9;
+            const uint32_t pick = Below(shown.size() > 400000 ? 6 : 10) + 10 * Below(2);
+            const bool checked = pick == 8 || pick == 9 || pick == 18;
+            SCOPED_TRACE("action " + std::to_string(pick));
             switch (pick) {
             case 0:
             case 1:
@@ -214,6 +334,30 @@ class Model : public EditorTest {
             case 9:
                 Discard();
                 break;
+            case 10:
+            case 11:
+                UndoStep();
+                break;
+            case 12:
+                RedoStep();
+                break;
+            case 13:
+            case 14:
+                Delete();
+                break;
+            case 15:
+            case 16:
+                InsertTyped();
+                break;
+            case 17:
+                Edit();
+                break;
+            case 18:
+                Below(2) == 0 ? SaveNow() : Discard();
+                break;
+            case 19:
+                UndoStep();
+                break;
             }
             if (HasFatalFailure()) return;
             ASSERT_EQ(ed->Doc().Size(), base + shown.size());
@@ -226,7 +370,9 @@ class Model : public EditorTest {
                 ASSERT_EQ(OnDisk(), saved);
                 ASSERT_EQ(Edited(), shown);
                 ASSERT_EQ(ed->Doc().ChangeCount(), 0);
-                ASSERT_TRUE(work_files_in(dir->path()).empty());
+                if (undos.empty() && redos.empty()) {
+                    ASSERT_TRUE(work_files_in(dir->path()).empty());
+                }
             }
             if (clip_exists) {
                 ASSERT_EQ(read_file(dir->file("Nibla32.clp")), clip);

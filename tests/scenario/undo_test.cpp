@@ -161,7 +161,7 @@ TEST_F(Undo, AChangeOffThePageIsUndoneWhereItIs) {
     EXPECT_EQ(ed->view.Top(), 0u);
 }
 
-TEST_F(Undo, HistoryEndsWhereTheFileIsRewrittenOrSaved) {
+TEST_F(Undo, HistoryEndsWhereTheFileIsSavedOrDiscarded) {
     enum Act { save, insert_after_saving, discard };
     for (Act act : {save, insert_after_saving, discard}) {
         SCOPED_TRACE(act);
@@ -170,10 +170,23 @@ TEST_F(Undo, HistoryEndsWhereTheFileIsRewrittenOrSaved) {
         if (act == save) {
             Press(key::alt_s);
         } else if (act == insert_after_saving) {
+            // The insertion is the one step left: undone and redone, the saved bytes stay.
             Answer({'Y'});
             answer_count("2");
             Press(key::ins);
             ASSERT_EQ(ed->Doc().Size(), 12u);
+            Keys({key::alt_z});
+            EXPECT_EQ(ed->Doc().Size(), 10u);
+            Keys({key::alt_y});
+            EXPECT_EQ(ed->Doc().Size(), 12u);
+            EXPECT_EQ(ed->Doc().History().UndoSteps(), 1u);
+            Keys({key::alt_z});
+            // The file after the insertion is kept for its redo.
+            EXPECT_EQ(work_files_in(dir->path()).size(), 1u);
+            Keys({key::alt_y, key::alt_s});
+            EXPECT_TRUE(work_files_in(dir->path()).empty());
+            EXPECT_EQ(Disk(), std::vector<uint8_t>({0x41, 0x42, 0, 0, 0x10, 0x10, 0x10, 0x10, 0x10,
+                                                    0x10, 0x10, 0x10}));
         } else {
             Answer({'N'});
             EXPECT_EQ(Press(key::alt_x), -7);

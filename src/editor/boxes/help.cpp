@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -51,11 +52,14 @@ const HelpRow more_rows[] = {
     {key::alt_i, " Alt+I  ", "Data Inspector...", -1, -1},
     {key::shift_f2, "Shft+F2 ", "Save", -1, -1},
     {key::ctrl_z, " Ctl+Z  ", "Suspend", -1, -1},
-    {key::alt_n, " Alt+N  ", "Find Number...", -1, -1},
+    {key::alt_t, " Alt+T  ", "Insert Typed...", -1, -1},
     {key::alt_c, " Alt+C ", "Copy Text...", 4, 26},
     {key::alt_h, " Alt+H ", "Checksums", 8, 26},
     {key::alt_f, " Alt+F ", "Fill Block...", 12, 26},
-    {key::alt_a, " Alt+A ", "Find All...", 14, 26},
+    {key::alt_d, " Alt+D ", "Delete Bytes", 14, 26},
+    // Past the first page's rows: the box grows to hold them.
+    {key::alt_n, " Alt+N  ", "Find Number...", 18, 0},
+    {key::alt_a, " Alt+A ", "Find All...", 18, 26},
     {key::page_up, " PgUp  ", "Help Page 1", 2, 26},
     {0x001B, "Esc/Alt+X", "Exit", 16, 29},
 };
@@ -93,7 +97,10 @@ uint16_t run_help_page(const char* title, const HelpRow (&rows)[Rows],
                        std::initializer_list<DialogAlias> turns) {
     Dialog box;
     box.SetTitle(title);
-    box.SetSize(49, 18);
+    // Each button takes its row and the shadow row under it.
+    int height = 18;
+    for (const HelpRow& r : rows) height = std::max(height, r.row + 2);
+    box.SetSize(49, static_cast<uint16_t>(height));
     for (const HelpRow& r : rows) {
         if (r.row < 0)
             box.AddButton(r.key, r.label, r.text);

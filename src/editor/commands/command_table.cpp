@@ -113,6 +113,8 @@ const Command command_table[] = {
     {"Copy Text...", command, call<&HexEdit::CopyAsText>, {{key::alt_c, "Alt+C"}}},
     {"Checksums", command, call<&HexEdit::Checksums>, {{key::alt_h, "Alt+H"}}},
     {"Fill Block...", edit, call<&HexEdit::FillBlock>, {{key::alt_f, "Alt+F"}}},
+    {"Delete Bytes", edit, call<&HexEdit::DeleteBytes>, {{key::alt_d, "Alt+D"}}},
+    {"Insert Typed...", edit, call<&HexEdit::InsertTyped>, {{key::alt_t, "Alt+T"}}},
 };
 
 } // namespace

@@ -10,6 +10,7 @@
 Document::Document(DocumentHost& owner) : host(owner) {}
 
 Document::~Document() {
+    ForgetLengthSteps();
     std::free(name);
     if (file) std::fclose(file);
 }
@@ -78,6 +79,7 @@ file_offset Document::UnchangedPart(file_offset offset, file_offset length) cons
 Recorded Document::Record(file_offset offset, uint8_t shown, uint8_t new_byte) {
     if (new_byte == shown || offset >= size) return Recorded::nothing;
     history.Note(offset, shown, new_byte);
+    DropRedoFiles();
     const ChangeRecord* record = changes.Find(offset);
     if (!record) {
         // A record that cannot be stored leaves the byte as typed on the page only.
@@ -96,6 +98,7 @@ bool Document::Undo(file_offset offset, uint8_t* old_byte) {
     const ChangeRecord* record = changes.Find(offset);
     if (!record) return false;
     history.Note(offset, record->new_byte, record->old_byte);
+    DropRedoFiles();
     *old_byte = record->old_byte;
     changes.Erase(offset);
     return true;

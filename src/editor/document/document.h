@@ -6,6 +6,7 @@
 #include <span>
 
 #include "editor/document/file_offset.h"
+#include "editor/document/length_history.h"
 #include "editor/document/pending_changes.h"
 #include "editor/document/save_note.h"
 #include "editor/document/undo_history.h"
@@ -133,6 +134,14 @@ class Document {
     bool InsertZeros(file_offset offset, file_offset count);
     BlockResult Cut(file_offset first, file_offset last, const char* clip_name);
     BlockResult Paste(file_offset at, const char* paste_name);
+    // Removes the bytes first..last; inserts count bytes before at. The pending changes go
+    // into the copy. Failures and Esc are told; the document then stays as it was.
+    bool Delete(file_offset first, file_offset last);
+    bool InsertBytes(file_offset at, const uint8_t* bytes, size_t count);
+    // Takes the last length step back, or does it again: the file before or after it is
+    // edited again (length_history.cpp). False when the length history has no such step.
+    bool UndoLength(file_offset* at);
+    bool RedoLength(file_offset* at);
     // Copies the bytes first..last, as shown, into the named file.
     BlockResult CopyTo(file_offset first, file_offset last, const char* clip_name);
     // The bytes first..last become the pattern repeated, through a work file; the pending
@@ -148,6 +157,18 @@ class Document {
 
   private:
     friend struct DocumentProbe;
+
+    // [first, first + removed) becomes the count bytes given, in a new work file.
+    bool Splice(file_offset first, file_offset removed, const uint8_t* bytes, size_t count,
+                const char* title, const char* canceled_line);
+    std::vector<ChangeRecord> ChangeList() const;
+    // The edit just made switched from the file before (a work file, or "": the user's).
+    void NoteLengthStep(const char* before);
+    // After a byte's note: a redo that the note ended takes its kept files along.
+    void DropRedoFiles();
+    void ForgetLengthSteps();
+    // The stream becomes the kept file (or the user's own, for "").
+    void OpenKept(const std::string& kept);
 
     // Creates a new work file and writes its name (sizeof work_name bytes) into name.
     FILE* OpenNewWorkFile(char* name);
@@ -185,6 +206,7 @@ class Document {
     // Undoes a new file that could not be filled; returns failed with errno set.
     OpenResult FailedCreation(int error, int reason);
     SaveResult SaveWorkFile();
+    SaveResult SaveInFile();
     SaveResult SaveInPlace();
     // The pending changes into the stream, in offset order, neighbours in one write.
     bool WriteChanges(const char* shown_name);
@@ -201,6 +223,10 @@ class Document {
     char work_name[256] = {};
     PendingChanges changes;
     UndoHistory history;
+    LengthHistory lengths;
+    // For the step the next switch to a work file notes: the changes before and where.
+    std::vector<ChangeRecord> step_changes;
+    file_offset step_at = 0;
     // While a new file is being filled: a failed save leaves nothing worth keeping.
     bool creating = false;
     int last_error = 0;

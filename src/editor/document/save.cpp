@@ -86,7 +86,13 @@ SaveResult Document::Save() {
         host.Tell("Save", "This file was changed by another program", name);
         return SaveResult::not_saved;
     }
-    if (work_name[0]) return SaveWorkFile();
+    const SaveResult saved = work_name[0] ? SaveWorkFile() : SaveInFile();
+    // The saved file is the base now: nothing before it can be undone.
+    if (saved == SaveResult::saved) ForgetLengthSteps();
+    return saved;
+}
+
+SaveResult Document::SaveInFile() {
     const bool written = WriteChanges(name);
     // Also after a failed write: what did reach the file was the editor's own doing.
     disk_file = platform::identify_open(file);
@@ -248,4 +254,5 @@ void Document::Discard() {
     }
     changes.Clear();
     history.Clear();
+    ForgetLengthSteps();
 }

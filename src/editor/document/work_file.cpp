@@ -157,8 +157,6 @@ void Document::AbandonWorkFile(const char* made, CopyResult result, const char* 
 }
 
 void Document::SwitchToWorkFile(const char* made, const char* title) {
-    // Offsets in the history belong to the file before it was rewritten.
-    history.Clear();
     std::fclose(file);
     file = nullptr;
     char previous[sizeof work_name];
@@ -167,7 +165,8 @@ void Document::SwitchToWorkFile(const char* made, const char* title) {
     // From here on the new file holds the user's work, and the old one nothing more.
     NoteWorkFile();
     platform::set_scratch_file(nullptr);
-    if (previous[0]) std::remove(previous);
+    // The file before stays for undo.
+    NoteLengthStep(previous);
     file = open_stream(work_name, "rb+");
     if (!file) {
         Dialog box;

@@ -1,15 +1,38 @@
+#include <algorithm>
 #include <vector>
 
 #include "editor/hexedit.h"
 
 void HexEdit::Undo() {
     std::vector<UndoHistory::Edit> step;
-    if (doc.History().TakeUndo(&step)) ReplayStep(step, true);
+    if (!doc.History().TakeUndo(&step)) return;
+    if (step.front().offset == length_step_mark)
+        ReplayLength(true);
+    else
+        ReplayStep(step, true);
 }
 
 void HexEdit::Redo() {
     std::vector<UndoHistory::Edit> step;
-    if (doc.History().TakeRedo(&step)) ReplayStep(step, false);
+    if (!doc.History().TakeRedo(&step)) return;
+    if (step.front().offset == length_step_mark)
+        ReplayLength(false);
+    else
+        ReplayStep(step, false);
+}
+
+// An insert, delete, cut or paste: the file before (or after) it is edited again.
+void HexEdit::ReplayLength(bool undo) {
+    view.EndDigit();
+    file_offset at = 0;
+    if (!(undo ? doc.UndoLength(&at) : doc.RedoLength(&at))) {
+        doc.History().Clear();
+        return;
+    }
+    view.Unmark();
+    view.KeepInFile(doc.Size());
+    GotoOffset(std::min(at, doc.Size()));
+    ReloadPage();
 }
 
 uint8_t HexEdit::ShownByte(file_offset offset, uint8_t fallback) {
