@@ -23,5 +23,7 @@ void read_attribute_file(const char* path, uint8_t* block);
 // A failed write leaves an earlier file as it was. An existing file that is read-only or
 // that we may not write is left alone (-1); a written one keeps its owner, group and mode.
 int write_attribute_file(const char* path, const uint8_t* block);
+// Creates the missing folders above the path (mode 0700); 0 when they all exist.
+int make_parent_folders(const char* path);
 // Creates the missing folders of the path (mode 0700), then writes as above.
 int store_attribute_file(const char* path, const uint8_t* block);

@@ -316,6 +316,32 @@ Step x10_mouse_report(const uint8_t* p, size_t n, size_t used, bool at_end) {
     return nothing(used + 3);
 }
 
+// An SGR mouse report: CSI < button ; column ; row M (m when a button is let go). Only the
+// left button and the wheel are taken.
+Step sgr_mouse_report(const Csi& c) {
+    const Params& p = c.params;
+    if (p.overflow || !p.plain || c.inter_count || c.malformed || p.count != 3)
+        return nothing(c.used);
+    const int b = p.value[0], col = p.value[1], row = p.value[2];
+    if (col < 1 || row < 1 || col > 0xFFFF || row > 0xFFFF || b > 255) return nothing(c.used);
+    MouseAction action = MouseAction::none;
+    if (b & 128) {
+    } else if (b & 64) {
+        if (c.final == 'M' && (b & 3) < 2)
+            action = (b & 3) ? MouseAction::wheel_down : MouseAction::wheel_up;
+    } else if ((b & 3) == 0) {
+        action = c.final == 'm' ? MouseAction::release
+                 : (b & 32)     ? MouseAction::drag
+                                : MouseAction::press;
+    }
+    if (action == MouseAction::none) return nothing(c.used);
+    Step s = key_step(c.used, 0, 0, 0, (b & 4) ? shift : 0);
+    s.event.mouse = action;
+    s.event.mouse_col = static_cast<uint16_t>(col - 1);
+    s.event.mouse_row = static_cast<uint16_t>(row - 1);
+    return s;
+}
+
 // The Linux console's F1..F5: ESC [ [ A .. E.
 Step linux_console_fkey(const uint8_t* p, size_t n, bool at_end) {
     if (n < 4) return at_end ? nothing(n) : partial();
@@ -337,6 +363,7 @@ Step csi_from(const uint8_t* p, size_t n, size_t start, bool at_end, const Keyin
     if (!split_csi(p, n, start, at_end, &c, &s)) return s;
     if (reply_form(c, &s)) return s;
     if (c.final == 'M' && c.final_at == start) return x10_mouse_report(p, n, c.used, at_end);
+    if (c.marker == '<' && (c.final == 'M' || c.final == 'm')) return sgr_mouse_report(c);
     // CSI u allows sub-parameters (':'), which it reads itself.
     if (c.final == 'u' && !c.marker && !c.inter_count && !c.malformed)
         return csi_u(p, c.params_begin, c.final_at);

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+// What a mouse report says the left button or the wheel did.
+enum class MouseAction : uint8_t { none, press, drag, release, wheel_up, wheel_down };
+
 // One key event in the platform-neutral form every device delivers.
 struct KeyEvent {
     bool down;
@@ -9,6 +12,10 @@ struct KeyEvent {
     uint16_t scan;        // PC scan code
     uint8_t ch;           // code page 437 character, 0 for none
     uint32_t control;     // Windows control-key flags
+    // A mouse report instead of a key: the action and its cell (from 0).
+    MouseAction mouse = MouseAction::none;
+    uint16_t mouse_row = 0;
+    uint16_t mouse_col = 0;
 };
 
 namespace control_flag {

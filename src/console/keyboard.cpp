@@ -88,6 +88,15 @@ void key_queue::translate_alt(uint16_t* code) {
 void key_queue::accept(const KeyEvent& event) {
     const uint32_t state = event.control;
     if (read_index == write_index) control = state;
+    if (event.mouse != MouseAction::none) {
+        if (put(key::mouse, state)) {
+            Key& k = ring[(write_index + 255) % 256];
+            k.mouse = event.mouse;
+            k.row = event.mouse_row;
+            k.col = event.mouse_col;
+        }
+        return;
+    }
     if (!event.down || state_only_key(event.virtual_key)) return;
     uint16_t code = key_code_of(event);
     if (is_fkey(code) && (state & control_flag::shift)) code = static_cast<uint16_t>(code + 0x1900);

@@ -23,6 +23,8 @@ constexpr uint16_t esc = 0x001B;
 constexpr uint16_t alt_a = 0x1E00;
 constexpr uint16_t alt_c = 0x2E00;
 constexpr uint16_t alt_d = 0x2000;
+constexpr uint16_t alt_e = 0x1200;
+constexpr uint16_t alt_v = 0x2F00;
 constexpr uint16_t alt_f = 0x2100;
 constexpr uint16_t alt_h = 0x2300;
 constexpr uint16_t alt_i = 0x1700;
@@ -62,6 +64,8 @@ constexpr uint16_t ctrl_page_down = 0x7600;
 constexpr uint16_t ctrl_home = 0x7700;
 constexpr uint16_t ctrl_page_up = 0x8400;
 constexpr uint16_t ctrl_c = 0x9200; // only from the interrupt handler
+// A mouse report; never typed (Key::mouse says what it was).
+constexpr uint16_t mouse = 0xFE00;
 // Around a bracketed paste.
 constexpr uint16_t paste_start = 0xA200;
 constexpr uint16_t paste_end = 0xA300;
@@ -80,6 +84,10 @@ constexpr int hex_digit(uint16_t code) {
 struct Key {
     uint16_t code = 0;
     uint32_t control = 0;
+    // For key::mouse: the action and its cell.
+    MouseAction mouse = MouseAction::none;
+    uint16_t row = 0;
+    uint16_t col = 0;
 
     constexpr bool shifted() const { return (control & control_flag::shift) != 0; }
     constexpr bool operator==(uint16_t other) const { return code == other; }

@@ -22,6 +22,11 @@ struct Frame {
 // Why the terminal cannot be edited on (it cannot place the cursor), or null when it can
 // or when there is no terminal at all. Asked before anything is drawn.
 const char* refusal();
+// Whether the mouse is asked for at the next take-over (on unless switched off).
+void use_mouse(bool on);
+// Whether characters above 0x7F are typed (the character pane's encoding has them) rather
+// than taken as the Alt keys that xterm's eight-bit meta sends.
+void type_eight_bit(bool on);
 // Raw mode and the alternate screen; false when there is no terminal to take.
 bool take_over();
 // Gives the terminal back exactly as it was found. Safe to call any number of times.

@@ -56,6 +56,7 @@ std::string Modes::take_over(const Capabilities& c) {
         text += "\x1b[?1h\x1b=";
         keypad_set = true;
     }
+    if (caps.mouse) text += "\x1b[?1002h\x1b[?1006h";
     text += "\x1b[c";
     return text;
 }
@@ -100,6 +101,7 @@ std::string Modes::give_back() const {
     text += "\x1b[0m";
     if (!caps.linux_console) text += "\x1b[0 q";
     text += "\x1b[?25h";
+    if (caps.mouse) text += "\x1b[?1006l\x1b[?1002l";
     // The kitty stack belongs to the screen it was pushed on: popped before leaving it.
     if (kitty_pushed) text += "\x1b[<u";
     if (meta_escape_set) text += "\x1b[?1036l";

@@ -22,6 +22,7 @@ struct Capabilities {
     // GNU screen: its alternate screen is off by default, so the page is cleared at the end.
     bool clear_at_end = false;
     bool set_selection = false; // names the clipboard sequence, OSC 52 (Ms)
+    bool mouse = false;         // SGR mouse reports of the left button's drags and the wheel
 };
 
 // What the terminal's name ($TERM) and the multiplexers' variables ($TMUX, $STY) tell.

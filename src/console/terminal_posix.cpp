@@ -344,6 +344,9 @@ void at_exit() {
     term::give_back();
 }
 
+bool mouse_wanted = true;
+bool eight_bit_typed = false;
+
 void read_capabilities() {
     Device& d = device();
     if (d.caps_read) return;
@@ -389,6 +392,15 @@ const char* refusal() {
     return text;
 }
 
+void use_mouse(bool on) {
+    mouse_wanted = on;
+}
+
+void type_eight_bit(bool on) {
+    eight_bit_typed = on;
+    device().decoder.set_eight_bit_meta(!on);
+}
+
 bool take_over() {
     if (taken.load()) return true;
     if (open_tty() < 0) return false;
@@ -400,10 +412,11 @@ bool take_over() {
     d.utf8 = locale_wants_utf8();
     d.truecolor = env_is("COLORTERM", "truecolor", "24bit");
     d.decoder.set_utf8(d.utf8);
-    // The character pane types no character above 0x7F: those are Alt keys.
-    d.decoder.set_eight_bit_meta(true);
+    // Where the character pane types no character above 0x7F, those are Alt keys.
+    d.decoder.set_eight_bit_meta(!eight_bit_typed);
     d.decoder.set_bare_function_keys(!d.caps.st);
     d.decoder.set_rxvt_function_keys(d.caps.rxvt);
+    d.caps.mouse = mouse_wanted && !d.caps.linux_console;
     std::string enter_text = d.modes.take_over(d.caps);
     d.sync_output = false;
     publish_restore();

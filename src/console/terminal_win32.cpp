@@ -27,6 +27,9 @@ std::atomic<HANDLE> own_buffer{INVALID_HANDLE_VALUE};
 std::atomic<HANDLE> wake_event{nullptr};
 DWORD found_input_mode = 0;
 std::atomic<bool> taken{false};
+// The mouse's records are taken unless switched off; the left button's last state.
+bool mouse_wanted = true;
+bool mouse_left_down = false;
 
 struct Device {
     bool opened = false;
@@ -250,6 +253,17 @@ void drain_input(int room) {
             note_window_resized();
             continue;
         }
+        if (records[i].EventType == MOUSE_EVENT) {
+            const MOUSE_EVENT_RECORD& m = records[i].Event.MouseEvent;
+            const win32_records::MouseRecord record{static_cast<uint16_t>(m.dwMousePosition.X),
+                                                    static_cast<uint16_t>(m.dwMousePosition.Y),
+                                                    m.dwButtonState, m.dwEventFlags,
+                                                    m.dwControlKeyState};
+            KeyEvent event;
+            if (mouse_wanted && win32_records::mouse_event(record, &mouse_left_down, &event))
+                d.pending.push_back(event);
+            continue;
+        }
         if (records[i].EventType != KEY_EVENT) continue;
         const KEY_EVENT_RECORD& k = records[i].Event.KeyEvent;
         const win32_records::KeyRecord record{k.bKeyDown != 0,     k.wRepeatCount,
@@ -264,6 +278,13 @@ void drain_input(int room) {
 } // namespace
 
 namespace term {
+
+void use_mouse(bool on) {
+    mouse_wanted = on;
+}
+
+// The console's key records say which keys Alt was held with.
+void type_eight_bit(bool) {}
 
 const char* refusal() {
     // A Windows console always places the cursor.
@@ -299,10 +320,11 @@ bool take_over() {
         taken.store(false);
         return false;
     }
-    // Key records and size changes; the console still turns Ctrl+C into its event. QuickEdit
-    // off (a click would start a selection that freezes the output and swallows the key that
-    // ends it), insert mode off.
-    SetConsoleMode(input, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS);
+    // Key records, the mouse's records and size changes; the console still turns Ctrl+C into
+    // its event. QuickEdit off (a click would start a selection that freezes the output and
+    // swallows the key that ends it), insert mode off.
+    SetConsoleMode(input, ENABLE_PROCESSED_INPUT | ENABLE_WINDOW_INPUT | ENABLE_EXTENDED_FLAGS |
+                              (mouse_wanted ? ENABLE_MOUSE_INPUT : 0));
     note_size_change();
     d.cursor_size = -1;
     return true;

@@ -32,4 +32,28 @@ bool key_event(const KeyRecord& record, KeyEvent* event) {
     return true;
 }
 
+bool mouse_event(const MouseRecord& record, bool* left_down, KeyEvent* event) {
+    constexpr uint32_t moved = 1, double_click = 2, wheeled = 4, horizontal = 8;
+    MouseAction action = MouseAction::none;
+    const bool left = (record.buttons & 1) != 0;
+    if (record.flags & wheeled) {
+        const auto turn = static_cast<int16_t>(record.buttons >> 16);
+        if (turn != 0) action = turn > 0 ? MouseAction::wheel_up : MouseAction::wheel_down;
+    } else if (!(record.flags & horizontal)) {
+        if (left && (!*left_down || (record.flags & double_click)))
+            action = MouseAction::press;
+        else if (left && (record.flags & moved))
+            action = MouseAction::drag;
+        else if (!left && *left_down)
+            action = MouseAction::release;
+        *left_down = left;
+    }
+    if (action == MouseAction::none) return false;
+    *event = KeyEvent{true, 0, 0, 0, record.control & control_flag::shift};
+    event->mouse = action;
+    event->mouse_row = record.row;
+    event->mouse_col = record.col;
+    return true;
+}
+
 } // namespace win32_records

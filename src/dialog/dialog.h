@@ -88,6 +88,8 @@ class Dialog {
     void FillAttr(int64_t row, int64_t column, int64_t cols, int64_t rows, uint8_t attr) const;
     void PlaceCursor(int64_t row, int64_t column) const;
     void DrawButtons(int32_t counter);
+    // The key of the button drawn on the window's cell (its key cap, shadow or text), or 0.
+    uint16_t ButtonAt(int32_t row, int32_t column);
     // The window row of a box row, or -1 for a row left out of a squeezed box.
     int64_t ScreenRow(int64_t row) const;
     // Places each box row on the grid row that shows it in a window of shown rows: the
@@ -104,6 +106,8 @@ class Dialog {
     const uint16_t* field_keys = nullptr;
     uint16_t height = 0;
     LinkList buttons;
+    // The box row the first button without a row of its own is drawn on.
+    int32_t buttons_row = 0;
     LinkList aliases;
     Cell* saved = nullptr;
     int32_t top = 0;

@@ -122,6 +122,7 @@ void Dialog::PlaceCursor(int64_t row, int64_t column) const {
 }
 
 void Dialog::DrawButtons(int32_t counter) {
+    buttons_row = counter;
     if (buttons.First() == 0) {
         do {
             DialogButton b;
@@ -146,6 +147,27 @@ void Dialog::DrawButtons(int32_t counter) {
             counter += 2;
         } while (buttons.Next() == 0);
     }
+}
+
+uint16_t Dialog::ButtonAt(int32_t row, int32_t column) {
+    // Where DrawButtons puts each button.
+    int64_t counter = buttons_row;
+    const int64_t c = column - static_cast<int64_t>(left);
+    uint16_t found = 0;
+    if (buttons.First() == 0) {
+        do {
+            DialogButton b;
+            buttons.CopyCurrent(&b);
+            const int64_t at = b.row == -1 ? counter : b.row;
+            const int64_t x = b.column == -1 ? 0 : b.column;
+            const auto n = static_cast<int64_t>(std::strlen(b.label));
+            const auto t = static_cast<int64_t>(std::strlen(b.text));
+            const bool on_row = ScreenRow(at) == row || ScreenRow(at + 1) == row;
+            if (!found && on_row && c >= x + 1 && c < x + n + 5 + t) found = b.key;
+            counter += 2;
+        } while (buttons.Next() == 0);
+    }
+    return found;
 }
 
 BoxResult Dialog::Show() {

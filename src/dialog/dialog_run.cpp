@@ -32,7 +32,12 @@ BoxResult Dialog::Run(uint16_t* out) {
     }
     uint16_t chosen = 0;
     while (chosen == 0) {
-        uint16_t k = keys.get_key().code;
+        const Key key = keys.get_key();
+        const uint16_t k = key.code;
+        if (k == key::mouse) {
+            if (key.mouse == MouseAction::press) chosen = ButtonAt(key.row, key.col);
+            continue;
+        }
         if (buttons.First() == 0) {
             do {
                 DialogButton b;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -13,6 +14,7 @@
 #include "editor/document/document.h"
 #include "editor/search/hit_list.h"
 #include "editor/search/number_query.h"
+#include "editor/view/encoding.h"
 #include "editor/view/page_view.h"
 #include "util/linklist.h"
 
@@ -86,6 +88,12 @@ class HexEdit final : public DocumentHost {
     void FileTop();
     void FileEnd();
     void TogglePane();
+    // A mouse key on the page: the wheel scrolls, a click moves the cursor into its pane,
+    // a drag marks a block (mouse.cpp).
+    void Mouse(const Key& key);
+    // Alt+V and Alt+E: the next page layout, the next character pane encoding.
+    void NextLayout();
+    void NextEncoding();
 
     // Byte editing (edit/byte_entry.cpp)
     void TypeKey(Key key);
@@ -201,6 +209,12 @@ class HexEdit final : public DocumentHost {
     // Where the colours are stored: set from the command line, or to a copy of path.
     const char* ConfigPath() const { return config_path; }
     void SetConfigPath(const char* path);
+    // The layout and the encoding, as the settings file keeps them (settings.cpp).
+    void ReadViewSettings();
+    int StoreViewSettings();
+    bool ViewSettingsChanged() const { return settings_changed; }
+    // The file name as the status bar and the boxes show it (glyph_text).
+    std::string ShownName() const;
     // The lines of the About box and of a printout's header.
     std::vector<std::string> InfoLines();
 
@@ -229,9 +243,22 @@ class HexEdit final : public DocumentHost {
 
     // The clock of the boxes that show once a search or a replace has run past a second.
     std::time_t (*clock)() = [] { return std::time(nullptr); };
+    // The clock a long copy looks for keys by, every few hundredths of a second.
+    uint64_t (*milliseconds)() = [] {
+        return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now().time_since_epoch())
+                                         .count());
+    };
+    uint64_t Milliseconds() override { return milliseconds(); }
 
     // The search maps the file in windows of this many bytes; 0 reads it in blocks instead.
     uint64_t search_window = uint64_t{64} << 20;
+
+    // The page's layout (Alt+V) and the character pane's encoding (Alt+E).
+    Layout layout = Layout::plain;
+    Encoding encoding = Encoding::cp437;
+    // -m: the terminal keeps the mouse for its own selection.
+    bool mouse_off = false;
 
     // Set once Start has taken the console over, so Abort knows to give it back.
     bool console_taken = false;
@@ -252,6 +279,13 @@ class HexEdit final : public DocumentHost {
     // The replacement for the search string's bytes, kept for the run as the string is.
     uint8_t replace_text[37] = {};
     uint8_t replace_len = 0;
+    // An Alt+V or Alt+E during the run: the settings file is written at the end.
+    bool settings_changed = false;
+    // The settings file's "mouse=off", kept when the file is written again.
+    bool mouse_setting_off = false;
+    // Where a drag started, while the left button is held on the page.
+    bool dragging = false;
+    file_offset drag_start = 0;
     // The file, its changes, opening and saving.
     Document doc{*this};
 
@@ -295,16 +329,20 @@ class HexEdit final : public DocumentHost {
     int NoTerminal();
     // Position the stream at the page top and read the page again.
     void ReloadPage();
-    // The view shaped for a grid of cols x rows, with a page buffer of its size.
-    void ShapePage(int cols, int rows);
+    // The view shaped for a grid of cols x rows of which the window shows shown_cols x
+    // shown_rows, with a page buffer of its size.
+    void ShapePage(int cols, int rows, int shown_cols, int shown_rows);
+    // The page shaped again so, the cursor's byte kept on its row where it can be; the
+    // page is read anew.
+    void Reshape(int cols, int rows, int shown_cols, int shown_rows);
     // The page's rows from its bytes, the pending changes, the block and (with_cursor) the
     // cursor's highlight.
     void DrawPageCells(bool with_cursor);
     // The status row: the offset fields and flags, the file name after them, "F1=Help".
     void DrawStatusRow();
-    // The geometry for a grid of cols x rows of which the terminal shows the first
-    // visible_page_rows page rows; the page is read anew.
-    void LayOut(int cols, int rows, int visible_page_rows);
+    // The console fitted to a grid of cols x rows, the window showing shown_cols x
+    // shown_rows of it, and the page reshaped.
+    void LayOut(int cols, int rows, int shown_cols, int shown_rows);
     // Columns of the dump's offset.
     int DumpWidth() const {
         return doc.Size() <= UINT32_MAX ? 8 : std::max(8, digit_count(doc.Size(), 16));

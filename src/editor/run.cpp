@@ -99,6 +99,7 @@ void HexEdit::Run(int argc, char** argv) {
             while (Turn() == DispatchResult::go_on) {
             }
             if (config_changed) StoreConfig();
+            if (settings_changed) StoreViewSettings();
             RestoreConsole();
             if (const char* note = doc.LeftWorkFileNote()) std::printf("\n%s\n", note);
             exit_status = 0;
@@ -110,6 +111,7 @@ void HexEdit::Run(int argc, char** argv) {
 int HexEdit::ParseArgs(int argc, char** argv, file_offset* start_offset, int* search_at_start) {
     config_path = settings_path_for(argv[0]);
     read_settings(config_path, argv[0], attrs);
+    ReadViewSettings();
     info_lines.AddString(" ");
     PrintBanner();
     *search_at_start = 0;
@@ -139,6 +141,11 @@ int HexEdit::ParseArgs(int argc, char** argv, file_offset* start_offset, int* se
             }
             break;
         }
+        case 'm':
+            // The terminal's own selection instead of the mouse in the editor.
+            mouse_off = true;
+            term::use_mouse(false);
+            break;
         case 's': {
             uint8_t bytes[36], open[36];
             const int masked = parse_masked_text(value, bytes, open, 36);

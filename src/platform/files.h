@@ -63,6 +63,11 @@ bool claim_space(FILE* stream, uint64_t size);
 
 // Starts writing back the given range, so that a later sync has little left to wait for.
 void start_writeback(FILE* stream, uint64_t offset, uint64_t length);
+// The file is read from here on in order: the system may read far ahead.
+void advise_sequential(FILE* stream);
+// The range will not be read again soon: its clean pages may leave the cache, so that a long
+// copy does not push out what the user's other programs keep there.
+void drop_cached(FILE* stream, uint64_t offset, uint64_t length);
 
 // Sets the file's length.
 bool set_length(FILE* stream, uint64_t size);

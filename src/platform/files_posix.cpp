@@ -182,6 +182,15 @@ void start_writeback(FILE* stream, uint64_t offset, uint64_t length) {
                     SYNC_FILE_RANGE_WRITE);
 }
 
+void advise_sequential(FILE* stream) {
+    posix_fadvise(fileno(stream), 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+void drop_cached(FILE* stream, uint64_t offset, uint64_t length) {
+    posix_fadvise(fileno(stream), static_cast<off_t>(offset), static_cast<off_t>(length),
+                  POSIX_FADV_DONTNEED);
+}
+
 bool set_length(FILE* stream, uint64_t size) {
     return ftruncate(fileno(stream), static_cast<off_t>(size)) == 0;
 }

@@ -162,6 +162,11 @@ bool claim_space(FILE*, uint64_t) {
 
 void start_writeback(FILE*, uint64_t, uint64_t) {}
 
+// The cache manager reads ahead of a sequential reader and lets its pages go by itself.
+void advise_sequential(FILE*) {}
+
+void drop_cached(FILE*, uint64_t, uint64_t) {}
+
 bool set_length(FILE* stream, uint64_t size) {
     return _chsize_s(_fileno(stream), static_cast<long long>(size)) == 0;
 }

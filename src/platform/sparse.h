@@ -21,6 +21,8 @@ class SourceHoles {
     // Where the hole that ends at end begins: end itself when the byte before end is data,
     // 0 when nothing but a hole lies before it. Leaves the stream where it was.
     uint64_t HoleStart(uint64_t end);
+    // After At(offset) found data there: where that data ends; UINT64_MAX when not known.
+    uint64_t DataEnd() const { return data_to > data_from ? data_to : UINT64_MAX; }
 
   private:
     FILE* stream;
@@ -31,18 +33,21 @@ class SourceHoles {
 };
 
 // Leaves holes in a destination where it may: only past the size the file had when the
-// phase began, so bytes already there are always overwritten, never skipped.
+// phase began, so bytes already there are always overwritten, never skipped. The caller
+// keeps the destination's position and writes at it.
 class SparseWriter {
   public:
     // Notes the destination's size; streams that are not regular files are never skipped in.
     void Begin(FILE* destination);
-    bool Skippable(FILE* destination) const;
-    // Moves past count zero bytes instead of writing them; false when the seek failed.
-    bool Skip(FILE* destination, uint64_t count);
+    // Whether zeros bound for position may be passed over.
+    bool Skippable(uint64_t position) const { return regular && position >= zero_from; }
+    // Zeros were passed over instead of written: the size must come from Finish.
+    void Skipped() { extended = true; }
     // A write follows: the size will come from it.
     void Wrote() { extended = false; }
-    // Gives the file its full size when the phase ended on skipped zeros; false on failure.
-    bool Finish(FILE* destination);
+    // Gives the file its full size (end) when the phase ended on skipped zeros; false on
+    // failure.
+    bool Finish(FILE* destination, uint64_t end);
 
   private:
     bool regular = false;

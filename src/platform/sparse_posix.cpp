@@ -88,29 +88,15 @@ void SparseWriter::Begin(FILE* destination) {
     extended = false;
 }
 
-bool SparseWriter::Skippable(FILE* destination) const {
-    if (!regular) return false;
-    const off_t at = ftello(destination);
-    return at >= 0 && static_cast<uint64_t>(at) >= zero_from;
-}
-
-bool SparseWriter::Skip(FILE* destination, uint64_t count) {
-    if (count > static_cast<uint64_t>(INT64_MAX)) return false;
-    if (fseeko(destination, static_cast<off_t>(count), SEEK_CUR) != 0) return false;
-    extended = true;
-    return true;
-}
-
-bool SparseWriter::Finish(FILE* destination) {
+bool SparseWriter::Finish(FILE* destination, uint64_t end) {
     if (!extended) return true;
     extended = false;
-    if (std::fflush(destination) != 0) return false;
-    const off_t end = ftello(destination);
     struct stat st;
-    if (end < 0 || fstat(fileno(destination), &st) != 0) return false;
-    if (st.st_size >= end) return true;
+    if (end > static_cast<uint64_t>(INT64_MAX) || fstat(fileno(destination), &st) != 0)
+        return false;
+    if (static_cast<uint64_t>(st.st_size) >= end) return true;
     int rc;
-    do rc = ftruncate(fileno(destination), end);
+    do rc = ftruncate(fileno(destination), static_cast<off_t>(end));
     while (rc != 0 && errno == EINTR);
     return rc == 0;
 }

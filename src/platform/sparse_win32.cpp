@@ -25,15 +25,6 @@ void SparseWriter::Begin(FILE*) {
     extended = false;
 }
 
-bool SparseWriter::Skippable(FILE*) const {
-    return false;
-}
-
-bool SparseWriter::Skip(FILE* destination, uint64_t count) {
-    return count <= static_cast<uint64_t>(INT64_MAX) &&
-           fseeko(destination, static_cast<off_t>(count), SEEK_CUR) == 0;
-}
-
-bool SparseWriter::Finish(FILE*) {
+bool SparseWriter::Finish(FILE*, uint64_t) {
     return true;
 }

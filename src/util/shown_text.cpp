@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/cp437.h"
+
 namespace {
 
 bool contains_nocase(const char* text, const char* word) {
@@ -134,4 +136,23 @@ std::string dotted_text(const char* text, bool utf8) {
 
 std::string dotted_text(const char* text) {
     return dotted_text(text, locale_wants_utf8());
+}
+
+std::string glyph_text(const char* text, bool utf8) {
+    std::string out;
+    classify(text, std::strlen(text), utf8, [&out](const uint8_t* bytes, size_t n, Shown how) {
+        if (how == Shown::invisible_character) {
+            out += escaped_text(reinterpret_cast<const char*>(bytes), n, true);
+        } else if (n == 1) {
+            out += static_cast<char>(bytes[0]);
+        } else {
+            const int glyph = cp437::from_code_point(code_point(bytes, n));
+            out += glyph > 0 ? static_cast<char>(glyph) : '?';
+        }
+    });
+    return out;
+}
+
+std::string glyph_text(const char* text) {
+    return glyph_text(text, locale_wants_utf8());
 }

@@ -22,3 +22,9 @@ std::string escaped_text(const char* text);
 // Each control byte and invisible character as '.', as the print dump shows bytes.
 std::string dotted_text(const char* text, bool utf8);
 std::string dotted_text(const char* text);
+
+// A name as the console's cells show it (code page 437 glyphs): in UTF-8 each character
+// as its glyph where code page 437 has one, else '?'; invisible characters as \uNNNN;
+// every other byte (and every byte outside UTF-8) as it was.
+std::string glyph_text(const char* text, bool utf8);
+std::string glyph_text(const char* text);

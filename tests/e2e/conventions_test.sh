@@ -29,15 +29,24 @@ e2e_expect_screen "CSI P alone is F1" "Nibla/32 Help"
 e2e_keys Escape
 e2e_settle
 
+# A save reaches the disk a moment after the key: wait for the byte rather than the screen.
+first_byte_becomes() {
+    for _ in $(seq 50); do
+        od -An -tx1 -N1 zeros.bin | grep -q "$1" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # xterm's eight-bit meta through tmux: Alt+S as the character U+00F3.
 e2e_keys C-PgUp 4 1
 e2e_tmux send-keys -t main -l "ó"
-e2e_settle
-e2e_expect "the character Alt+S sends saves" "$(od -An -tx1 -N1 zeros.bin | grep -q 41; echo $?)" \
+first_byte_becomes 41
+e2e_expect "the character Alt+S sends saves" $? \
     "first byte $(od -An -tx1 -N1 zeros.bin)"
 e2e_keys C-PgUp 4 2 S-F2
-e2e_settle
-e2e_expect "Shift+F2 saves" "$(od -An -tx1 -N1 zeros.bin | grep -q 42; echo $?)" \
+first_byte_becomes 42
+e2e_expect "Shift+F2 saves" $? \
     "first byte $(od -An -tx1 -N1 zeros.bin)"
 e2e_tmux send-keys -t main -l "ø"
 e2e_wait_shell

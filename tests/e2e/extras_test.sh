@@ -70,11 +70,11 @@ e2e_expect "saved with the replacements and the byte" $? "$(od -c f.bin | head)"
 # Shift+F1, then PgUp to the first page and PgDn back.
 e2e_keys S-F1
 e2e_expect_screen "Shift+F1 shows the second help page" "Nibla/32 Help 2"
-e2e_expect_screen "listing the keys" "Search Backward"
+e2e_expect_screen "listing the keys" "Search Back"
 e2e_keys PageUp
 e2e_expect_screen "PgUp turns to the first page" "Toggle Hex/ASCII"
 e2e_keys PageDown
-e2e_expect_screen "PgDn to the second" "Data Inspector..."
+e2e_expect_screen "PgDn to the second" "Inspector..."
 e2e_keys Escape
 e2e_settle
 

@@ -36,7 +36,8 @@ e2e_expect_screen "opened at 48x4" "4c ABCDEFGHIJKL"
 paste_and_fail "started at 48x4"
 
 e2e_tmux resize-window -t main -x 80 -y 25
-e2e_expect_screen "grown to 80x25" "F1=Help"
+# The page of 20 bytes a row: the 48x4 screen also shows F1=Help.
+e2e_expect_screen "grown to 80x25" "53 54 ABCDEFGHIJKLMNOPQRST"
 e2e_tmux resize-window -t main -x 48 -y 4
 # The editor's own page for the grid of 50 columns: 12 bytes a row.
 e2e_expect_screen "shrunk to 48x4" "4c ABCDEFGHIJKL"

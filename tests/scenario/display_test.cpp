@@ -84,9 +84,10 @@ TEST_F(Display, SmallWindowIsEnlargedAndPutBack) {
     ASSERT_EQ(Open(std::vector<uint8_t>(300, 1), 40, 15), 0);
     EXPECT_EQ(con_columns(), 50);
     EXPECT_EQ(con_rows(), 20);
-    EXPECT_EQ(ed->view.BytesPerRow(), 12);
-    EXPECT_EQ(ed->view.PageRows(), 19);
-    EXPECT_EQ(ed->view.PageSize(), 228u);
+    // The page is what the window shows of the grid.
+    EXPECT_EQ(ed->view.BytesPerRow(), 10);
+    EXPECT_EQ(ed->view.PageRows(), 14);
+    EXPECT_EQ(ed->view.PageSize(), 140u);
     ed->RestoreConsole();
     EXPECT_EQ(con_columns(), 40);
     EXPECT_EQ(con_rows(), 15);

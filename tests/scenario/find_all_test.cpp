@@ -14,7 +14,8 @@ class FindAll : public SearchTest {
         const memdev::Frame f = Screen();
         const int per_row = ed->view.BytesPerRow();
         const int row = pos / per_row, col = pos % per_row;
-        return {f.at(row, 3 * col).attr, f.at(row, ed->view.CharColumn() + col).attr};
+        return {f.at(row, ed->view.HexColumn() + 3 * col).attr,
+                f.at(row, ed->view.CharColumn() + col).attr};
     }
     std::vector<uint64_t> Offsets() const {
         std::vector<uint64_t> v;
@@ -64,6 +65,21 @@ TEST_F(FindAll, AnEditTakesTheColours) {
     Keys({'4', '1'});
     EXPECT_NE(Colours(0x41).first, hit_colour);
     EXPECT_FALSE(ed->HitsShown());
+}
+
+// With an offset column before the hex, the colours stay on the hits' own cells.
+TEST_F(FindAll, EveryLayoutColoursTheHitsCells) {
+    ASSERT_EQ(Open(with(std::vector<uint8_t>(256, '.'), 0x40, "key")), 0);
+    SetString("key");
+    for (int layout = 0; layout < 3; ++layout) {
+        SCOPED_TRACE(layout);
+        Answer({key::esc});
+        Press(key::alt_a);
+        EXPECT_EQ(Colours(0x41), std::make_pair(hit_colour, hit_colour));
+        EXPECT_NE(Colours(0x43).first, hit_colour);
+        ed->NextLayout();
+        ed->Render();
+    }
 }
 
 TEST_F(FindAll, WithoutAStringTheSearchBoxOpens) {

@@ -29,9 +29,12 @@ TEST_F(HelpMore, TheSecondPageListsTheKeysBeyondTheFirst) {
     EXPECT_EQ(f->text(r + 2, c + 13, 4), "Undo");
     EXPECT_EQ(f->text(r + 4, c + 13, 4), "Redo");
     EXPECT_EQ(f->text(r + 6, c + 2, 8), "Shft+F4 ");
-    EXPECT_EQ(f->text(r + 6, c + 13, 15), "Search Backward");
+    // Short enough for the right-hand column beside them.
+    EXPECT_EQ(f->text(r + 6, c + 13, 13), "Search Back  ");
     EXPECT_EQ(f->text(r + 8, c + 13, 10), "Replace...");
-    EXPECT_EQ(f->text(r + 10, c + 13, 17), "Data Inspector...");
+    EXPECT_EQ(f->text(r + 10, c + 13, 13), "Inspector... ");
+    EXPECT_EQ(f->text(r + 6, c + 38, 6), "Layout");
+    EXPECT_EQ(f->text(r + 10, c + 38, 8), "Encoding");
     EXPECT_EQ(f->text(r + 2, c + 38, 11), "Help Page 1");
     EXPECT_EQ(f->text(r + 16, c + 43, 4), "Exit");
     EXPECT_EQ(f->text(r + 18, c + 13, 14), "Find Number...");

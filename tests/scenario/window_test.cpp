@@ -44,13 +44,15 @@ TEST_F(Window, ThePageFollowsTheWindowKeepingCursorBlockAndChanges) {
         const int cols = std::max(s.cols, 50), rows = std::max(s.rows, 20);
         EXPECT_EQ(con_columns(), cols);
         EXPECT_EQ(con_rows(), rows);
-        EXPECT_EQ(ed->view.BytesPerRow(), cols / 4);
-        EXPECT_EQ(ed->view.PageRows(), rows - 1);
-        EXPECT_EQ(ed->view.PageSize(), static_cast<uint32_t>((cols / 4) * (rows - 1)));
+        // Below the smallest grid the page is what the window shows of it.
+        const int shown_cols = s.cols, shown_rows = s.rows;
+        EXPECT_EQ(ed->view.BytesPerRow(), shown_cols / 4);
+        EXPECT_EQ(ed->view.PageRows(), shown_rows - 1);
+        EXPECT_EQ(ed->view.PageSize(), static_cast<uint32_t>((shown_cols / 4) * (shown_rows - 1)));
         EXPECT_EQ(ed->view.Top() % static_cast<file_offset>(ed->view.BytesPerRow()), 0u);
         EXPECT_EQ(ed->CursorOffset(), 1234u);
         // On a row the terminal shows: above the status bar on its last row.
-        EXPECT_LT(ed->view.CursorRow(), std::max(1, std::min(rows, s.rows) - 1));
+        EXPECT_LT(ed->view.CursorRow(), shown_rows - 1);
         if (s.cols == 120) {
             EXPECT_EQ(ed->view.CursorRow(), row_before);
         }
@@ -70,8 +72,12 @@ TEST_F(Window, ThePageFollowsTheWindowKeepingCursorBlockAndChanges) {
                              2),
                       "ab");
         }
+        // On the grid's last row, which the device shows on the window's last row.
         EXPECT_EQ(Status(), " 24%      1234      4d2hB H*");
-        EXPECT_EQ(f.text(rows - 1, cols - 7), "F1=Help");
+        // Narrower than the fields and the hint, the fields win.
+        if (shown_cols >= 35) {
+            EXPECT_EQ(f.text(rows - 1, shown_cols - 7, 7), "F1=Help");
+        }
         EXPECT_EQ(ed->saved_cols, s.cols);
         EXPECT_EQ(ed->saved_rows, s.rows);
     }

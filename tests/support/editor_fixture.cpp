@@ -1,5 +1,7 @@
 #include "support/editor_fixture.h"
 
+#include "editor/document/chunk_copy.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -133,10 +135,16 @@ int EditorTest::Open(const std::vector<uint8_t>& bytes, int cols, int rows,
     return OpenExisting(name, cols, rows);
 }
 
+uint64_t keys_due_every_chunk() {
+    static uint64_t now = 0;
+    return now += ChunkCopy::poll_interval;
+}
+
 int EditorTest::OpenExisting(const std::string& name, int cols, int rows) {
     memdev::reset(cols, rows);
     path = dir->file(name);
     ed = std::make_unique<HexEdit>();
+    ed->milliseconds = keys_due_every_chunk;
     ed->Doc().SetName(name.c_str());
     if (ed->OpenFile() == OpenResult::failed) return -100;
     return ed->Start();

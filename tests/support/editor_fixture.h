@@ -53,6 +53,10 @@ std::vector<std::string> work_files_in(const std::string& dir);
 // n bytes where byte i is (i * 7 + i / 251) & 0xFF: varied, and different per chunk.
 std::vector<uint8_t> pattern_bytes(size_t n);
 
+// A clock for the copies that moves on by their whole poll interval at every look: keys are
+// looked at after every chunk, so a test says after which chunk Esc is taken.
+uint64_t keys_due_every_chunk();
+
 // An editor on the memory console, started on a real file in a temporary directory.
 class EditorTest : public ::testing::Test {
   protected:

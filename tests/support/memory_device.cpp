@@ -243,6 +243,9 @@ const char* refusal() {
     return nullptr;
 }
 
+void use_mouse(bool) {}
+void type_eight_bit(bool) {}
+
 bool take_over() {
     if (!state.taken) ++state.take_overs;
     state.taken = true;

@@ -11,7 +11,8 @@ namespace {
 
 using Codes = std::vector<uint16_t>;
 
-// The key codes the keyboard makes of the decoder's events.
+// The key codes the keyboard makes of the decoder's events; mouse reports type nothing
+// and are left out (the mouse tests look at them).
 Codes codes_of(posix_keys::Decoder& d) {
     key_queue& kb = the_keyboard();
     kb.reset();
@@ -21,7 +22,8 @@ Codes codes_of(posix_keys::Decoder& d) {
         for (int i = 0; i < n; ++i) kb.accept(events[i]);
     Codes codes;
     Key key;
-    while (kb.take(&key)) codes.push_back(key.code);
+    while (kb.take(&key))
+        if (key.code != key::mouse) codes.push_back(key.code);
     return codes;
 }
 
@@ -340,6 +342,10 @@ const NotAKey not_keys[] = {
     {"X10 mouse report of letters", "\x1b[Ms\x7fx"},
     {"X10 mouse report far right", "\x1b[M \xff\xff"},
     {"SGR mouse press and release", "\x1b[<0;10;5M\x1b[<0;10;5m"},
+    {"SGR right button", "\x1b[<2;10;5M"},
+    {"SGR mouse at column 0", "\x1b[<0;0;5M"},
+    {"SGR mouse with a field too many", "\x1b[<0;10;5;1M"},
+    {"SGR horizontal wheel", "\x1b[<66;10;5M"},
     {"urxvt mouse report", "\x1b[32;10;5M"},
     {"cursor position report", "\x1b[12;40R"},
     {"cursor position report at the top left", "\x1b[1;1R"},
@@ -751,6 +757,56 @@ class RandomTraffic {
 
     std::mt19937 rng;
 };
+
+// SGR mouse reports (mode 1006) become mouse keys: the left button and the wheel only,
+// at the cell they name counted from 0, Shift kept; nothing else is queued with them.
+TEST(Decoder, SgrMouseReportsBecomeMouseKeys) {
+    struct MouseCase {
+        const char* bytes;
+        MouseAction action;
+        uint16_t row;
+        uint16_t col;
+        bool shift;
+    };
+    const MouseCase cases[] = {
+        {"\x1b[<0;10;5M", MouseAction::press, 4, 9, false},
+        {"\x1b[<0;10;5m", MouseAction::release, 4, 9, false},
+        {"\x1b[<32;1;1M", MouseAction::drag, 0, 0, false},
+        {"\x1b[<4;300;200M", MouseAction::press, 199, 299, true},
+        {"\x1b[<36;7;8M", MouseAction::drag, 7, 6, true},
+        {"\x1b[<64;3;2M", MouseAction::wheel_up, 1, 2, false},
+        {"\x1b[<65;3;2M", MouseAction::wheel_down, 1, 2, false},
+        {"\x1b\x1b[<0;2;3M", MouseAction::press, 2, 1, false},
+    };
+    for (const MouseCase& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+        for (bool bytewise : {false, true}) {
+            posix_keys::Decoder d;
+            const std::string bytes = std::string(c.bytes) + "q";
+            if (bytewise) {
+                for (char ch : bytes) d.feed(reinterpret_cast<const uint8_t*>(&ch), 1);
+            } else {
+                d.feed(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+            }
+            d.finish();
+            key_queue& kb = the_keyboard();
+            kb.reset();
+            KeyEvent events[4];
+            const int n = d.take(events, 4);
+            for (int i = 0; i < n; ++i) kb.accept(events[i]);
+            Key key;
+            ASSERT_TRUE(kb.take(&key));
+            EXPECT_EQ(key.code, key::mouse);
+            EXPECT_EQ(key.mouse, c.action);
+            EXPECT_EQ(key.row, c.row);
+            EXPECT_EQ(key.col, c.col);
+            EXPECT_EQ(key.shifted(), c.shift);
+            ASSERT_TRUE(kb.take(&key));
+            EXPECT_EQ(key.code, 'q');
+            EXPECT_FALSE(kb.take(&key));
+        }
+    }
+}
 
 TEST(Decoder, RandomTrafficOutsideTheTablesTypesNothing) {
     constexpr uint32_t seed = 20261225;

@@ -23,6 +23,9 @@ class QuietHost final : public DocumentHost {
     void CloseProgress() override {}
     [[noreturn]] void Abort(Dialog*, const char*) override { std::abort(); }
     void* Alloc(int32_t size) override { return std::malloc(static_cast<size_t>(size)); }
+    // Every look is a new moment: a copy looks for keys after each chunk.
+    uint64_t Milliseconds() override { return now += 1000; }
+    uint64_t now = 0;
 
     std::vector<std::string> told;
 };

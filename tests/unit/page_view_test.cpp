@@ -103,7 +103,7 @@ TEST(PageLayout, StatusFieldsWidenPastFourGiB) {
 
 TEST(PageView, TheDigitAndThePaneChooseTheCursorColumn) {
     PageView view;
-    view.Shape(80, 25, nullptr);
+    view.Shape(80, 25, 80, 25, shape_page(80, 25), nullptr);
     view.SetCursor(2, 7);
     EXPECT_EQ(view.CursorColumn(), 21);
     view.StartLowDigit();
@@ -113,6 +113,74 @@ TEST(PageView, TheDigitAndThePaneChooseTheCursorColumn) {
     EXPECT_EQ(view.CursorColumn(), 67);
     view.SetPane(Pane::hex);
     EXPECT_EQ(view.CursorColumn(), 21);
+    // Behind an offset column of eight digits and two spaces.
+    view.Shape(80, 25, 80, 25, shape_page(80, 25, Layout::offsets16, 8), nullptr);
+    EXPECT_EQ(view.CursorColumn(), 10 + 21);
+    view.SetPane(Pane::ascii);
+    EXPECT_EQ(view.CursorColumn(), 10 + 48 + 1 + 7);
+}
+
+// The layouts Alt+V goes through: each where the columns hold it, the plain one always;
+// a cell names the byte and the pane under it in every layout, nothing between them.
+TEST(PageLayout, LayoutsTakeTheColumnsTheyNeed) {
+    EXPECT_TRUE(layout_fits(Layout::offsets16, 75, 8));
+    EXPECT_FALSE(layout_fits(Layout::offsets16, 74, 8));
+    EXPECT_FALSE(layout_fits(Layout::offsets16, 75, 9)) << "offsets past 4 GiB widen the column";
+    EXPECT_TRUE(layout_fits(Layout::offsets32, 139, 8));
+    EXPECT_FALSE(layout_fits(Layout::offsets32, 138, 8));
+
+    struct Cycle {
+        int cols;
+        Layout from, to;
+    };
+    const Cycle cycles[] = {
+        {80, Layout::plain, Layout::offsets16},
+        {80, Layout::offsets16, Layout::plain},
+        {140, Layout::offsets16, Layout::offsets32},
+        {140, Layout::offsets32, Layout::plain},
+        {50, Layout::plain, Layout::plain},
+        {140, Layout::plain, Layout::offsets16},
+        // A window that shrank under the wide layout: the next one that fits.
+        {80, Layout::offsets32, Layout::plain},
+    };
+    for (const Cycle& c : cycles) EXPECT_EQ(next_layout(c.from, c.cols, 8), c.to) << c.cols;
+
+    const PageShape narrow = shape_page(60, 25, Layout::offsets16, 8);
+    EXPECT_EQ(narrow.bytes_per_row, 15) << "a layout the columns cannot hold is the plain one";
+    EXPECT_EQ(narrow.hex_column, 0);
+
+    const PageShape s = shape_page(80, 25, Layout::offsets16, 8);
+    EXPECT_EQ(s.bytes_per_row, 16);
+    EXPECT_EQ(s.rows, 24);
+    EXPECT_EQ(s.size, 16u * 24u);
+    struct Hit {
+        int row, col;
+        bool on_byte;
+        int index;
+        Pane pane;
+    };
+    const Hit hits[] = {
+        {0, 0, false, 0, Pane::hex},    {0, 9, false, 0, Pane::hex},
+        {0, 10, true, 0, Pane::hex},    {0, 12, true, 0, Pane::hex},
+        {1, 13, true, 17, Pane::hex},   {2, 57, true, 47, Pane::hex},
+        {0, 58, false, 0, Pane::hex},   {3, 59, true, 48, Pane::ascii},
+        {3, 74, true, 63, Pane::ascii}, {3, 75, false, 0, Pane::hex},
+        {24, 10, false, 0, Pane::hex},  {-1, 10, false, 0, Pane::hex},
+    };
+    for (const Hit& h : hits) {
+        SCOPED_TRACE(testing::Message() << h.row << "," << h.col);
+        int index = -1;
+        Pane pane = Pane::hex;
+        ASSERT_EQ(byte_at_cell(s, h.row, h.col, &index, &pane), h.on_byte);
+        if (!h.on_byte) continue;
+        EXPECT_EQ(index, h.index);
+        EXPECT_EQ(pane, h.pane);
+    }
+    int index = -1;
+    Pane pane = Pane::hex;
+    ASSERT_TRUE(byte_at_cell(shape_page(80, 25), 1, 61, &index, &pane));
+    EXPECT_EQ(index, 21);
+    EXPECT_EQ(pane, Pane::ascii);
 }
 
 TEST(PageView, TheBlockHoldsBothEnds) {

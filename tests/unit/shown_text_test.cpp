@@ -101,4 +101,48 @@ TEST(ShownText, TheLocaleDecidesWhatIsUtf8) {
     EXPECT_EQ(escaped_text("\xc3\xa9\x1b"), "\xc3\xa9\\x1b");
 }
 
+// A name for the console's cells: in UTF-8 each character is one cell, its code page 437
+// glyph or '?'; what is not UTF-8, and every name outside a UTF-8 locale, keeps its bytes.
+TEST(ShownText, NamesShowTheirCharactersAsCodePage437Glyphs) {
+    struct GlyphCase {
+        const char* name;
+        std::string text;
+        std::string utf8;
+        std::string latin;
+    };
+    const GlyphCase glyph_cases[] = {
+        {"ASCII", "data.bin", "data.bin", "data.bin"},
+        {"accents",
+         "\xc3\xbcn\xc3\xaf"
+         "c\xc3\xb8"
+         "d\xc3\xa9.bin",
+         "\x81n\x8b"
+         "c?d\x82.bin",
+         "\xc3\xbcn\xc3\xaf"
+         "c\xc3\xb8"
+         "d\xc3\xa9.bin"},
+        {"box drawing and Greek", "\xe2\x95\x94\xce\xb1", "\xc9\xe0", "\xe2\x95\x94\xce\xb1"},
+        {"a character past the basic plane",
+         "a\xf0\x9f\x98\x80"
+         "b",
+         "a?b",
+         "a\xf0\x9f\x98\x80"
+         "b"},
+        {"CJK", "\xe6\x97\xa5.txt", "?.txt", "\xe6\x97\xa5.txt"},
+        {"control bytes stay bytes", "a\x1b[2Jb", "a\x1b[2Jb", "a\x1b[2Jb"},
+        {"not UTF-8", "\xff\xc3(", "\xff\xc3(", "\xff\xc3("},
+        {"a bidirectional control is named",
+         "abc\xe2\x80\xae"
+         "txt",
+         "abc\\u202etxt",
+         "abc\xe2\x80\xae"
+         "txt"},
+    };
+    for (const GlyphCase& c : glyph_cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(glyph_text(c.text.c_str(), true), c.utf8);
+        EXPECT_EQ(glyph_text(c.text.c_str(), false), c.latin);
+    }
+}
+
 } // namespace

@@ -167,3 +167,25 @@ TEST(TerminalModes, ASecondTakeOverActsOnTheKnownAnswersAgain) {
 }
 
 } // namespace
+
+namespace {
+
+// The mouse is asked for only where wanted, and the give-back turns it off again, after
+// the cut-off guard and before the alternate screen is left.
+TEST(TerminalModes, TheMouseIsAskedForAndTurnedOffAgain) {
+    term_modes::Capabilities caps;
+    caps.mouse = true;
+    term_modes::Modes modes;
+    const std::string text = modes.take_over(caps);
+    EXPECT_TRUE(has(text, "\x1b[?1002h\x1b[?1006h")) << testing::PrintToString(text);
+    const std::string back = modes.give_back();
+    const size_t off = back.find("\x1b[?1006l\x1b[?1002l");
+    ASSERT_NE(off, std::string::npos) << testing::PrintToString(back);
+    EXPECT_LT(off, back.find("\x1b[?1049l"));
+
+    term_modes::Modes without;
+    EXPECT_FALSE(has(without.take_over(term_modes::Capabilities{}), "\x1b[?100"));
+    EXPECT_FALSE(has(without.give_back(), "\x1b[?100"));
+}
+
+} // namespace

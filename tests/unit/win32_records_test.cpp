@@ -114,3 +114,45 @@ TEST_F(Win32KeyRecords, EachKeyKeepsTheShiftStateItWasPressedIn) {
 }
 
 } // namespace
+
+namespace {
+
+// The console says which buttons are down; the records become press, drag and release of
+// the left button and the wheel's turns, in the order a user makes them.
+TEST(Win32MouseRecords, ButtonStatesBecomeMouseActions) {
+    using win32_records::MouseRecord;
+    struct Step {
+        MouseRecord record;
+        bool forms;
+        MouseAction action;
+    };
+    constexpr uint32_t left = 1, right = 2, moved = 1, wheeled = 4, horizontal = 8;
+    const Step steps[] = {
+        {{5, 2, 0, moved, 0}, false, MouseAction::none}, // moving with no button held
+        {{5, 2, left, 0, 0}, true, MouseAction::press},
+        {{6, 2, left, moved, 0}, true, MouseAction::drag},
+        {{6, 2, left | right, 0, 0}, false, MouseAction::none}, // another button: no press
+        {{7, 3, left, moved, control_flag::shift}, true, MouseAction::drag},
+        {{7, 3, 0, 0, 0}, true, MouseAction::release},
+        {{7, 3, 0, 0, 0}, false, MouseAction::none},
+        {{1, 1, right, 0, 0}, false, MouseAction::none},
+        {{1, 1, 0x00780000u, wheeled, 0}, true, MouseAction::wheel_up},
+        {{1, 1, 0xFF880000u, wheeled, 0}, true, MouseAction::wheel_down},
+        {{1, 1, 0x00780000u, horizontal, 0}, false, MouseAction::none},
+    };
+    bool left_down = false;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(testing::Message() << s.record.col << "," << s.record.row << " buttons "
+                                        << s.record.buttons << " flags " << s.record.flags);
+        KeyEvent event{};
+        ASSERT_EQ(win32_records::mouse_event(s.record, &left_down, &event), s.forms);
+        if (!s.forms) continue;
+        EXPECT_EQ(event.mouse, s.action);
+        EXPECT_EQ(event.mouse_col, s.record.col);
+        EXPECT_EQ(event.mouse_row, s.record.row);
+        EXPECT_EQ((event.control & control_flag::shift) != 0,
+                  (s.record.control & control_flag::shift) != 0);
+    }
+}
+
+} // namespace

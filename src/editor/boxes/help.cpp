@@ -47,9 +47,9 @@ const DialogAlias help_aliases[] = {
 const HelpRow more_rows[] = {
     {key::alt_z, " Alt+Z  ", "Undo", -1, -1},
     {key::alt_y, " Alt+Y  ", "Redo", -1, -1},
-    {key::shift_f4, "Shft+F4 ", "Search Backward", -1, -1},
+    {key::shift_f4, "Shft+F4 ", "Search Back", -1, -1},
     {key::alt_r, " Alt+R  ", "Replace...", -1, -1},
-    {key::alt_i, " Alt+I  ", "Data Inspector...", -1, -1},
+    {key::alt_i, " Alt+I  ", "Inspector...", -1, -1},
     {key::shift_f2, "Shft+F2 ", "Save", -1, -1},
     {key::ctrl_z, " Ctl+Z  ", "Suspend", -1, -1},
     {key::alt_t, " Alt+T  ", "Insert Typed...", -1, -1},
@@ -61,6 +61,8 @@ const HelpRow more_rows[] = {
     {key::alt_n, " Alt+N  ", "Find Number...", 18, 0},
     {key::alt_a, " Alt+A ", "Find All...", 18, 26},
     {key::page_up, " PgUp  ", "Help Page 1", 2, 26},
+    {key::alt_v, " Alt+V ", "Layout", 6, 26},
+    {key::alt_e, " Alt+E ", "Encoding", 10, 26},
     {0x001B, "Esc/Alt+X", "Exit", 16, 29},
 };
 
@@ -134,7 +136,7 @@ DispatchResult HexEdit::ShowHelp(bool second_page) {
     DimPage();
     // PgDn and PgUp turn between the pages; the first page looks as it always did.
     uint16_t key = second_page ? key::page_down : key::page_up;
-    PageHint hint(view.Rows() - 1, view.Cols(), Attr(attr::status_bar));
+    PageHint hint(view.StatusRow(), view.ShownCols(), Attr(attr::status_bar));
     while (key == key::page_down || key == key::page_up) {
         hint.Show(key == key::page_up);
         if (key == key::page_up)

@@ -4,6 +4,7 @@
 #include "console/keyboard.h"
 #include "dialog/dialog.h"
 #include "editor/hexedit.h"
+#include "util/shown_text.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ void HexEdit::Tell(const char* title, const char* line, const char* name) {
     Dialog box;
     box.SetTitle(title);
     box.AddLine(line);
-    if (name) box.AddLine(name);
+    if (name) box.AddLine(glyph_text(name).c_str());
     box.AddButton(key::enter, "Enter", "OK");
     uint16_t answer = 0;
     box.Run(&answer);

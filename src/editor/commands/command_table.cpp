@@ -102,8 +102,8 @@ const Command command_table[] = {
 
     {"Undo", command, call<&HexEdit::Undo>, {{key::alt_z, "Alt+Z"}}},
     {"Redo", command, call<&HexEdit::Redo>, {{key::alt_y, "Alt+Y"}}},
-    {"Search Backward", command, search_backward, {{key::shift_f4, "Shift+F4"}}},
-    {"Data Inspector...", command, call<&HexEdit::Inspector>, {{key::alt_i, "Alt+I"}}},
+    {"Search Back", command, search_backward, {{key::shift_f4, "Shift+F4"}}},
+    {"Inspector...", command, call<&HexEdit::Inspector>, {{key::alt_i, "Alt+I"}}},
     {"Replace...", edit, call<&HexEdit::Replace>, {{key::alt_r, "Alt+R"}}},
     {"Help Page 2", command, help_page_2, {{key::shift_f1, "Shift+F1"}}},
     {"Find All...", command, call<&HexEdit::FindAll>, {{key::alt_a, "Alt+A"}}},
@@ -115,6 +115,8 @@ const Command command_table[] = {
     {"Fill Block...", edit, call<&HexEdit::FillBlock>, {{key::alt_f, "Alt+F"}}},
     {"Delete Bytes", edit, call<&HexEdit::DeleteBytes>, {{key::alt_d, "Alt+D"}}},
     {"Insert Typed...", edit, call<&HexEdit::InsertTyped>, {{key::alt_t, "Alt+T"}}},
+    {"Layout", command, call<&HexEdit::NextLayout>, {{key::alt_v, "Alt+V"}}},
+    {"Encoding", command, call<&HexEdit::NextEncoding>, {{key::alt_e, "Alt+E"}}},
 };
 
 } // namespace

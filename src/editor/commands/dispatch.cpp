@@ -14,6 +14,10 @@ DispatchResult HexEdit::Dispatch(Key* key) {
         return DispatchResult::go_on;
     }
     if (TakePaste(*key)) return DispatchResult::go_on;
+    if (key->code == key::mouse) {
+        Mouse(*key);
+        return DispatchResult::go_on;
+    }
     const commands::Command* command = commands::find(key->code);
     if (command && command->kind == commands::Kind::movement) {
         const bool shift = key->shifted();

@@ -29,6 +29,8 @@ class DocumentHost {
     [[noreturn]] virtual void Abort(Dialog* box, const char* note) = 0;
     // Memory that must exist: the program ends when there is none.
     virtual void* Alloc(int32_t size) = 0;
+    // A steady clock in milliseconds: a long copy looks for keys by it.
+    virtual uint64_t Milliseconds() = 0;
 
   protected:
     ~DocumentHost() = default;

@@ -9,6 +9,7 @@
 #include "editor/document/chunk_copy.h"
 #include "editor/document/document.h"
 #include "platform/file_io.h"
+#include "util/shown_text.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ OpenResult Document::Open() {
         box.SetTitle("Create File");
         box.AddLine("This file doesn't exist.");
         box.AddLine("");
-        box.AddLine(name);
+        box.AddLine(glyph_text(name).c_str());
         box.AddLine("");
         box.AddLine("Insert            bytes.");
         box.SetField(6, 8, 10, count_text, digit_keys);

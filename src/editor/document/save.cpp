@@ -8,6 +8,7 @@
 #include "editor/document/document.h"
 #include "platform/file_io.h"
 #include "platform/signals.h"
+#include "util/shown_text.h"
 
 namespace {
 
@@ -16,9 +17,9 @@ void build_failure(Dialog& box, const char* first_line, const char* file_name,
                    const char* work_file) {
     box.SetTitle("Save");
     box.AddLine(first_line);
-    box.AddLine(file_name);
+    box.AddLine(glyph_text(file_name).c_str());
     box.AddLine("Work can be recoverd in");
-    box.AddLine(work_file);
+    box.AddLine(glyph_text(work_file).c_str());
     box.AddButton(key::enter, "Enter", "Exit Nibla/32");
 }
 
@@ -26,7 +27,7 @@ void build_failure(Dialog& box, const char* first_line, const char* file_name,
 void build_reopen_failure(Dialog& box, const char* file_name) {
     box.SetTitle("Save");
     box.AddLine("Unable to open this file");
-    box.AddLine(file_name);
+    box.AddLine(glyph_text(file_name).c_str());
     box.AddButton(key::enter, "Enter", "Exit Nibla/32");
 }
 
@@ -192,6 +193,7 @@ SaveResult Document::SaveInPlace() {
     {
         ChunkCopy copy(*this, host, false);
         copy.WriteBack(out);
+        copy.DropBehind(file);
         fseeko(file, 0, SEEK_SET);
         copy.Phase(file, out, ChunkCopy::to_end, 0, length);
         ok = copy.Result() == CopyResult::done && copy.Moved() == length;

@@ -8,12 +8,13 @@ void HexEdit::TypeKey(Key key) {
     const uint16_t key_code = key.code;
     const uint8_t shown = view.Byte(view.CursorIndex());
     if (view.pane() == Pane::ascii) {
-        if (key_code > 0xFF) return;
+        const int typed = typed_byte(encoding, key_code);
+        if (typed < 0) return;
         if (doc.ReadOnly()) {
             ReadOnlyAlert();
             return;
         }
-        RecordChange(CursorOffset(), shown, static_cast<uint8_t>(key_code));
+        RecordChange(CursorOffset(), shown, static_cast<uint8_t>(typed));
         MoveRight();
         return;
     }

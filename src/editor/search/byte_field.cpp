@@ -16,7 +16,7 @@ void ByteField::cursor(int row, int at) const {
 void ByteField::byte(int i, uint8_t value) const {
     const uint8_t masked = open ? open[i] : 0;
     con_write_char(static_cast<uint16_t>(top + char_row), static_cast<uint16_t>(left + column + i),
-                   masked ? placeholder : value);
+                   masked ? placeholder : shown_glyph(encoding, value));
     char hex[3];
     std::snprintf(hex, sizeof hex, "%02x", value);
     if (masked & 0xF0) hex[0] = '?';
@@ -53,8 +53,9 @@ bool ByteField::key(uint16_t k, FieldEntry* entry, uint8_t* half) const {
     }
     if (n == max_bytes) return false;
     if (entry->pane == Pane::ascii) {
-        if (k == 0 || k > 0xFF) return false;
-        bytes[n] = static_cast<uint8_t>(k);
+        const int typed = typed_byte(encoding, k);
+        if (typed < 0) return false;
+        bytes[n] = static_cast<uint8_t>(typed);
         if (open) open[n] = 0;
         byte(n, bytes[n]);
         ++*length;

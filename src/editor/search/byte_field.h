@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "editor/view/encoding.h"
 #include "editor/view/page_view.h"
 
 // Where a field's next key goes: the pane, and in the hex pane whether the low digit of a
@@ -29,9 +30,11 @@ struct ByteField {
     uint8_t* length;
     // What Backspace writes from the character it takes back.
     const char* erased;
+    // What the character row shows the bytes as and what typed characters enter.
+    Encoding encoding;
     // For a field that takes masks: the digits of each byte that `?` left open (0xF0 the
     // high one, 0x0F the low one); null where `?` is no key.
-    uint8_t* open;
+    uint8_t* open = nullptr;
 
     int hex_row(int i) const { return first_hex_row + i / 12; }
     static int hex_column(int i) { return column + (i % 12) * 3; }

@@ -182,7 +182,7 @@ void HexEdit::MarkHits() {
             const int pos = static_cast<int>(o - top);
             const uint16_t row = static_cast<uint16_t>(pos / per_row);
             const int col = pos % per_row;
-            con_fill_attr(row, static_cast<uint16_t>(3 * col), 2, 1, hit_colour);
+            con_fill_attr(row, static_cast<uint16_t>(view.HexColumn() + 3 * col), 2, 1, hit_colour);
             con_fill_attr(row, static_cast<uint16_t>(char_col + col), 1, 1, hit_colour);
         }
     }

@@ -67,9 +67,10 @@ void HexEdit::Replace() {
     DimPage();
     box.Reset();
     box.SetTitle("String Not Found");
+    // The string as the character pane shows it, open bytes as the placeholder.
     uint8_t shown[sizeof search_text];
     for (int i = 0; i < search_len; ++i)
-        shown[i] = search_open[i] ? ByteField::placeholder : search_text[i];
+        shown[i] = search_open[i] ? ByteField::placeholder : shown_glyph(encoding, search_text[i]);
     box.AddPaddedLine(shown, search_len);
     box.AddButton(key::enter, "Enter", "OK");
     box.AddKeyAlias(key::esc, key::enter);
@@ -155,7 +156,7 @@ void HexEdit::ReplaceAll(file_offset offset) {
 uint16_t HexEdit::AskReplace() {
     const char* question = "Replace? Yes, No, All, Esc";
     const int status_end = status_end_column(status_widths(doc.Size()));
-    const int cols = view.Cols();
+    const int cols = view.ShownCols();
     int column = cols - static_cast<int>(std::strlen(question));
     if (column < status_end) {
         question = "Replace? Y/N/A/Esc";

@@ -21,8 +21,9 @@ const char* const labels[2] = {"Search For:", "Replace With:"};
 // One of the box's two strings below its label: characters on the next row, hex below them.
 // Backspace blanks the cell after the byte too, where a half-typed byte taken back still shows.
 ByteField field_under(int label, int32_t top, int32_t left, uint8_t* bytes, uint8_t* length,
-                      uint8_t* open) {
-    return {top, left, label_rows[label] + 1, label_rows[label] + 2, bytes, length, "  ", open};
+                      Encoding encoding, uint8_t* open) {
+    return {top,      left, label_rows[label] + 1, label_rows[label] + 2, bytes, length, "  ",
+            encoding, open};
 }
 
 void paint(const ByteField& f) {
@@ -37,8 +38,8 @@ void paint(const ByteField& f) {
 FieldsAnswer HexEdit::EditReplaceStrings(int32_t top_row, int32_t left_column) {
     // Only the search string takes `?`: the replacement keeps the file's digits under it.
     const ByteField fields[2] = {
-        field_under(0, top_row, left_column, search_text, &search_len, search_open),
-        field_under(1, top_row, left_column, replace_text, &replace_len, nullptr)};
+        field_under(0, top_row, left_column, search_text, &search_len, encoding, search_open),
+        field_under(1, top_row, left_column, replace_text, &replace_len, encoding, nullptr)};
     auto at = [&](int row, int column, const char* s) {
         con_write_text(static_cast<uint16_t>(top_row + row),
                        static_cast<uint16_t>(left_column + column), s);

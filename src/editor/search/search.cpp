@@ -53,9 +53,10 @@ void HexEdit::TellNotFound() {
     DimPage();
     Dialog box;
     box.SetTitle("String Not Found");
+    // The string as the character pane shows it, open bytes as the placeholder.
     uint8_t shown[sizeof search_text];
     for (int i = 0; i < search_len; ++i)
-        shown[i] = search_open[i] ? ByteField::placeholder : search_text[i];
+        shown[i] = search_open[i] ? ByteField::placeholder : shown_glyph(encoding, search_text[i]);
     box.AddPaddedLine(shown, search_len);
     box.AddButton(13, "Enter", "OK");
     box.AddKeyAlias(27, 13);
@@ -95,8 +96,8 @@ FieldsAnswer HexEdit::AskSearchString() {
 FieldsAnswer HexEdit::EditSearchString(int32_t top_row, int32_t left_column) {
     // Backspace blanks two cells of the character row: the byte's and the one after it,
     // where a half-typed byte that was taken back may still show.
-    const ByteField field{top_row,     left_column, char_row, first_hex_row,
-                          search_text, &search_len, "  ",     search_open};
+    const ByteField field{top_row,     left_column, char_row, first_hex_row, search_text,
+                          &search_len, "  ",        encoding, search_open};
     con_cursor_shape(25);
     show_answer(field, ignore_case);
     for (int i = 0; i < search_len; ++i) field.byte(i, search_text[i]);

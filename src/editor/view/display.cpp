@@ -26,9 +26,12 @@ int HexEdit::NoTerminal() {
     return -1;
 }
 
-void HexEdit::ShapePage(int cols, int rows) {
-    const PageShape shape = shape_page(cols, rows);
-    view.Shape(cols, rows, static_cast<uint8_t*>(Alloc(static_cast<int32_t>(shape.size))));
+void HexEdit::ShapePage(int cols, int rows, int shown_cols, int shown_rows) {
+    shown_cols = std::min(cols, shown_cols);
+    shown_rows = std::min(rows, shown_rows);
+    const PageShape shape = shape_page(shown_cols, shown_rows, layout, DumpWidth());
+    view.Shape(cols, rows, shown_cols, shown_rows, shape,
+               static_cast<uint8_t*>(Alloc(static_cast<int32_t>(shape.size))));
 }
 
 int HexEdit::Start() {
@@ -46,6 +49,8 @@ int HexEdit::Start() {
     console_taken = true;
     int cols = con_columns();
     int rows = con_rows();
+    // A window below the smallest grid shows its top left part: the page is laid out for that.
+    const int shown_cols = cols, shown_rows = rows;
     saved_cols = static_cast<uint16_t>(cols);
     saved_rows = static_cast<uint16_t>(rows);
     saved_cursor_row = con_cursor_row();
@@ -62,7 +67,7 @@ int HexEdit::Start() {
     // The cells past the page's columns keep this for the run.
     con_fill_screen(' ', Attr(attr::normal_hex));
 
-    ShapePage(cols, rows);
+    ShapePage(cols, rows, shown_cols, shown_rows);
 
     view.MoveTo({0, 0, 0});
     view.SetPane(Pane::hex);
@@ -102,25 +107,42 @@ void HexEdit::LoadPage() {
 
 void HexEdit::DrawPageCells(bool with_cursor) {
     const int per_row = view.BytesPerRow();
+    const int hex_col = view.HexColumn();
     const int char_col = view.CharColumn();
     const file_offset top = view.Top();
     // Kept from turn to turn: the page is drawn before every wait.
     static std::vector<Cell> line;
-    line.resize(static_cast<size_t>(4 * per_row));
+    line.resize(static_cast<size_t>(char_col + per_row));
     const uint8_t normal_hex = Attr(attr::normal_hex), normal_ascii = Attr(attr::normal_ascii);
+    // The offset column and the gap before the characters, in the layouts that have them.
+    for (int i = 0; i < hex_col; ++i) line[static_cast<size_t>(i)] = Cell{' ', normal_hex};
+    for (int i = hex_col + 3 * per_row; i < char_col; ++i)
+        line[static_cast<size_t>(i)] = Cell{' ', normal_hex};
+    const int digits = hex_col - 2;
     // The changed bytes of the page, in offset order.
     file_offset changed = doc.NextChange(top);
     for (int r = 0; r < view.PageRows(); ++r) {
+        if (hex_col > 0) {
+            const file_offset row_offset = top + static_cast<file_offset>(r * per_row);
+            char text[24];
+            if (row_offset <= doc.Size())
+                std::snprintf(text, sizeof text, "%0*llx", digits,
+                              static_cast<unsigned long long>(row_offset));
+            else
+                std::snprintf(text, sizeof text, "%*s", digits, "");
+            for (int i = 0; i < digits; ++i)
+                line[static_cast<size_t>(i)].ch = static_cast<uint8_t>(text[i]);
+        }
         for (int j = 0; j < per_row; ++j) {
             const int pos = r * per_row + j;
             const file_offset o = top + static_cast<file_offset>(pos);
-            Cell* hex = &line[static_cast<size_t>(3 * j)];
+            Cell* hex = &line[static_cast<size_t>(hex_col + 3 * j)];
             Cell& ch = line[static_cast<size_t>(char_col + j)];
             uint8_t hex_attr = normal_hex, char_attr = normal_ascii;
             uint8_t separator = hex_attr;
             if (pos < view.Count()) {
                 put_hex(hex, view.Byte(pos));
-                ch.ch = view.Byte(pos);
+                ch.ch = shown_glyph(encoding, view.Byte(pos));
                 if (o == changed) {
                     hex_attr = Attr(attr::change_hex);
                     char_attr = Attr(attr::change_ascii);
@@ -150,22 +172,30 @@ void HexEdit::DrawPageCells(bool with_cursor) {
 void HexEdit::DrawStatusRow() {
     const StatusWidths widths = status_widths(doc.Size());
     const uint16_t row = static_cast<uint16_t>(view.StatusRow());
-    const int cols = view.Cols();
+    const int cols = view.ShownCols();
     static std::string blank;
     blank.assign(static_cast<size_t>(cols), ' ');
     con_write_text(row, 0, blank.c_str());
     const int name_column = status_end_column(widths);
-    const int name_room = cols - name_column;
-    const size_t name_length = std::strlen(doc.Name());
+    // Another encoding than code page 437 is named before "F1=Help", in the name's room.
+    const char* code_page = encoding == Encoding::cp437 ? "" : encoding_name(encoding);
+    const int code_page_width = code_page[0] ? static_cast<int>(std::strlen(code_page)) + 1 : 0;
+    const int name_room = cols - name_column - code_page_width;
+    const std::string name = ShownName();
+    const size_t name_length = name.size();
     if (name_length > static_cast<size_t>(std::max(name_room, 0))) {
         const size_t tail = static_cast<size_t>(std::max(name_room - 11, 0));
         con_write_text(row, static_cast<uint16_t>(name_column), "...");
         con_write_text(row, static_cast<uint16_t>(name_column + 3),
-                       doc.Name() + name_length - tail);
+                       name.c_str() + name_length - tail);
     } else {
-        con_write_text(row, static_cast<uint16_t>(name_column), doc.Name());
+        con_write_text(row, static_cast<uint16_t>(name_column), name.c_str());
     }
     con_fill_attr(row, 0, static_cast<uint16_t>(cols), 1, Attr(attr::status_bar));
+    if (code_page[0]) {
+        con_write_text(row, static_cast<uint16_t>(cols - 8 - code_page_width), " ");
+        con_write_text(row, static_cast<uint16_t>(cols - 7 - code_page_width), code_page);
+    }
     con_write_text(row, static_cast<uint16_t>(cols - 7), "F1=Help");
 
     const file_offset o = CursorOffset();
@@ -203,6 +233,10 @@ void HexEdit::DimPage() {
 void HexEdit::UndimPage() {
     con_undim_screen();
     Render();
+}
+
+std::string HexEdit::ShownName() const {
+    return glyph_text(doc.Name());
 }
 
 file_offset HexEdit::CursorOffset() const {

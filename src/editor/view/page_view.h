@@ -23,14 +23,31 @@ int status_end_column(StatusWidths widths);
 // Where typed keys go: the hex digits or the characters.
 enum class Pane { hex, ascii };
 
-// How a grid of cols x rows holds the page: four cells a byte (two digits, a space, the
-// character), every row but the status bar's.
+// How the page is laid out: digits and characters alone, four cells a byte; or an offset
+// column before 16 or 32 bytes a row.
+enum class Layout : uint8_t { plain, offsets16, offsets32 };
+
+// How a grid of cols x rows holds the page: every row but the status bar's, the digits
+// of a row from hex_column, its characters from char_column.
 struct PageShape {
     int bytes_per_row;
     int rows;
     size_t size;
+    int hex_column = 0;
+    int char_column = 0;
 };
+// The plain layout: four cells a byte (two digits, a space, the character).
 PageShape shape_page(int cols, int rows);
+// Whether cols columns hold the layout with an offset column of offset_digits digits.
+bool layout_fits(Layout layout, int cols, int offset_digits);
+// The page in the layout, or in the plain one where the columns do not hold it.
+PageShape shape_page(int cols, int rows, Layout layout, int offset_digits);
+// The layout Alt+V goes to after this one: the next that the columns hold.
+Layout next_layout(Layout now, int cols, int offset_digits);
+
+// Where a grid cell lies on the page: the byte's index on the page and its pane; false
+// off the bytes (the offset column, the gaps, the status bar and past it).
+bool byte_at_cell(const PageShape& shape, int row, int col, int* index, Pane* pane);
 
 // A page top and the cursor's cell on it.
 struct PagePlace {
@@ -56,17 +73,25 @@ class PageView {
     PageView(const PageView&) = delete;
     PageView& operator=(const PageView&) = delete;
 
-    // The grid's size and the page shaped for it; bytes (malloc'ed, page size long) is
-    // the page's buffer from now on. The page holds no bytes until they are loaded.
-    void Shape(int cols, int rows, uint8_t* bytes);
+    // The grid's size, the part of it the window shows (shown_cols x shown_rows, the
+    // whole grid but in a window below the smallest grid) and the page shaped for that
+    // part; bytes (malloc'ed, page size long) is the page's buffer from now on. The page
+    // holds no bytes until they are loaded.
+    void Shape(int cols, int rows, int shown_cols, int shown_rows, const PageShape& page,
+               uint8_t* bytes);
 
     int Cols() const { return cols; }
     int Rows() const { return rows; }
+    int ShownCols() const { return shown_cols; }
+    int ShownRows() const { return shown_rows; }
+    const PageShape& Shape() const { return shape; }
     int BytesPerRow() const { return shape.bytes_per_row; }
     int PageRows() const { return shape.rows; }
     size_t PageSize() const { return shape.size; }
-    // Grid column of the characters of a row.
-    int CharColumn() const { return 3 * shape.bytes_per_row; }
+    // Grid columns of the digits and of the characters of a row.
+    int HexColumn() const { return shape.hex_column; }
+    int CharColumn() const { return shape.char_column; }
+    // The grid's last row, which the device keeps on the window's last row.
     int StatusRow() const { return rows - 1; }
 
     // The page's bytes from the top: count of them (fewer than the page's size at the end
@@ -132,7 +157,9 @@ class PageView {
   private:
     int cols = 0;
     int rows = 0;
-    PageShape shape{0, 0, 0};
+    int shown_cols = 0;
+    int shown_rows = 0;
+    PageShape shape{0, 0, 0, 0, 0};
     PagePlace place{0, 0, 0};
     int count = 0;
     uint8_t* bytes = nullptr;
