@@ -29,7 +29,7 @@ std::string view_settings_path(const char* colours) {
 
 void HexEdit::ReadViewSettings() {
     const std::string path = view_settings_path(config_path);
-    FILE* in = path.empty() ? nullptr : std::fopen(path.c_str(), "r");
+    FILE* in = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
     if (!in) return;
     char line[80];
     while (std::fgets(line, sizeof line, in)) {
@@ -61,18 +61,13 @@ int HexEdit::StoreViewSettings() {
     if (path.empty() || platform::would_make_for_another_user(path.c_str()) ||
         make_parent_folders(path.c_str()) != 0)
         return -1;
-    // Written beside and renamed over the old one: a failed write leaves that as it was.
-    const std::string staged = path + ".new";
-    FILE* out = std::fopen(staged.c_str(), "w");
-    if (!out) return -1;
-    const int written =
-        std::fprintf(out, "layout=%s\nencoding=%s\n", layout_names[static_cast<int>(layout)],
-                     encoding_name(encoding));
-    const bool kept = !mouse_setting_off || std::fputs("mouse=off\n", out) >= 0;
-    const bool ok = (std::fclose(out) == 0) & (written > 0) & kept;
-    if (!ok || std::rename(staged.c_str(), path.c_str()) != 0) {
-        std::remove(staged.c_str());
-        return -1;
-    }
-    return 0;
+    // Written beside and renamed over the old one: a failed write leaves that as it was. The
+    // same bytes on every system: no line ends translated.
+    std::string text = std::string("layout=") + layout_names[static_cast<int>(layout)] +
+                       "\nencoding=" + encoding_name(encoding) + "\n";
+    if (mouse_setting_off) text += "mouse=off\n";
+    return platform::replace_contents(path.c_str(), reinterpret_cast<const uint8_t*>(text.data()),
+                                      text.size()) == 0
+               ? 0
+               : -1;
 }

@@ -82,6 +82,7 @@ void print_help(const char* program) {
         "F3/Ctrl+F search, F4/Ctrl+L again, Ctrl+C copy, Ctrl+X/Del cut, Ctrl+V paste, Ins\n"
         "insert, Ctrl+P print, Ctrl+A chart, F5 colours, F1 help, Alt+S save, Esc/Alt+X leave;\n"
         "Alt+Z undo, Alt+Y redo, Shift+F4 search back, Alt+R replace, Alt+I inspect bytes,\n"
+        "Alt+C copy to the clipboard as text, Alt+H checksums, Alt+F fill the block,\n"
         "Shift+F2 save as Alt+S does, Ctrl+Z suspend (fg resumes; on Windows it types 0x1A),\n"
         "Alt+T insert typed bytes, Alt+D delete, Alt+V layout (offset column, 16 or 32 bytes\n"
         "a row), Alt+E encoding (CP437, ASCII, ISO-8859-1, EBCDIC), Alt+A every hit, Alt+N a\n"

@@ -54,6 +54,15 @@ grep -q 'nibla32/nibla32.cfg' out.txt
 check "help names the settings file" 0 $?
 grep -q 'Alt+S save' out.txt
 check "help lists the keys" 0 $?
+# Each command key of the README's table (Ctrl+, Alt+ and Shift+ keys, function keys) is in
+# the keys in short.
+keys=$(sed -n '/^## Keys/,/^## /p' "$here/../../README.md" | grep '^|' |
+    grep -oE '(Ctrl|Alt|Shift)\+([A-Z]|F[0-9]+)\b|\bF[0-9]+\b' | sort -u)
+check "keys found in the README" 1 "$([ -n "$keys" ] && echo 1)"
+for k in $keys; do
+    grep -qE "(^|[^A-Za-z0-9+])$(sed 's/+/\\+/g' <<<"$k")([^A-Za-z0-9]|$)" out.txt
+    check "help names $k" 0 $?
+done
 if [ -w /dev/full ]; then
   "$bin" --help </dev/null >/dev/full 2>err.txt; status=$?
   check "--help to a full device" "1 nibla32: write error: No space left on device" "$status $(cat err.txt)"

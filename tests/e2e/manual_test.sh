@@ -39,4 +39,15 @@ for k in $keys; do
     grep -qE "(^|[^A-Za-z0-9+])$(sed 's/+/\\+/g' <<<"$k")([^A-Za-z0-9]|$)" <<<"$shown"
     expect "the page names $k" $? "not in its KEYS section"
 done
+
+# Each file of the README's "Files it writes" table, in the page's FILES section.
+files_shown=$(MANWIDTH=200 man -l "$page" 2>/dev/null | sed -n '/^FILES/,/^ENVIRONMENT/p')
+files=$(sed -n '/^## Files it writes/,/^## /p' "$here/../../README.md" | grep '^| `' |
+    sed 's/^| `\([^`]*\)`.*/\1/')
+[ -n "$files" ]
+expect "files found in the README" $? "no files in its table"
+while IFS= read -r f; do
+    grep -qF -- "$f" <<<"$files_shown"
+    expect "the page's FILES name $f" $? "not in its FILES section"
+done <<<"$files"
 exit $fail

@@ -180,4 +180,48 @@ TEST_F(Fault, ClipboardFilesThatCannotBeWritten) {
     EXPECT_TRUE(work_files_in(dir->path()).empty());
 }
 
+TEST_F(Fault, ACopyOrPrintFromAFileCutShortBehindTheEditorSaysSo) {
+    struct Case {
+        bool print; // the block printed to a file, else copied
+        bool short_file;
+    };
+    for (const Case c : {Case{false, true}, Case{true, true}, Case{true, false}}) {
+        SCOPED_TRACE(std::string(c.print ? "print" : "copy") + (c.short_file ? " cut short" : ""));
+        ASSERT_EQ(Open(pattern_bytes(1000)), 0);
+        // Another program truncates the file inside the marked block.
+        if (c.short_file) ASSERT_EQ(truncate(dir->file("data.bin").c_str(), 100), 0);
+        memdev::clear_frames();
+        mark(*ed, 50, 999);
+        if (c.print) {
+            for (int i = 0; i < 30; ++i) memdev::queue_key(key::backspace);
+            memdev::queue_text(dir->file("out.txt").c_str());
+            memdev::queue_key(key::f3);
+        } else {
+            answer_name(dir->file("out.bin").c_str());
+        }
+        fileops::answer_after_copy(key::enter);
+        Press(c.print ? key::ctrl_p : key::ctrl_c);
+        const memdev::Frame* box = memdev::find_frame("Unable to read this file");
+        if (!c.short_file) {
+            EXPECT_EQ(box, nullptr);
+            continue;
+        }
+        ASSERT_NE(box, nullptr) << "50 of the block's 950 bytes were reported as done";
+        EXPECT_TRUE(box->contains(c.print ? "Print" : "Block Copy"));
+    }
+}
+
+TEST_F(Fault, APagePrintedOnTheLastPageIsNotShort) {
+    ASSERT_EQ(Open(pattern_bytes(1000)), 0);
+    ed->GotoOffset(999);
+    memdev::clear_frames();
+    for (int i = 0; i < 30; ++i) memdev::queue_key(key::backspace);
+    memdev::queue_text(dir->file("out.txt").c_str());
+    memdev::queue_key(key::f2);
+    fileops::answer_after_copy(key::enter);
+    Press(key::ctrl_p);
+    EXPECT_EQ(memdev::find_frame("Unable"), nullptr);
+    EXPECT_NE(read_file(dir->file("out.txt")).size(), 0u);
+}
+
 } // namespace

@@ -352,6 +352,11 @@ TEST_F(ViewModes, LayoutAndEncodingAreKeptInASettingsFileOfTheirOwn) {
 }
 
 TEST_F(ViewModes, AUtf8NameShowsByItsCharacters) {
+#ifdef _WIN32
+    // The program takes UTF-8 names through its manifest's code page; this suite's own
+    // narrow file calls have no manifest, so the names journey under wine checks it there.
+    GTEST_SKIP() << "the test's narrow file calls cannot make a UTF-8 name without a manifest";
+#endif
     const ScopedEnv all("LC_ALL", "C.UTF-8");
     ASSERT_EQ(Open(pattern_bytes(100), 80, 25,
                    "\xc3\xbcn\xc3\xaf"

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -57,9 +58,14 @@ BlockResult Document::CopyTo(file_offset first, file_offset last, const char* cl
     {
         ChunkCopy copy(*this, host);
         host.OpenProgress("Copying to Clipboard...");
-        copy.Phase(file, clip, length, 0, length, true);
+        const uint64_t copied = copy.Phase(file, clip, length, 0, length, true);
         host.CloseProgress();
         result = copy.Result();
+        // The file ended inside the block (which may end on the end position): another
+        // program cut it short.
+        const uint64_t end = std::min<uint64_t>(static_cast<uint64_t>(last) + 1, size);
+        if (result == CopyResult::done && end > first && copied < end - first)
+            result = CopyResult::read_failed;
     }
     // Esc while a FIFO or device took nothing: stopped, as Esc between chunks.
     if (result == CopyResult::write_failed && platform::write_given_up_by_user())

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -158,11 +159,15 @@ PrintResult HexEdit::PrintRange(const char* destination, file_offset from, file_
         Dump dump{this, out.stream, from, {}, 0};
         if (!failed && fseeko(doc.Stream(), static_cast<off_t>(from), SEEK_SET) == 0) {
             const file_offset length = to - from;
-            copy.Phase(doc.Stream(), nullptr, length, 0, length, true, dump_chunk, &dump);
+            const uint64_t printed =
+                copy.Phase(doc.Stream(), nullptr, length, 0, length, true, dump_chunk, &dump);
             failed = copy.Result() == CopyResult::write_failed;
             canceled = copy.Result() == CopyResult::canceled;
-            // What was read is printed; the user is told that the rest is missing.
-            unreadable = copy.Result() == CopyResult::read_failed;
+            // What was read is printed; the user is told that the rest is missing, also where
+            // another program cut the file short (a page may run past the end).
+            unreadable = copy.Result() == CopyResult::read_failed ||
+                         (copy.Result() == CopyResult::done &&
+                          from + printed < std::min<file_offset>(to, doc.Size()));
         }
         if (!failed && dump.fill != 0)
             failed = PrintLine(out.stream, dump.line_start, dump.line, dump.fill) != 0;
