@@ -86,8 +86,8 @@ void print_help(const char* program) {
         "Shift+F2 save as Alt+S does, Ctrl+Z suspend (fg resumes; on Windows it types 0x1A),\n"
         "Alt+T insert typed bytes, Alt+D delete, Alt+V layout (offset column, 16 or 32 bytes\n"
         "a row), Alt+E encoding (CP437, ASCII, ISO-8859-1, EBCDIC), Alt+A every hit, Alt+N a\n"
-        "number, Shift+F1 (or PgDn in help) the keys beyond. The mouse scrolls, clicks and\n"
-        "marks.\n"
+        "number (Alt+L in its box: aligned only), Shift+F1 (or PgDn in help) the keys beyond.\n"
+        "The mouse scrolls, clicks and marks.\n"
         "\n"
         "%s",
         name.c_str(), name.c_str(), NIBLA_VERSION, files_text);
