@@ -1,5 +1,7 @@
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
 
 #include "console/console.h"
@@ -58,9 +60,27 @@ int run(int argc, char** argv) {
     return result;
 }
 
+// Memory so short that not even the exception reporting it could be made: the runtime ends
+// the program here instead. With bad_alloc, or with no exception at all (which is how that
+// shows), it ends as out_of_memory does; anything else keeps the usual abort.
+[[noreturn]] void on_terminate() {
+    bool memory = true;
+    if (std::exception_ptr pending = std::current_exception()) {
+        try {
+            std::rethrow_exception(pending);
+        } catch (const std::bad_alloc&) {
+        } catch (...) {
+            memory = false;
+        }
+    }
+    if (memory) std::_Exit(out_of_memory());
+    std::abort();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    std::set_terminate(on_terminate);
     try {
 #ifdef _WIN32
         // The names as typed, whatever the ANSI code page can hold.

@@ -13,6 +13,8 @@
 #include "editor/bookmarks/bookmarks.h"
 #include "editor/commands/command_table.h"
 #include "editor/document/document.h"
+#include "editor/search/hit_list.h"
+#include "editor/search/number_query.h"
 #include "editor/view/encoding.h"
 #include "editor/view/page_view.h"
 #include "util/linklist.h"
@@ -144,6 +146,22 @@ class HexEdit final : public DocumentHost, public DocumentWatcher {
     void Search(int repeat, bool backward = false);
     FieldsAnswer EditSearchString(int32_t top_row, int32_t left_column);
     int FindString(file_offset* offset, FILE* stream);
+    // Every hit of the search string in the file: listed in a box, coloured on the page until
+    // Esc or the next edit (search/find_all.cpp).
+    void FindAll();
+    // Its two halves: every hit of the string from the file's start into the list (kept while
+    // the string and the bytes are the same), and the list box, where Enter goes to the
+    // chosen hit.
+    void ScanAll();
+    void HitsBox();
+    const HitList& Hits() const { return hits; }
+    bool HitsShown() const { return hits_shown; }
+    void ClearHits();
+    // Alt+N: a number of a type, found forwards; F4 and Shift+F4 repeat it
+    // (search/find_number.cpp).
+    void FindNumber();
+    void SearchNumber(bool backward);
+    bool NumberSearched() const { return number_active; }
     // As FindString, for the nearest match that starts before the offset
     // (search/find_backward.cpp).
     int FindStringBackward(file_offset* offset, FILE* stream);
@@ -177,6 +195,9 @@ class HexEdit final : public DocumentHost, public DocumentWatcher {
     void Redo();
     // The bytes at the cursor read as numbers (boxes/inspector.cpp)
     void Inspector();
+    // The box once: false when it closes, true when Enter asks to edit the chosen row.
+    bool InspectorBox(const uint8_t* bytes, int have, int* selected, bool* big_column);
+    void InspectorEdit(const char* label, const char* type, int count, bool big);
     // Replacing bytes by bytes of the same length (search/replace.cpp, search/replace_box.cpp)
     void Replace();
     FieldsAnswer EditReplaceStrings(int32_t top_row, int32_t left_column);
@@ -211,6 +232,11 @@ class HexEdit final : public DocumentHost, public DocumentWatcher {
     std::span<const uint8_t> SearchBytes() const { return {search_text, search_len}; }
     // Keeps the first 36 bytes.
     void SetSearchBytes(std::span<const uint8_t> bytes);
+    // The digits of each byte that `?` leaves open (0xF0, 0x0F, 0xFF), none for a string set
+    // above; bytes and open digits of one length.
+    std::span<const uint8_t> SearchOpen() const { return {search_open, search_len}; }
+    void SetSearchMask(std::span<const uint8_t> bytes, std::span<const uint8_t> open);
+    bool SearchMasked() const;
     bool IgnoresCase() const { return ignore_case != 0; }
     void SetIgnoreCase(bool ignore) { ignore_case = ignore ? 1 : 0; }
 
@@ -258,6 +284,7 @@ class HexEdit final : public DocumentHost, public DocumentWatcher {
     uint8_t search_text[37] = {};
     int32_t ignore_case = 0;
     uint8_t search_len = 0;
+    uint8_t search_open[37] = {};
     // The replacement for the search string's bytes, kept for the run as the string is.
     uint8_t replace_text[37] = {};
     uint8_t replace_len = 0;
@@ -271,7 +298,33 @@ class HexEdit final : public DocumentHost, public DocumentWatcher {
     // The file, its changes, opening and saving.
     Document doc{*this};
 
+    // The matcher's mask of the search string: the bits that must match.
+    void SearchMask(uint8_t* mask) const;
+    // A masked string without one fixed byte is told and refused.
+    bool RefuseOpenString();
     bool NextHit(file_offset from, file_offset* hit);
+    // The search box alone: its answer, the string as it left it.
+    FieldsAnswer AskSearchString();
+    void TellNotFound();
+    int ScanString(file_offset* offset, FILE* stream, HitList* hits);
+    // The visible hits in their colour, over the page Render drew.
+    void MarkHits();
+    // What an edit changes: while it stays, the hits are the file's.
+    std::vector<uint64_t> EditMark() const;
+    HitList hits;
+    bool hits_shown = false;
+    bool hits_stopped = false;
+    std::vector<uint64_t> hits_mark;
+    // The string and case rule the hits are of.
+    std::vector<uint8_t> hits_string;
+    // Whether a match of the string there is the number (its value, its alignment).
+    bool NumberAt(file_offset at);
+    NumberQuery number;
+    // Set while the search string is the number's: F4 looks for the number.
+    bool number_active = false;
+    bool number_aligned = false;
+    char number_text[31] = {};
+    uint8_t Replacement(size_t k, uint8_t shown) const;
     void ReplaceAt(file_offset offset);
     void ReplaceAll(file_offset offset);
     uint16_t AskReplace();

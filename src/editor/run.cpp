@@ -11,6 +11,7 @@
 #include "console/keyboard.h"
 #include "console/terminal.h"
 #include "editor/hexedit.h"
+#include "editor/search/byte_field.h"
 #include "editor/usage.h"
 #include "platform/file_io.h"
 #include "platform/process.h"
@@ -147,11 +148,17 @@ int HexEdit::ParseArgs(int argc, char** argv, file_offset* start_offset, int* se
             term::use_mouse(false);
             break;
         case 's': {
+            uint8_t bytes[36], open[36];
+            const int masked = parse_masked_text(value, bytes, open, 36);
+            if (masked > 0) {
+                SetSearchMask({bytes, static_cast<size_t>(masked)},
+                              {open, static_cast<size_t>(masked)});
+                *search_at_start = 1;
+                break;
+            }
             size_t n = std::strlen(value);
             if (n > 36) n = 36;
-            std::memset(search_text, 0, sizeof search_text);
-            std::memcpy(search_text, value, n);
-            search_len = static_cast<uint8_t>(n);
+            SetSearchBytes({reinterpret_cast<const uint8_t*>(value), n});
             *search_at_start = 1;
             break;
         }

@@ -71,7 +71,8 @@ void print_help(const char* program) {
         "\n"
         "  -o<offset>  start on this byte: decimal, hexadecimal (a-f, a trailing h or a\n"
         "              leading 0x), or a percentage of the file (a trailing %%)\n"
-        "  -s<text>    search for the text (its first 36 characters) at once\n"
+        "  -s<text>    search for the text (its first 36 characters) at once;\n"
+        "              hex pairs with a ?, \"4D 5A ?? ?? 50 45\", are a mask\n"
         "  -i          searches ignore the case of the letters a-z\n"
         "  -r          open the file read-only: nothing in it can change\n"
         "  -m          no mouse: the terminal keeps its own selection\n"
@@ -84,9 +85,10 @@ void print_help(const char* program) {
         "Alt+C copy to the clipboard as text, Alt+H checksums, Alt+F fill the block,\n"
         "Shift+F2 save as Alt+S does, Ctrl+Z suspend (fg resumes; on Windows it types 0x1A),\n"
         "Alt+T insert typed bytes, Alt+D delete, Alt+V layout (offset column, 16 or 32 bytes\n"
-        "a row), Alt+E encoding (CP437, ASCII, ISO-8859-1, EBCDIC), Shift+F1 (or PgDn in\n"
-        "help) the keys beyond, Alt+B bookmark the byte (with a note), Alt+L list the\n"
-        "bookmarks. The mouse scrolls, clicks and marks.\n"
+        "a row), Alt+E encoding (CP437, ASCII, ISO-8859-1, EBCDIC), Alt+A every hit, Alt+N a\n"
+        "number (Alt+L in its box: aligned only), Alt+B bookmark the byte (with a note),\n"
+        "Alt+L list the bookmarks, Shift+F1 (or PgDn in help) the keys beyond. The mouse\n"
+        "scrolls, clicks and marks.\n"
         "\n"
         "%s",
         name.c_str(), name.c_str(), NIBLA_VERSION, files_text);

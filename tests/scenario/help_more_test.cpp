@@ -39,6 +39,8 @@ TEST_F(HelpMore, TheSecondPageListsTheKeysBeyondTheFirst) {
     EXPECT_EQ(f->text(r + 4, c + 62, 11), "Bookmark...");
     EXPECT_EQ(f->text(r + 8, c + 62, 12), "Bookmarks...");
     EXPECT_EQ(f->text(r + 16, c + 43, 4), "Exit");
+    EXPECT_EQ(f->text(r + 12, c + 62, 14), "Find Number...");
+    EXPECT_EQ(f->text(r + 16, c + 62, 11), "Find All...");
     EXPECT_EQ(f->at(r + 17, c + 74).attr, 0x00) << "its shadow";
     EXPECT_FALSE(Screen().contains("Nibla/32 Help")) << "Esc closed it";
 }

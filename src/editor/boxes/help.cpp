@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -58,6 +59,8 @@ const HelpRow more_rows[] = {
     {key::alt_h, " Alt+H ", "Checksums", 8, 26},
     {key::alt_f, " Alt+F ", "Fill Block...", 12, 26},
     {key::alt_d, " Alt+D ", "Delete Bytes", 14, 26},
+    {key::alt_n, " Alt+N ", "Find Number...", 12, 50},
+    {key::alt_a, " Alt+A ", "Find All...", 16, 50},
     {key::page_up, " PgUp  ", "Help Page 1", 2, 26},
     {key::alt_v, " Alt+V ", "Layout", 6, 26},
     {key::alt_e, " Alt+E ", "Encoding", 10, 26},
@@ -99,7 +102,10 @@ uint16_t run_help_page(const char* title, const HelpRow (&rows)[Rows],
                        std::initializer_list<DialogAlias> turns, uint16_t width = 49) {
     Dialog box;
     box.SetTitle(title);
-    box.SetSize(width, 18);
+    // Each button takes its row and the shadow row under it.
+    int height = 18;
+    for (const HelpRow& r : rows) height = std::max(height, r.row + 2);
+    box.SetSize(width, static_cast<uint16_t>(height));
     for (const HelpRow& r : rows) {
         if (r.row < 0)
             box.AddButton(r.key, r.label, r.text);

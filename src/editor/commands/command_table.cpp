@@ -106,6 +106,8 @@ const Command command_table[] = {
     {"Inspector...", command, call<&HexEdit::Inspector>, {{key::alt_i, "Alt+I"}}},
     {"Replace...", edit, call<&HexEdit::Replace>, {{key::alt_r, "Alt+R"}}},
     {"Help Page 2", command, help_page_2, {{key::shift_f1, "Shift+F1"}}},
+    {"Find All...", command, call<&HexEdit::FindAll>, {{key::alt_a, "Alt+A"}}},
+    {"Find Number...", command, call<&HexEdit::FindNumber>, {{key::alt_n, "Alt+N"}}},
     {"Suspend", command, CommandHandlers::suspend, {{key::ctrl_z, "Ctrl+Z"}}},
     // They only read the file.
     {"Copy Text...", command, call<&HexEdit::CopyAsText>, {{key::alt_c, "Alt+C"}}},

@@ -8,6 +8,11 @@
 #include "editor/hexedit.h"
 
 DispatchResult HexEdit::Dispatch(Key* key) {
+    // While hits are coloured, the first Esc takes them away.
+    if (key->code == key::esc && hits_shown) {
+        ClearHits();
+        return DispatchResult::go_on;
+    }
     if (TakePaste(*key)) return DispatchResult::go_on;
     if (key->code == key::mouse) {
         Mouse(*key);

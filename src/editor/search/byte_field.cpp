@@ -14,10 +14,13 @@ void ByteField::cursor(int row, int at) const {
 }
 
 void ByteField::byte(int i, uint8_t value) const {
+    const uint8_t masked = open ? open[i] : 0;
     con_write_char(static_cast<uint16_t>(top + char_row), static_cast<uint16_t>(left + column + i),
-                   shown_glyph(encoding, value));
+                   masked ? placeholder : shown_glyph(encoding, value));
     char hex[3];
     std::snprintf(hex, sizeof hex, "%02x", value);
+    if (masked & 0xF0) hex[0] = '?';
+    if (masked & 0x0F) hex[1] = '?';
     text(hex_row(i), hex_column(i), hex);
 }
 
@@ -45,6 +48,7 @@ bool ByteField::key(uint16_t k, FieldEntry* entry, uint8_t* half) const {
             text(hex_row(n - 1), at, last_column - at + 1 >= 5 ? "     " : "   ");
             bytes[*length] = 0;
         }
+        if (open) open[*length] = 0;
         return true;
     }
     if (n == max_bytes) return false;
@@ -52,18 +56,23 @@ bool ByteField::key(uint16_t k, FieldEntry* entry, uint8_t* half) const {
         const int typed = typed_byte(encoding, k);
         if (typed < 0) return false;
         bytes[n] = static_cast<uint8_t>(typed);
+        if (open) open[n] = 0;
         byte(n, bytes[n]);
         ++*length;
         return true;
     }
-    const int d = key::hex_digit(k);
+    // `?` leaves the digit open: 0 stands in the byte under it.
+    const bool wild = open && k == '?';
+    const int d = wild ? 0 : key::hex_digit(k);
     if (d < 0) return false;
     if (!entry->low_digit) {
         *half = static_cast<uint8_t>(d << 4);
+        if (open) open[n] = wild ? 0xF0 : 0;
         entry->low_digit = true;
         byte(n, *half);
     } else {
         *half = static_cast<uint8_t>(*half | d);
+        if (wild) open[n] |= 0x0F;
         byte(n, *half);
         bytes[n] = *half;
         ++*length;
@@ -75,4 +84,27 @@ bool ByteField::key(uint16_t k, FieldEntry* entry, uint8_t* half) const {
 bool ByteField::refused_in_hex(uint16_t k, FieldEntry entry) {
     if (entry.pane != Pane::hex || key::hex_digit(k) >= 0) return false;
     return (k >= 0x20 && k <= 0xFF) || k >= 0xFF80;
+}
+
+int parse_masked_text(const char* text, uint8_t* bytes, uint8_t* open, int max) {
+    int n = 0;
+    bool any_open = false;
+    for (const char* p = text; *p;) {
+        if (n == max || (n != 0 && *p++ != ' ')) return -1;
+        uint8_t value = 0, digits = 0;
+        for (int half = 0; half < 2; ++half, ++p) {
+            const uint8_t shift = half == 0 ? 4 : 0;
+            if (*p == '?') {
+                digits = static_cast<uint8_t>(digits | (0x0F << shift));
+                continue;
+            }
+            const int d = *p ? key::hex_digit(static_cast<uint8_t>(*p)) : -1;
+            if (d < 0) return -1;
+            value = static_cast<uint8_t>(value | (d << shift));
+        }
+        bytes[n] = value;
+        open[n++] = digits;
+        any_open = any_open || digits != 0;
+    }
+    return any_open ? n : -1;
 }

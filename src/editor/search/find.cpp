@@ -109,6 +109,12 @@ struct MappedStep {
 } // namespace
 
 int HexEdit::FindString(file_offset* offset, FILE* stream) {
+    return ScanString(offset, stream, nullptr);
+}
+
+// With hits, every hit from the offset on (the offset's own too) goes into the list, and the
+// result is 0 when there was one; Esc keeps those found so far.
+int HexEdit::ScanString(file_offset* offset, FILE* stream, HitList* hits) {
     uint8_t* block = static_cast<uint8_t*>(std::malloc(chunk_size));
     if (!block) return -2;
     view.EndDigit();
@@ -116,17 +122,30 @@ int HexEdit::FindString(file_offset* offset, FILE* stream) {
     const bool overlay = doc.ChangeCount() != 0;
     size_t length = search_len;
     // The byte under the cursor is never a candidate.
-    size_t first = 1;
+    size_t first = hits ? 0 : 1;
     int result = 1;
+    // Between blocks Esc is looked for; within one, every so many hits.
+    uint64_t next_look = hits ? hits->Count() + 4096 : 0;
+    bool stopped = false;
+    auto collect = [&](size_t at) {
+        hits->Add(*offset + at);
+        result = 0;
+        if (hits->Count() < next_look) return false;
+        next_look = hits->Count() + 4096;
+        stopped = kb.poll() && kb.get_key() == esc_key;
+        return stopped;
+    };
     bool boxed = false;
     // The blocks are read past the stream's buffer, straight from the file: a seek first
     // hands anything still buffered for writing to the file.
     if (fseeko(stream, 0, SEEK_CUR) != 0) length = 0;
     // One matcher for the whole search, so that what it learns about the data carries over.
-    Matcher matcher(search_text, length, ignore_case);
+    uint8_t mask[36];
+    SearchMask(mask);
+    Matcher matcher(search_text, mask, length, ignore_case);
     // A hole holds only zeros, so a string with another byte cannot lie wholly inside one.
     bool skip_holes = false;
-    for (size_t i = 0; i < length; ++i) skip_holes = skip_holes || search_text[i] != 0;
+    for (size_t i = 0; i < length; ++i) skip_holes = skip_holes || (search_text[i] & mask[i]) != 0;
     SourceHoles holes(skip_holes ? stream : nullptr);
     // The file's own pages where they can be mapped, else blocks read into the buffer.
     MappedFile mapped(length != 0 && search_window != 0 ? fileno(stream) : -1, search_window);
@@ -152,21 +171,36 @@ int HexEdit::FindString(file_offset* offset, FILE* stream) {
             MappedStep step{
                 &matcher, overlay ? &doc.Changes() : nullptr, block, view, *offset, n, first,
                 length};
-            if (!guard.Scan(view, n, MappedStep::Scan, &step)) {
-                // The file lost pages under the search: it ends where they went.
-                shrank = true;
-                break;
+            for (;;) {
+                if (!guard.Scan(view, n, MappedStep::Scan, &step)) {
+                    // The file lost pages under the search: it ends where they went.
+                    shrank = true;
+                    break;
+                }
+                hit = step.hit;
+                if (!hits || hit < 0) break;
+                hit = -1;
+                step.first = static_cast<size_t>(step.hit) + 1;
+                step.hit = -1;
+                if (collect(step.first - 1) || step.first + length > n) break;
             }
-            hit = step.hit;
+            if (shrank) break;
         } else {
             n = platform::read_at(stream, block, chunk_size, *offset);
             // A read that stops short of the end the editor knows: the file is shorter now.
             if (n < chunk_size && *offset + n < doc.Size()) shrank = true;
             if (overlay && n != 0) doc.ApplyChanges(block, *offset, n);
             if (n < length) break;
-            hit = matcher.Find(block + first, n - first);
-            if (hit >= 0) hit += static_cast<ptrdiff_t>(first);
+            for (size_t from = first; from + length <= n;) {
+                hit = matcher.Find(block + from, n - from);
+                if (hit >= 0) hit += static_cast<ptrdiff_t>(from);
+                if (!hits || hit < 0) break;
+                from = static_cast<size_t>(hit) + 1;
+                hit = -1;
+                if (collect(from - 1)) break;
+            }
         }
+        if (stopped) break;
         if (hit >= 0) {
             *offset += static_cast<file_offset>(hit);
             result = 0;
@@ -176,8 +210,12 @@ int HexEdit::FindString(file_offset* offset, FILE* stream) {
         if (n < chunk_size) break;
         *offset += static_cast<file_offset>(n - length + 1);
         first = 0;
-        if (kb.poll() && kb.get_key() == esc_key) break;
+        if (kb.poll() && kb.get_key() == esc_key) {
+            stopped = true;
+            break;
+        }
     }
+    if (hits) hits_stopped = stopped;
     return EndSearch(block, boxed, shrank, stream, result);
 }
 

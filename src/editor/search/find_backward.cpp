@@ -73,7 +73,9 @@ int HexEdit::FindStringBackward(file_offset* offset, FILE* stream) {
     bool boxed = false;
     const bool any =
         length != 0 && from != 0 && doc.Size() >= length && fseeko(stream, 0, SEEK_CUR) == 0;
-    Matcher matcher(search_text, length, ignore_case);
+    uint8_t mask[36];
+    SearchMask(mask);
+    Matcher matcher(search_text, mask, length, ignore_case);
     MappedFile mapped(any && search_window != 0 ? fileno(stream) : -1, search_window);
     MappedScanGuard guard;
     const uint8_t* span = nullptr;
@@ -84,7 +86,7 @@ int HexEdit::FindStringBackward(file_offset* offset, FILE* stream) {
     file_offset last = any ? std::min<file_offset>(from - 1, doc.Size() - length) : 0;
     // A hole holds only zeros, so a string with another byte cannot lie wholly inside one.
     bool skip_holes = false;
-    for (size_t i = 0; i < length; ++i) skip_holes = skip_holes || search_text[i] != 0;
+    for (size_t i = 0; i < length; ++i) skip_holes = skip_holes || (search_text[i] & mask[i]) != 0;
     SourceHoles holes(any && skip_holes ? stream : nullptr);
     // The mapping holds [span_from, span_to) and reaches down from the block's end.
     auto map_down_to = [&](file_offset low, file_offset end) {

@@ -80,6 +80,8 @@ constexpr uint64_t tolerated_rate = 32;
 // What one scan needs: the string, its filter positions, and where failures are counted.
 struct Filter {
     const uint8_t* needle;
+    // Null for a string of fixed bytes.
+    const uint8_t* mask;
     size_t length;
     size_t p1, p2;
     uint32_t* misses;
@@ -90,6 +92,18 @@ struct Filter {
 
 // Whole comparison at a candidate; a failure is counted at the position that differed.
 template <bool Fold> inline bool verify(const Filter& f, const uint8_t* at) {
+    if (f.mask) {
+        for (size_t k = 0; k < f.length; ++k) {
+            const uint8_t m = f.mask[k];
+            const uint8_t x = Fold && m == 0xFF ? fold_byte(at[k]) : at[k];
+            if ((x & m) != f.needle[k]) {
+                ++f.misses[k];
+                ++*f.false_hits;
+                return false;
+            }
+        }
+        return true;
+    }
     for (size_t k = 0; k < f.length; ++k)
         if ((Fold ? fold_byte(at[k]) : at[k]) != f.needle[k]) {
             ++f.misses[k];
@@ -212,27 +226,51 @@ bool has_avx2() {
 
 } // namespace
 
-Matcher::Matcher(const uint8_t* bytes, size_t n, bool fold_case) {
+Matcher::Matcher(const uint8_t* bytes, size_t n, bool fold_case)
+    : Matcher(bytes, nullptr, n, fold_case) {}
+
+Matcher::Matcher(const uint8_t* bytes, const uint8_t* masks, size_t n, bool fold_case) {
     if (n == 0 || n > sizeof needle) return;
+    std::memset(mask, 0xFF, sizeof mask);
+    if (masks) {
+        for (size_t k = 0; k < n; ++k) masked = masked || masks[k] != 0xFF;
+        if (masked && !has_fixed_byte(masks, n)) return;
+        if (masked) std::memcpy(mask, masks, n);
+    }
     length = n;
     bool letters = false;
     for (size_t k = 0; k < n; ++k) {
-        needle[k] = fold_byte(bytes[k]);
-        letters = letters || (needle[k] >= 'A' && needle[k] <= 'Z');
+        if (mask[k] != 0xFF) continue;
+        letters = letters || (fold_byte(bytes[k]) >= 'A' && fold_byte(bytes[k]) <= 'Z');
     }
-    // Without letters in the string, folding changes no comparison.
+    // Without letters among the fixed bytes, folding changes no comparison.
     fold = fold_case && letters;
-    if (!fold) std::memcpy(needle, bytes, n);
+    for (size_t k = 0; k < n; ++k)
+        needle[k] = static_cast<uint8_t>(
+            (fold && mask[k] == 0xFF ? fold_byte(bytes[k]) : bytes[k]) & mask[k]);
     for (size_t k = 0; k < n; ++k) {
         const uint8_t b = needle[k];
+        if (mask[k] != 0xFF) {
+            // Every byte the open digits let through.
+            for (int v = 0; v < 256; ++v)
+                if ((v & mask[k]) == b) held[v >> 6] |= uint64_t{1} << (v & 63);
+            continue;
+        }
         held[b >> 6] |= uint64_t{1} << (b & 63);
         // Folded, a lower-case letter in the data meets its capital in the string.
         if (fold && b >= 'A' && b <= 'Z') held[(b + 32) >> 6] |= uint64_t{1} << ((b + 32) & 63);
     }
-    // The rarest byte, then the rarest other one, preferring another value and, among
-    // equals, the position farthest away.
-    for (size_t k = 1; k < n; ++k)
-        if (rank_of(needle[k], fold) < rank_of(needle[p1], fold)) p1 = k;
+    Pick();
+    repick_at = first_repick;
+}
+
+// The rarest fixed byte, then the rarest other one, preferring another value and, among
+// equals, the position farthest away.
+void Matcher::Pick() {
+    p1 = 0;
+    while (mask[p1] != 0xFF) ++p1;
+    for (size_t k = p1 + 1; k < length; ++k)
+        if (mask[k] == 0xFF && rank_of(needle[k], fold) < rank_of(needle[p1], fold)) p1 = k;
     p2 = p1;
     auto better = [&](size_t k) {
         if (p2 == p1) return true;
@@ -243,20 +281,20 @@ Matcher::Matcher(const uint8_t* bytes, size_t n, bool fold_case) {
         const size_t dk = k > p1 ? k - p1 : p1 - k, d2 = p2 > p1 ? p2 - p1 : p1 - p2;
         return dk > d2;
     };
-    for (size_t k = 0; k < n; ++k)
-        if (k != p1 && better(k)) p2 = k;
-    repick_at = first_repick;
+    for (size_t k = 0; k < length; ++k)
+        if (k != p1 && mask[k] == 0xFF && better(k)) p2 = k;
 }
 
 void Matcher::Repick() {
     // The position where false candidates failed most often tells them apart; with it the
     // filter byte that failed next most often, or else the rarer of the old pair.
+    // Only fixed bytes can filter.
     size_t a = p1;
     for (size_t k = 0; k < length; ++k)
-        if (misses[k] > misses[a]) a = k;
+        if (mask[k] == 0xFF && misses[k] > misses[a]) a = k;
     size_t b = a == p1 ? p2 : p1;
     for (size_t k = 0; k < length; ++k)
-        if (k != a && misses[k] > misses[b]) b = k;
+        if (k != a && mask[k] == 0xFF && misses[k] > misses[b]) b = k;
     const bool same = (a == p1 && b == p2) || (a == p2 && b == p1);
     p1 = a;
     p2 = b;
@@ -271,7 +309,8 @@ template <bool Generic> ptrdiff_t Matcher::Search(const uint8_t* hay, size_t n) 
     if (length == 0 || n < length) return -1;
     size_t from = 0;
     for (;;) {
-        Filter f{needle, length, p1, p2, misses, &false_hits, false_hits + repick_at};
+        Filter f{needle,      masked ? mask : nullptr, length, p1, p2, misses,
+                 &false_hits, false_hits + repick_at};
         size_t stopped = 0;
         ptrdiff_t r;
 #if defined(__x86_64__)
@@ -303,6 +342,12 @@ ptrdiff_t Matcher::Find(const uint8_t* hay, size_t hay_length) {
 
 ptrdiff_t Matcher::FindGeneric(const uint8_t* hay, size_t hay_length) {
     return Search<true>(hay, hay_length);
+}
+
+bool has_fixed_byte(const uint8_t* mask, size_t length) {
+    for (size_t k = 0; k < length; ++k)
+        if (mask[k] == 0xFF) return true;
+    return false;
 }
 
 ptrdiff_t find_bytes(const uint8_t* hay, size_t hay_length, const uint8_t* needle, size_t length,

@@ -14,6 +14,10 @@
 class Matcher {
   public:
     Matcher(const uint8_t* needle, size_t length, bool fold);
+    // With a mask byte for each: the bits set in it must match, the rest match anything
+    // (0xFF a fixed byte, 0xF0 or 0x0F one fixed digit, 0 any byte). Only fixed bytes fold,
+    // and only they filter: a string needs at least one (has_fixed_byte).
+    Matcher(const uint8_t* needle, const uint8_t* mask, size_t length, bool fold);
 
     // The first index at which the whole string lies inside hay, or -1.
     ptrdiff_t Find(const uint8_t* hay, size_t hay_length);
@@ -31,8 +35,11 @@ class Matcher {
   private:
     template <bool Generic> ptrdiff_t Search(const uint8_t* hay, size_t n);
     void Repick();
+    void Pick();
 
     uint8_t needle[36] = {};
+    uint8_t mask[36] = {};
+    bool masked = false;
     uint64_t held[4] = {};
     size_t length = 0;
     bool fold = false;
@@ -43,6 +50,9 @@ class Matcher {
     uint64_t scanned = 0;
     uint64_t repick_at = 0;
 };
+
+// Whether a masked string has a byte with no wildcard digit: the least a search needs.
+bool has_fixed_byte(const uint8_t* mask, size_t length);
 
 // One search in one buffer: Matcher(needle, length, fold).Find(hay, hay_length).
 ptrdiff_t find_bytes(const uint8_t* hay, size_t hay_length, const uint8_t* needle, size_t length,

@@ -8,6 +8,7 @@
 #include "console/keyboard.h"
 #include "dialog/dialog.h"
 #include "editor/hexedit.h"
+#include "editor/search/byte_field.h"
 #include "editor/search/find_bytes.h"
 #include "platform/file_io.h"
 
@@ -30,6 +31,7 @@ void HexEdit::Replace() {
     box.AddButtonAt(key::enter, "Enter", "Replace", 15, 16);
     box.AddButtonAt(key::esc, " Esc ", "Cancel", 15, 33);
 
+    number_active = false;
     DimPage();
     box.Show();
     int32_t top_row = 0, left_column = 0;
@@ -40,6 +42,7 @@ void HexEdit::Replace() {
     box.Hide();
     UndimPage();
     if (typed != FieldsAnswer::enter || search_len == 0 || replace_len != search_len) return;
+    if (RefuseOpenString()) return;
 
     bool any = false;
     file_offset from = CursorOffset();
@@ -64,9 +67,10 @@ void HexEdit::Replace() {
     DimPage();
     box.Reset();
     box.SetTitle("String Not Found");
-    // The string as the character pane shows it.
+    // The string as the character pane shows it, open bytes as the placeholder.
     uint8_t shown[sizeof search_text];
-    for (int i = 0; i < search_len; ++i) shown[i] = shown_glyph(encoding, search_text[i]);
+    for (int i = 0; i < search_len; ++i)
+        shown[i] = search_open[i] ? ByteField::placeholder : shown_glyph(encoding, search_text[i]);
     box.AddPaddedLine(shown, search_len);
     box.AddButton(key::enter, "Enter", "OK");
     box.AddKeyAlias(key::esc, key::enter);
@@ -81,7 +85,9 @@ bool HexEdit::NextHit(file_offset from, file_offset* hit) {
     if (from == 0) {
         uint8_t bytes[36];
         const size_t n = doc.ShownBytes(0, bytes, search_len);
-        Matcher matcher(search_text, search_len, ignore_case);
+        uint8_t mask[36];
+        SearchMask(mask);
+        Matcher matcher(search_text, mask, search_len, ignore_case);
         if (n == search_len && matcher.Find(bytes, n) == 0) {
             *hit = 0;
             return true;
@@ -93,10 +99,15 @@ bool HexEdit::NextHit(file_offset from, file_offset* hit) {
     return true;
 }
 
+// The digits the search leaves open keep the file's own.
+uint8_t HexEdit::Replacement(size_t k, uint8_t shown) const {
+    return static_cast<uint8_t>((replace_text[k] & ~search_open[k]) | (shown & search_open[k]));
+}
+
 void HexEdit::ReplaceAt(file_offset offset) {
     uint8_t shown[36];
     const size_t n = doc.ShownBytes(offset, shown, search_len);
-    for (size_t k = 0; k < n; ++k) RecordChange(offset + k, shown[k], replace_text[k]);
+    for (size_t k = 0; k < n; ++k) RecordChange(offset + k, shown[k], Replacement(k, shown[k]));
 }
 
 // Every hit from offset to the end, without asking: blocks as the search reads them, each
@@ -107,7 +118,9 @@ void HexEdit::ReplaceAll(file_offset offset) {
     const size_t length = search_len;
     const time_t started = clock();
     bool boxed = false;
-    Matcher matcher(search_text, length, ignore_case);
+    uint8_t mask[36];
+    SearchMask(mask);
+    Matcher matcher(search_text, mask, length, ignore_case);
     for (;;) {
         if (!boxed && clock() > started + 1) {
             DimPage();
@@ -123,7 +136,7 @@ void HexEdit::ReplaceAll(file_offset offset) {
             if (hit < 0) break;
             const size_t at = next + static_cast<size_t>(hit);
             for (size_t k = 0; k < length; ++k)
-                RecordChange(offset + at + k, block[at + k], replace_text[k]);
+                RecordChange(offset + at + k, block[at + k], Replacement(k, block[at + k]));
             next = at + length;
             if (next + length > n) break;
         }

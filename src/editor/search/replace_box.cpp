@@ -5,6 +5,7 @@
 #include "dialog/dialog.h"
 #include "editor/hexedit.h"
 #include "editor/search/byte_field.h"
+#include "editor/search/find_bytes.h"
 
 namespace {
 
@@ -20,8 +21,9 @@ const char* const labels[2] = {"Search For:", "Replace With:"};
 // One of the box's two strings below its label: characters on the next row, hex below them.
 // Backspace blanks the cell after the byte too, where a half-typed byte taken back still shows.
 ByteField field_under(int label, int32_t top, int32_t left, uint8_t* bytes, uint8_t* length,
-                      Encoding encoding) {
-    return {top, left, label_rows[label] + 1, label_rows[label] + 2, bytes, length, "  ", encoding};
+                      Encoding encoding, uint8_t* open) {
+    return {top,      left, label_rows[label] + 1, label_rows[label] + 2, bytes, length, "  ",
+            encoding, open};
 }
 
 void paint(const ByteField& f) {
@@ -34,9 +36,10 @@ void paint(const ByteField& f) {
 } // namespace
 
 FieldsAnswer HexEdit::EditReplaceStrings(int32_t top_row, int32_t left_column) {
+    // Only the search string takes `?`: the replacement keeps the file's digits under it.
     const ByteField fields[2] = {
-        field_under(0, top_row, left_column, search_text, &search_len, encoding),
-        field_under(1, top_row, left_column, replace_text, &replace_len, encoding)};
+        field_under(0, top_row, left_column, search_text, &search_len, encoding, search_open),
+        field_under(1, top_row, left_column, replace_text, &replace_len, encoding, nullptr)};
     auto at = [&](int row, int column, const char* s) {
         con_write_text(static_cast<uint16_t>(top_row + row),
                        static_cast<uint16_t>(left_column + column), s);
@@ -79,13 +82,20 @@ FieldsAnswer HexEdit::EditReplaceStrings(int32_t top_row, int32_t left_column) {
             select(active);
         } else if (k == key::enter || k == key::esc) {
             entry.low_digit = false;
-            if (k == key::esc || search_len == 0 || replace_len == search_len) {
+            search_open[search_len] = 0;
+            uint8_t mask[36];
+            SearchMask(mask);
+            if (k == key::enter && search_len != 0 && !has_fixed_byte(mask, search_len)) {
+                at(message_row, 1, "A search needs at least one fixed byte");
+                message = true;
+            } else if (k == key::esc || search_len == 0 || replace_len == search_len) {
                 view.SetPane(entry.pane);
                 return static_cast<FieldsAnswer>(k);
+            } else {
+                // Another length would move every byte after each hit: the file keeps its length.
+                at(message_row, 1, "The replacement must be as long as the search.");
+                message = true;
             }
-            // Another length would move every byte after each hit: the file keeps its length.
-            at(message_row, 1, "The replacement must be as long as the search.");
-            message = true;
         } else if (k == key::up || k == key::down) {
             active = k == key::up ? 0 : 1;
             entry.low_digit = false;

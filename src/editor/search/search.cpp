@@ -6,6 +6,7 @@
 #include "dialog/dialog.h"
 #include "editor/hexedit.h"
 #include "editor/search/byte_field.h"
+#include "editor/search/find_bytes.h"
 
 namespace {
 
@@ -27,48 +28,35 @@ void show_answer(const ByteField& field, int ignore_case) {
 } // namespace
 
 void HexEdit::Search(int repeat, bool backward) {
-    Dialog box;
-    box.SetTitle("Search");
-    box.AddLine("Search For:");
-    for (int i = 0; i < 5; ++i) box.AddLine("                                      ");
-    box.AddButton(9, " Tab ", "Toggle Hex/ASCII");
-    box.AddButton(0x2E00, "Alt C", "Case Sensitive?: No");
-    box.AddButton(13, "Enter", "Search");
-    box.AddButton(27, " Esc ", "Cancel");
-
-    FieldsAnswer answer = FieldsAnswer::enter;
-    if (repeat != 1 || search_len == 0) {
-        DimPage();
-        box.Show();
-        int32_t top_row = 0, left_column = 0;
-        uint16_t width = 0, height = 0;
-        if (box.GetFrame(&top_row, &left_column, &width, &height) == BoxResult::done) {
-            con_fill_attr(static_cast<uint16_t>(top_row + char_row),
-                          static_cast<uint16_t>(left_column + ByteField::column),
-                          ByteField::max_bytes, 1, box_colour::field);
-            con_fill_attr(static_cast<uint16_t>(top_row + first_hex_row),
-                          static_cast<uint16_t>(left_column + ByteField::column),
-                          ByteField::max_bytes, 3, box_colour::field);
-            answer = EditSearchString(top_row, left_column);
-        } else {
-            answer = FieldsAnswer::esc;
-        }
-        box.Hide();
-        UndimPage();
+    if (repeat == 1 && number_active && search_len != 0) {
+        SearchNumber(backward);
+        return;
     }
-    if (answer == FieldsAnswer::esc || search_len == 0) return;
+    // A string typed anew is the box's own.
+    number_active = false;
+    FieldsAnswer answer = FieldsAnswer::enter;
+    bool ask = repeat != 1 || search_len == 0;
+    // A string refused is asked for again.
+    for (; ask; ask = answer != FieldsAnswer::esc && search_len != 0 && RefuseOpenString())
+        answer = AskSearchString();
+    if (answer == FieldsAnswer::esc || search_len == 0 || RefuseOpenString()) return;
 
     file_offset at = CursorOffset();
     if ((backward ? FindStringBackward(&at, doc.Stream()) : FindString(&at, doc.Stream())) == 0) {
         GotoOffset(at);
         return;
     }
+    TellNotFound();
+}
+
+void HexEdit::TellNotFound() {
     DimPage();
-    box.Reset();
+    Dialog box;
     box.SetTitle("String Not Found");
-    // The string as the character pane shows it.
+    // The string as the character pane shows it, open bytes as the placeholder.
     uint8_t shown[sizeof search_text];
-    for (int i = 0; i < search_len; ++i) shown[i] = shown_glyph(encoding, search_text[i]);
+    for (int i = 0; i < search_len; ++i)
+        shown[i] = search_open[i] ? ByteField::placeholder : shown_glyph(encoding, search_text[i]);
     box.AddPaddedLine(shown, search_len);
     box.AddButton(13, "Enter", "OK");
     box.AddKeyAlias(27, 13);
@@ -77,11 +65,39 @@ void HexEdit::Search(int repeat, bool backward) {
     UndimPage();
 }
 
+FieldsAnswer HexEdit::AskSearchString() {
+    Dialog box;
+    box.SetTitle("Search");
+    box.AddLine("Search For:");
+    for (int i = 0; i < 5; ++i) box.AddLine("                                      ");
+    box.AddButton(9, " Tab ", "Toggle Hex/ASCII");
+    box.AddButton(0x2E00, "Alt C", "Case Sensitive?: No");
+    box.AddButton(13, "Enter", "Search");
+    box.AddButton(27, " Esc ", "Cancel");
+    DimPage();
+    box.Show();
+    int32_t top_row = 0, left_column = 0;
+    uint16_t width = 0, height = 0;
+    FieldsAnswer answer = FieldsAnswer::esc;
+    if (box.GetFrame(&top_row, &left_column, &width, &height) == BoxResult::done) {
+        con_fill_attr(static_cast<uint16_t>(top_row + char_row),
+                      static_cast<uint16_t>(left_column + ByteField::column), ByteField::max_bytes,
+                      1, box_colour::field);
+        con_fill_attr(static_cast<uint16_t>(top_row + first_hex_row),
+                      static_cast<uint16_t>(left_column + ByteField::column), ByteField::max_bytes,
+                      3, box_colour::field);
+        answer = EditSearchString(top_row, left_column);
+    }
+    box.Hide();
+    UndimPage();
+    return answer;
+}
+
 FieldsAnswer HexEdit::EditSearchString(int32_t top_row, int32_t left_column) {
     // Backspace blanks two cells of the character row: the byte's and the one after it,
     // where a half-typed byte that was taken back may still show.
-    const ByteField field{top_row,     left_column, char_row, first_hex_row,
-                          search_text, &search_len, "  ",     encoding};
+    const ByteField field{top_row,     left_column, char_row, first_hex_row, search_text,
+                          &search_len, "  ",        encoding, search_open};
     con_cursor_shape(25);
     show_answer(field, ignore_case);
     for (int i = 0; i < search_len; ++i) field.byte(i, search_text[i]);
@@ -100,6 +116,7 @@ FieldsAnswer HexEdit::EditSearchString(int32_t top_row, int32_t left_column) {
         if (key == 13 || key == 27) {
             // The half-typed byte belongs to the box; the editor resumes on a whole byte.
             view.SetPane(entry.pane);
+            search_open[search_len] = 0;
             return static_cast<FieldsAnswer>(key);
         }
         if (key == 0x2E00) {
@@ -122,6 +139,42 @@ FieldsAnswer HexEdit::EditSearchString(int32_t top_row, int32_t left_column) {
 void HexEdit::SetSearchBytes(std::span<const uint8_t> bytes) {
     const size_t n = std::min(bytes.size(), sizeof search_text - 1);
     std::memset(search_text, 0, sizeof search_text);
+    std::memset(search_open, 0, sizeof search_open);
+    number_active = false;
     if (n != 0) std::memcpy(search_text, bytes.data(), n);
     search_len = static_cast<uint8_t>(n);
+}
+
+void HexEdit::SetSearchMask(std::span<const uint8_t> bytes, std::span<const uint8_t> open) {
+    SetSearchBytes(bytes);
+    for (size_t i = 0; i < search_len && i < open.size(); ++i) {
+        search_open[i] = open[i];
+        search_text[i] = static_cast<uint8_t>(search_text[i] & ~open[i]);
+    }
+}
+
+bool HexEdit::SearchMasked() const {
+    for (int i = 0; i < search_len; ++i)
+        if (search_open[i] != 0) return true;
+    return false;
+}
+
+void HexEdit::SearchMask(uint8_t* mask) const {
+    for (int i = 0; i < search_len; ++i) mask[i] = static_cast<uint8_t>(~search_open[i]);
+}
+
+bool HexEdit::RefuseOpenString() {
+    uint8_t mask[36];
+    SearchMask(mask);
+    if (search_len == 0 || has_fixed_byte(mask, search_len)) return false;
+    DimPage();
+    Dialog box;
+    box.SetTitle("Search");
+    box.AddLine("A search needs at least one fixed byte");
+    box.AddButton(key::enter, "Enter", "OK");
+    box.AddKeyAlias(key::esc, key::enter);
+    uint16_t chosen = 0;
+    box.Run(&chosen);
+    UndimPage();
+    return true;
 }

@@ -218,6 +218,7 @@ void HexEdit::DrawStatusRow() {
 void HexEdit::Render() {
     if (!console_taken) return;
     DrawPageCells(true);
+    MarkHits();
     DrawStatusRow();
     con_cursor_shape(100);
     con_set_cursor(static_cast<uint16_t>(view.CursorRow()),
@@ -229,6 +230,7 @@ void HexEdit::DimPage() {
     view.EndDigit();
     if (console_taken) {
         DrawPageCells(false);
+        MarkHits();
         DrawStatusRow();
         con_hide_cursor();
     }
