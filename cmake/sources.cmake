@@ -1,0 +1,248 @@
+# Every source file of the program, its tests, fuzz targets and benchmarks, by name. A new
+# file goes into one of these lists; configuring stops and names any .cpp of the tree that
+# no list holds, so none is left out of the build unseen.
+
+# The same on every system: the editor, console, dialogs, settings and the seams' headers.
+set(nibla_core_sources
+    src/config/attributes.cpp
+    src/config/config.cpp
+    src/config/config_file.cpp
+    src/config/config_place.cpp
+    src/console/code_point_keys.cpp
+    src/console/control_strings.cpp
+    src/console/cp437.cpp
+    src/console/csi_keys.cpp
+    src/console/frame_pacing.cpp
+    src/console/key_steps.cpp
+    src/console/keyboard.cpp
+    src/console/osc52.cpp
+    src/console/posix_keys.cpp
+    src/console/render_encode.cpp
+    src/console/renderer.cpp
+    src/console/screen.cpp
+    src/console/terminal_modes.cpp
+    src/console/win32_records.cpp
+    src/dialog/dialog.cpp
+    src/dialog/dialog_draw.cpp
+    src/dialog/dialog_run.cpp
+    src/editor/bookmarks/bookmark_box.cpp
+    src/editor/bookmarks/bookmark_store.cpp
+    src/editor/bookmarks/bookmarks.cpp
+    src/editor/boxes/ascii_chart.cpp
+    src/editor/boxes/attributes.cpp
+    src/editor/boxes/goto_location.cpp
+    src/editor/boxes/help.cpp
+    src/editor/boxes/inspector.cpp
+    src/editor/boxes/progress.cpp
+    src/editor/commands/command_table.cpp
+    src/editor/commands/dispatch.cpp
+    src/editor/document/chunk_copy.cpp
+    src/editor/document/clip_links.cpp
+    src/editor/document/document.cpp
+    src/editor/document/left_work_file.cpp
+    src/editor/document/length_edits.cpp
+    src/editor/document/length_history.cpp
+    src/editor/document/open.cpp
+    src/editor/document/pending_changes.cpp
+    src/editor/document/recovery.cpp
+    src/editor/document/save.cpp
+    src/editor/document/save_note.cpp
+    src/editor/document/splice.cpp
+    src/editor/document/undo_history.cpp
+    src/editor/document/work_file.cpp
+    src/editor/edit/byte_entry.cpp
+    src/editor/edit/undo_redo.cpp
+    src/editor/files/block.cpp
+    src/editor/files/confirm_save.cpp
+    src/editor/files/delete.cpp
+    src/editor/files/insert.cpp
+    src/editor/files/insert_typed.cpp
+    src/editor/files/print.cpp
+    src/editor/mouse.cpp
+    src/editor/run.cpp
+    src/editor/search/byte_field.cpp
+    src/editor/search/find.cpp
+    src/editor/search/find_all.cpp
+    src/editor/search/find_backward.cpp
+    src/editor/search/find_bytes.cpp
+    src/editor/search/find_number.cpp
+    src/editor/search/hit_list.cpp
+    src/editor/search/number_query.cpp
+    src/editor/search/replace.cpp
+    src/editor/search/replace_box.cpp
+    src/editor/search/search.cpp
+    src/editor/settings.cpp
+    src/editor/tools/checksum_pass.cpp
+    src/editor/tools/copy_text.cpp
+    src/editor/tools/fill_work_file.cpp
+    src/editor/tools/hex_text.cpp
+    src/editor/tools/paste.cpp
+    src/editor/tools/tool_commands.cpp
+    src/editor/usage.cpp
+    src/editor/view/display.cpp
+    src/editor/view/encoding.cpp
+    src/editor/view/movement.cpp
+    src/editor/view/page_view.cpp
+    src/editor/view/window.cpp
+    src/platform/paths.cpp
+    src/util/base64.cpp
+    src/util/crc_adler.cpp
+    src/util/heap_text.cpp
+    src/util/linklist.cpp
+    src/util/shown_text.cpp
+)
+
+# The system seams, one list for each system.
+set(nibla_posix_sources
+    src/platform/file_io_posix.cpp
+    src/platform/files_posix.cpp
+    src/platform/hashes_posix.cpp
+    src/platform/mapped_posix.cpp
+    src/platform/process_posix.cpp
+    src/platform/save_notes_posix.cpp
+    src/platform/signals_posix.cpp
+    src/platform/sparse_posix.cpp
+)
+set(nibla_win32_sources
+    src/platform/file_io_win32.cpp
+    src/platform/files_win32.cpp
+    src/platform/hashes_win32.cpp
+    src/platform/mapped_win32.cpp
+    src/platform/process_win32.cpp
+    src/platform/save_notes_win32.cpp
+    src/platform/signals_win32.cpp
+    src/platform/sparse_win32.cpp
+    src/platform/wide_win32.cpp
+)
+
+# The terminal device: exactly one is linked into a program.
+set(nibla_device_posix_sources
+    src/console/terminal_posix.cpp
+    src/console/terminfo_posix.cpp
+)
+set(nibla_device_win32_sources
+    src/console/terminal_win32.cpp
+)
+
+set(nibla_test_support_sources
+    tests/support/editor_fixture.cpp
+    tests/support/memory_device.cpp
+)
+
+# The unit suite: every system, then the cases of one system.
+set(nibla_unit_sources
+    tests/unit/bookmarks_test.cpp
+    tests/unit/checksum_test.cpp
+    tests/unit/command_table_test.cpp
+    tests/unit/config_file_test.cpp
+    tests/unit/copy_text_test.cpp
+    tests/unit/cp437_test.cpp
+    tests/unit/decoder_test.cpp
+    tests/unit/dialog_run_test.cpp
+    tests/unit/dialog_small_window_test.cpp
+    tests/unit/dialog_test.cpp
+    tests/unit/document_test.cpp
+    tests/unit/frame_pacing_test.cpp
+    tests/unit/hex_text_test.cpp
+    tests/unit/keyboard_test.cpp
+    tests/unit/linklist_test.cpp
+    tests/unit/mask_matcher_test.cpp
+    tests/unit/number_query_test.cpp
+    tests/unit/page_view_test.cpp
+    tests/unit/pending_changes_test.cpp
+    tests/unit/renderer_test.cpp
+    tests/unit/shown_text_test.cpp
+    tests/unit/terminal_modes_test.cpp
+    tests/unit/undo_history_test.cpp
+    tests/unit/win32_records_test.cpp
+)
+set(nibla_unit_posix_sources
+    tests/unit/checksum_posix_test.cpp
+    tests/unit/config_file_posix_test.cpp
+    tests/unit/save_note_posix_test.cpp
+)
+set(nibla_unit_win32_sources
+    tests/unit/ending_event_win32_test.cpp
+    tests/unit/names_win32_test.cpp
+)
+
+# The scenario suite: every system, then the cases of one system.
+set(nibla_scenario_sources
+    tests/scenario/ascii_chart_test.cpp
+    tests/scenario/attributes_test.cpp
+    tests/scenario/block_test.cpp
+    tests/scenario/bookmarks_test.cpp
+    tests/scenario/command_line_test.cpp
+    tests/scenario/copy_clock_test.cpp
+    tests/scenario/dispatch_test.cpp
+    tests/scenario/display_test.cpp
+    tests/scenario/editing_test.cpp
+    tests/scenario/find_all_test.cpp
+    tests/scenario/find_number_test.cpp
+    tests/scenario/goto_test.cpp
+    tests/scenario/held_keys_test.cpp
+    tests/scenario/help_more_test.cpp
+    tests/scenario/help_test.cpp
+    tests/scenario/insert_delete_test.cpp
+    tests/scenario/insert_test.cpp
+    tests/scenario/inspector_edit_test.cpp
+    tests/scenario/inspector_test.cpp
+    tests/scenario/large_file_test.cpp
+    tests/scenario/long_paste_test.cpp
+    tests/scenario/mask_search_test.cpp
+    tests/scenario/model_test.cpp
+    tests/scenario/movement_test.cpp
+    tests/scenario/open_test.cpp
+    tests/scenario/paste_test.cpp
+    tests/scenario/print_test.cpp
+    tests/scenario/progress_clock_test.cpp
+    tests/scenario/replace_test.cpp
+    tests/scenario/save_test.cpp
+    tests/scenario/search_backward_test.cpp
+    tests/scenario/search_shrink_test.cpp
+    tests/scenario/search_test.cpp
+    tests/scenario/shrunk_file_test.cpp
+    tests/scenario/small_window_test.cpp
+    tests/scenario/undo_test.cpp
+    tests/scenario/view_modes_test.cpp
+    tests/scenario/window_test.cpp
+    tests/scenario/workfile_test.cpp
+)
+set(nibla_scenario_posix_sources
+    tests/scenario/fault_posix_test.cpp
+    tests/scenario/insert_delete_posix_test.cpp
+    tests/scenario/large_file_posix_test.cpp
+    tests/scenario/model_posix_test.cpp
+    tests/scenario/open_posix_test.cpp
+    tests/scenario/out_of_memory_posix_test.cpp
+    tests/scenario/print_posix_test.cpp
+    tests/scenario/print_results_posix_test.cpp
+    tests/scenario/safe_save_posix_test.cpp
+    tests/scenario/tools_posix_test.cpp
+    tests/scenario/trust_posix_test.cpp
+    tests/scenario/workfile_posix_test.cpp
+)
+set(nibla_scenario_win32_sources
+    tests/scenario/print_win32_test.cpp
+)
+
+# One program each.
+set(nibla_fuzz_sources
+    tests/fuzz/fuzz_config_file.cpp
+    tests/fuzz/fuzz_key_decoder.cpp
+    tests/fuzz/fuzz_location.cpp
+)
+set(nibla_bench_sources
+    bench/checksums.cpp
+    bench/copy_engine.cpp
+    bench/fileops.cpp
+    bench/find_all.cpp
+    bench/insert_typed.cpp
+    bench/page_keys.cpp
+    bench/pending_changes.cpp
+    bench/print.cpp
+    bench/render_bytes.cpp
+    bench/save_whole.cpp
+    bench/search.cpp
+    bench/sparse_files.cpp
+)
