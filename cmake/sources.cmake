@@ -58,7 +58,6 @@ set(nibla_core_sources
     src/editor/files/insert.cpp
     src/editor/files/insert_typed.cpp
     src/editor/files/print.cpp
-    src/editor/mouse.cpp
     src/editor/run.cpp
     src/editor/search/byte_field.cpp
     src/editor/search/find.cpp
@@ -71,7 +70,6 @@ set(nibla_core_sources
     src/editor/search/replace.cpp
     src/editor/search/replace_box.cpp
     src/editor/search/search.cpp
-    src/editor/settings.cpp
     src/editor/tools/checksum_pass.cpp
     src/editor/tools/copy_text.cpp
     src/editor/tools/fill_work_file.cpp
@@ -81,8 +79,10 @@ set(nibla_core_sources
     src/editor/usage.cpp
     src/editor/view/display.cpp
     src/editor/view/encoding.cpp
+    src/editor/view/mouse.cpp
     src/editor/view/movement.cpp
     src/editor/view/page_view.cpp
+    src/editor/view/view_settings.cpp
     src/editor/view/window.cpp
     src/platform/paths.cpp
     src/util/base64.cpp

@@ -90,7 +90,7 @@ class HexEdit final : public DocumentHost, public DocumentWatcher {
     void FileEnd();
     void TogglePane();
     // A mouse key on the page: the wheel scrolls, a click moves the cursor into its pane,
-    // a drag marks a block (mouse.cpp).
+    // a drag marks a block (view/mouse.cpp).
     void Mouse(const Key& key);
     // Alt+V and Alt+E: the next page layout, the next character pane encoding.
     void NextLayout();
@@ -218,7 +218,7 @@ class HexEdit final : public DocumentHost, public DocumentWatcher {
     // Where the colours are stored: set from the command line, or to a copy of path.
     const char* ConfigPath() const { return config_path; }
     void SetConfigPath(const char* path);
-    // The layout and the encoding, as the settings file keeps them (settings.cpp).
+    // The layout and the encoding, as the settings file keeps them (view/view_settings.cpp).
     void ReadViewSettings();
     int StoreViewSettings();
     bool ViewSettingsChanged() const { return settings_changed; }
