@@ -1,4 +1,3 @@
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -18,7 +17,12 @@ class BookmarkTest : public EditorTest {
     void SetUp() override {
         EditorTest::SetUp();
         state = dir->file("state");
+        // The state folder of each system, here in the test's folder.
+#ifdef _WIN32
+        state_env = std::make_unique<ScopedEnv>("LOCALAPPDATA", state.c_str());
+#else
         state_env = std::make_unique<ScopedEnv>("XDG_STATE_HOME", state.c_str());
+#endif
     }
     void TearDown() override {
         EditorTest::TearDown();
@@ -52,10 +56,13 @@ class BookmarkTest : public EditorTest {
     std::unique_ptr<ScopedEnv> state_env;
 };
 
+// The modification time in the file system's own ticks (nanoseconds here, 100 ns on
+// Windows): any touch of the file moves it.
 int64_t modified_ns(const std::string& path) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) return -1;
-    return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    std::error_code error;
+    const auto when = std::filesystem::last_write_time(path, error);
+    if (error) return -1;
+    return static_cast<int64_t>(when.time_since_epoch().count());
 }
 
 TEST_F(BookmarkTest, TenBookmarksSurviveLeavingAndReopeningAndLeaveTheFileAlone) {
