@@ -36,6 +36,17 @@ inline void fill_random(uint8_t* out, size_t n, uint64_t* seed, unsigned limit) 
     for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(next_random(seed) % limit);
 }
 
+// A new file of size bytes, rounded up to whole MiB, of a varied pattern.
+inline bool make_pattern_file(const char* name, uint64_t size) {
+    FILE* f = std::fopen(name, "wb");
+    if (!f) return false;
+    std::vector<uint8_t> block(1 << 20);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    for (uint64_t done = 0; done < size; done += block.size())
+        if (std::fwrite(block.data(), 1, block.size(), f) != block.size()) return false;
+    return std::fclose(f) == 0;
+}
+
 // size bytes (whole MiB) of random bytes below limit in a new file at path.
 inline bool write_random_file(const std::string& path, size_t size, unsigned limit) {
     FILE* f = std::fopen(path.c_str(), "wb");

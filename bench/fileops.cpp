@@ -75,16 +75,6 @@ double plain_copy(const char* from, const char* to, uint64_t bytes, bool with_fs
     return s;
 }
 
-bool make_file(const char* name, uint64_t size) {
-    FILE* f = std::fopen(name, "wb");
-    if (!f) return false;
-    std::vector<uint8_t> block(1 << 20);
-    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 7 + i / 251);
-    for (uint64_t done = 0; done < size; done += block.size())
-        if (std::fwrite(block.data(), 1, block.size(), f) != block.size()) return false;
-    return std::fclose(f) == 0;
-}
-
 // Throws the work file away, as N in Confirm Save does.
 void discard() {
     memdev::queue_key('N');
@@ -183,7 +173,9 @@ int main(int argc, char** argv) {
     if (!mkdtemp(pattern)) return 1;
     temp_dir = pattern;
     if (chdir(temp_dir.c_str()) != 0) return 1;
-    if (!make_file("big.bin", file_bytes) || !make_file("Nibla32.clp", 1000)) return 1;
+    if (!bench::make_pattern_file("big.bin", file_bytes) ||
+        !bench::make_pattern_file("Nibla32.clp", 1000))
+        return 1;
     if (truncate("Nibla32.clp", 1000) != 0) return 1;
 
     if (!bench::run_on_file("big.bin", &editor, &argc, argv)) return 1;

@@ -47,16 +47,6 @@ double copy_and_sync(const char* from, const char* to) {
     return s;
 }
 
-bool make_file(const char* name, uint64_t size) {
-    FILE* f = std::fopen(name, "wb");
-    if (!f) return false;
-    std::vector<uint8_t> block(1 << 20);
-    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 7 + i / 251);
-    for (uint64_t done = 0; done < size; done += block.size())
-        if (std::fwrite(block.data(), 1, block.size(), f) != block.size()) return false;
-    return std::fclose(f) == 0;
-}
-
 void settle() {
     sync();
     memdev::clear_frames();
@@ -126,7 +116,7 @@ int main(int argc, char** argv) {
     if (!mkdtemp(pattern)) return 1;
     const std::string temp_dir = pattern;
     if (chdir(temp_dir.c_str()) != 0) return 1;
-    if (!make_file("big.bin", file_bytes)) return 1;
+    if (!bench::make_pattern_file("big.bin", file_bytes)) return 1;
     if (!bench::run_on_file("big.bin", &editor, &argc, argv)) return 1;
     unlink("big.bin");
     if (chdir("/") == 0) rmdir(temp_dir.c_str());
