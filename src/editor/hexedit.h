@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "console/console.h"
 #include "editor/bookmarks/bookmarks.h"
+#include "editor/compare/compared_file.h"
 #include "editor/commands/command_table.h"
 #include "editor/document/document.h"
 #include "editor/search/hit_list.h"
@@ -210,6 +212,18 @@ class HexEdit final : public DocumentHost, public DocumentWatcher {
     void Saved() override;
     void Discarded() override;
 
+    // A second file compared with the edited one (compare/)
+    // Alt+O: asks for a file to compare with, or ends the comparison.
+    void CompareCommand();
+    // Opens name as the compared file and splits the page; false when it is refused, which
+    // is told in a box.
+    bool StartComparison(const char* name);
+    void EndComparison();
+    // F6 and Shift+F6: the cursor to the next or the previous byte that differs.
+    void NextDifference(bool backward);
+    // The compared file; null while none is.
+    ComparedFile* Compared() const { return compared.get(); }
+
     // Colours (boxes/attributes.cpp)
     void ConfigureAttributes();
     int StoreConfig();
@@ -375,6 +389,7 @@ class HexEdit final : public DocumentHost, public DocumentWatcher {
     void LoadBookmarks(bool told = true);
     void StoreBookmarks();
     Bookmarks bookmarks;
+    std::unique_ptr<ComparedFile> compared;
     std::string bookmark_store;
     bool bookmarks_on_disk = false;
     bool bookmark_store_told = false;
