@@ -29,6 +29,7 @@ set(nibla_core_sources
     src/editor/bookmarks/bookmark_store.cpp
     src/editor/bookmarks/bookmarks.cpp
     src/editor/compare/compared_file.cpp
+    src/editor/compare/comparison.cpp
     src/editor/boxes/ascii_chart.cpp
     src/editor/boxes/attributes.cpp
     src/editor/boxes/goto_location.cpp
