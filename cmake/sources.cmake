@@ -30,6 +30,8 @@ set(nibla_core_sources
     src/editor/bookmarks/bookmarks.cpp
     src/editor/compare/compared_file.cpp
     src/editor/compare/comparison.cpp
+    src/editor/compare/difference_scan.cpp
+    src/editor/compare/next_difference.cpp
     src/editor/boxes/ascii_chart.cpp
     src/editor/boxes/attributes.cpp
     src/editor/boxes/goto_location.cpp
@@ -143,6 +145,7 @@ set(nibla_unit_sources
     tests/unit/dialog_run_test.cpp
     tests/unit/dialog_small_window_test.cpp
     tests/unit/dialog_test.cpp
+    tests/unit/difference_scan_test.cpp
     tests/unit/document_test.cpp
     tests/unit/frame_pacing_test.cpp
     tests/unit/hex_text_test.cpp
