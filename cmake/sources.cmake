@@ -178,6 +178,7 @@ set(nibla_scenario_sources
     tests/scenario/block_test.cpp
     tests/scenario/bookmarks_test.cpp
     tests/scenario/command_line_test.cpp
+    tests/scenario/compare_scan_test.cpp
     tests/scenario/copy_clock_test.cpp
     tests/scenario/dispatch_test.cpp
     tests/scenario/display_test.cpp
