@@ -240,6 +240,7 @@ set(nibla_fuzz_sources
 )
 set(nibla_bench_sources
     bench/checksums.cpp
+    bench/compare.cpp
     bench/copy_engine.cpp
     bench/fileops.cpp
     bench/find_all.cpp
