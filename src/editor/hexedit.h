@@ -12,8 +12,8 @@
 
 #include "console/console.h"
 #include "editor/bookmarks/bookmarks.h"
-#include "editor/compare/compared_file.h"
 #include "editor/commands/command_table.h"
+#include "editor/compare/compared_file.h"
 #include "editor/document/document.h"
 #include "editor/search/hit_list.h"
 #include "editor/search/number_query.h"
