@@ -27,7 +27,7 @@ bool has_zero_byte(uint64_t w) {
 
 // The last index below n where a and b differ; n when none.
 size_t last_mismatch(const uint8_t* a, const uint8_t* b, size_t n) {
-    if (std::memcmp(a, b, n) == 0) return n;
+    if (n == 0 || std::memcmp(a, b, n) == 0) return n;
     for (size_t end = n; end != 0;) {
         const size_t start = end > piece ? end - piece : 0;
         if (std::memcmp(a + start, b + start, end - start) != 0)
@@ -119,7 +119,8 @@ ScanOutcome scan_backward(ScanSide& first, ScanSide& second, file_offset from,
 } // namespace
 
 size_t first_mismatch(const uint8_t* a, const uint8_t* b, size_t n) {
-    if (std::memcmp(a, b, n) == 0) return n;
+    // memcmp may not be given a null pointer, even for no bytes.
+    if (n == 0 || std::memcmp(a, b, n) == 0) return n;
     for (size_t start = 0; start < n; start += piece) {
         const size_t len = std::min(piece, n - start);
         if (std::memcmp(a + start, b + start, len) != 0)
