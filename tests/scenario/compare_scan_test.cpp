@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <random>
 #include <set>
+#include <system_error>
 #include <vector>
 
 #include "console/keyboard.h"
@@ -184,7 +185,10 @@ TEST_F(CompareScan, AFileCutShortUnderTheComparisonIsTold) {
         OpenBoth(Bytes(200000, 7), second);
         ed->GotoOffset(10);
         // Short of the first block read, before any look for a key.
-        std::filesystem::resize_file(edited_file ? path : other, 30000);
+        std::error_code error;
+        std::filesystem::resize_file(edited_file ? path : other, 30000, error);
+        // A system that keeps an open file from being cut short has no such fault to show.
+        if (error) GTEST_SKIP() << "the file could not be cut short: " << error.message();
         memdev::clear_frames();
         Answer({key::enter});
         Press(key::f6);
