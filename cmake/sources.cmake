@@ -29,6 +29,7 @@ set(nibla_core_sources
     src/editor/bookmarks/bookmark_store.cpp
     src/editor/bookmarks/bookmarks.cpp
     src/editor/compare/compared_file.cpp
+    src/editor/compare/compared_page.cpp
     src/editor/compare/comparison.cpp
     src/editor/boxes/ascii_chart.cpp
     src/editor/boxes/attributes.cpp
@@ -175,6 +176,7 @@ set(nibla_scenario_sources
     tests/scenario/block_test.cpp
     tests/scenario/bookmarks_test.cpp
     tests/scenario/command_line_test.cpp
+    tests/scenario/compare_view_test.cpp
     tests/scenario/copy_clock_test.cpp
     tests/scenario/dispatch_test.cpp
     tests/scenario/display_test.cpp
