@@ -213,6 +213,7 @@ set(nibla_scenario_sources
     tests/scenario/workfile_test.cpp
 )
 set(nibla_scenario_posix_sources
+    tests/scenario/compare_view_posix_test.cpp
     tests/scenario/fault_posix_test.cpp
     tests/scenario/insert_delete_posix_test.cpp
     tests/scenario/large_file_posix_test.cpp
