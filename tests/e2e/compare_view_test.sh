@@ -32,6 +32,15 @@ e2e_expect "no magenta left" "$(e2e_screen -e | grep -q $'\e\\[[0-9;]*45[;m]'; [
 e2e_keys M-x
 e2e_expect_screen "left with status 0" "status=0"
 
+# -c with no name: Alt+O's box over the first page.
+e2e_run "clear; $bin mine.bin -c; echo \"status=\$?\""
+e2e_expect_screen "the box of -c alone" "Compare With File"
+e2e_keys -l theirs.bin
+e2e_keys Enter
+e2e_expect_screen "compared from the box" " theirs.bin (35 bytes)"
+e2e_keys M-x
+e2e_expect_screen "left again with status 0" "status=0"
+
 e2e_run "clear; $bin mine.bin -cmine.bin; echo \"status=\$?\""
 e2e_expect_screen "itself refused" "mine.bin: Unable to compare a file with itself"
 e2e_expect_screen "exit status 1" "status=1"
