@@ -107,3 +107,25 @@ TEST_F(CompareView, ACompareFileCutShortByAnotherProgramIsToldOnItsRow) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CompareAtStart, ANameTooLongForItsRowShowsItsEndAndTheSize) {
+    // A name of 150 characters, in folders.
+    std::string name;
+    for (int i = 0; i < 9; ++i) name += "folder-" + std::to_string(i) + "-abcdefgh/";
+    fs::create_directories(dir->file(name));
+    name += "the-end.bin";
+    ASSERT_GT(name.size(), 150u);
+    write_file(dir->file(name), pattern_bytes(100));
+    std::string told;
+    ASSERT_TRUE(Run({"-c" + name}, &told));
+    const memdev::Frame f = Screen();
+    const std::string row = f.text(name_row);
+    EXPECT_EQ(row.substr(0, 4), " ...");
+    EXPECT_EQ(row.substr(row.size() - 23), "the-end.bin (100 bytes)") << row;
+    EXPECT_EQ(row.size(), 80u);
+    EXPECT_EQ(f.text(24, 0, 4), "  0%");
+}
+
+} // namespace
