@@ -129,7 +129,8 @@ const Command command_table[] = {
     {"Encoding", command, call<&HexEdit::NextEncoding>, {{key::alt_e, "Alt+E"}}},
     {"Bookmark...", command, call<&HexEdit::BookmarkHere>, {{key::alt_b, "Alt+B"}}},
     {"Bookmarks...", command, call<&HexEdit::ListBookmarks>, {{key::alt_l, "Alt+L"}}},
-    // They only read both files.
+    // They only read the two files.
+    {"Compare...", command, call<&HexEdit::CompareCommand>, {{key::alt_o, "Alt+O"}}},
     {"Next Diff", command, next_difference, {{key::f6, "F6"}}},
     {"Prev Diff", command, previous_difference, {{key::shift_f6, "Shift+F6"}}},
 };
