@@ -87,7 +87,7 @@ bool HexEdit::NextHit(file_offset from, file_offset* hit) {
         const size_t n = doc.ShownBytes(0, bytes, search_len);
         uint8_t mask[36];
         SearchMask(mask);
-        Matcher matcher(search_text, mask, search_len, ignore_case);
+        Matcher matcher(search_text, mask, search_len, case_fold(encoding, ignore_case));
         if (n == search_len && matcher.Find(bytes, n) == 0) {
             *hit = 0;
             return true;
@@ -120,7 +120,7 @@ void HexEdit::ReplaceAll(file_offset offset) {
     bool boxed = false;
     uint8_t mask[36];
     SearchMask(mask);
-    Matcher matcher(search_text, mask, length, ignore_case);
+    Matcher matcher(search_text, mask, length, case_fold(encoding, ignore_case));
     for (;;) {
         if (!boxed && clock() > started + 1) {
             DimPage();
