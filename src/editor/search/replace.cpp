@@ -30,6 +30,7 @@ void HexEdit::Replace() {
     box.AddButtonAt(key::up, "Up/Dn", "Field", 15, 0);
     box.AddButtonAt(key::enter, "Enter", "Replace", 15, 16);
     box.AddButtonAt(key::esc, " Esc ", "Cancel", 15, 33);
+    for (int label_row : {2, 7}) box.AddTypedRow(label_row + 1);
 
     number_active = false;
     DimPage();
@@ -38,7 +39,7 @@ void HexEdit::Replace() {
     uint16_t width = 0, height = 0;
     FieldsAnswer typed = FieldsAnswer::esc;
     if (box.GetFrame(&top_row, &left_column, &width, &height) == BoxResult::done)
-        typed = EditReplaceStrings(top_row, left_column);
+        typed = EditReplaceStrings(top_row, left_column, &box);
     box.Hide();
     UndimPage();
     if (typed != FieldsAnswer::enter || search_len == 0 || replace_len != search_len) return;
