@@ -114,4 +114,22 @@ TEST_F(ShrunkFile, ACutOfABlockTheFileNoLongerHoldsIsRefused) {
     }
 }
 
+// Block Copy refuses the same block; the file it would have written keeps what it held,
+// not the part of the block the file still has.
+TEST_F(ShrunkFile, ACopyOfABlockTheFileNoLongerHoldsKeepsTheCopyFile) {
+    OpenSparse(50000000);
+    const std::vector<uint8_t> held = {7, 7, 7};
+    write_file(dir->file("copy.clp"), held);
+    ed->GotoOffset(45000000);
+    TruncateElsewhere(45000005);
+    fileops::mark(*ed, 45000000, 45000009);
+    fileops::answer_name("copy.clp");
+    fileops::answer_after_copy(key::enter);
+    Press(key::ctrl_c);
+    const memdev::Frame* told = memdev::find_frame("Unable to read this file");
+    ASSERT_NE(told, nullptr);
+    EXPECT_TRUE(told->contains("Block Copy"));
+    EXPECT_EQ(read_file(dir->file("copy.clp")), held);
+}
+
 } // namespace

@@ -121,18 +121,20 @@ TEST_F(SmallWindow, TheSearchBoxesShowWhatIsTyped) {
         const memdev::Frame w = memdev::on_window(*last);
         for (const auto& [row, text] : c.rows) {
             const int at = row == 0 || text.rfind("Alt", 0) == 0 ? -1 : c.column;
-            if (at < 0)
+            if (at < 0) {
                 EXPECT_NE(w.text(row).find(text), std::string::npos) << row << ": " << w.text(row);
-            else
+            } else {
                 EXPECT_EQ(w.text(row, at, static_cast<int>(text.size())), text) << w.text(row);
+            }
         }
         EXPECT_EQ(w.cursor_row, c.cursor_row);
         EXPECT_EQ(w.cursor_col, c.cursor_col);
         // The case answer is drawn over its button where the window shows it: Yes, not the
         // button's own "No".
-        for (int r = 0; r < w.rows; ++r)
-            if (w.text(r).find("Alt C") != std::string::npos)
-                EXPECT_NE(w.text(r).find("Case Sensitive?: Ye"), std::string::npos) << w.text(r);
+        for (int r = 0; r < w.rows; ++r) {
+            if (w.text(r).find("Alt C") == std::string::npos) continue;
+            EXPECT_NE(w.text(r).find("Case Sensitive?: Ye"), std::string::npos) << w.text(r);
+        }
         ed->RestoreConsole();
         ed.reset();
     }

@@ -71,8 +71,10 @@ BlockResult Document::CopyTo(file_offset first, file_offset last, const char* cl
     // Esc while a FIFO or device took nothing: stopped, as Esc between chunks.
     if (result == CopyResult::write_failed && platform::write_given_up_by_user())
         result = CopyResult::canceled;
-    const bool closed = CloseClipFile(clip, staged, clip_name, result != CopyResult::write_failed);
-    if (result == CopyResult::write_failed || !closed) {
+    // A block that could not be read whole does not replace what the file held.
+    const bool kept = result != CopyResult::write_failed && result != CopyResult::read_failed;
+    const bool closed = CloseClipFile(clip, staged, clip_name, kept);
+    if (result == CopyResult::write_failed || (!closed && kept)) {
         host.Tell("Block Copy", "Unable to write this file", clip_name);
         return BlockResult::failed;
     }
