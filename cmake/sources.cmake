@@ -29,6 +29,7 @@ set(nibla_core_sources
     src/editor/bookmarks/bookmark_store.cpp
     src/editor/bookmarks/bookmarks.cpp
     src/editor/compare/compared_file.cpp
+    src/editor/compare/compared_page.cpp
     src/editor/compare/comparison.cpp
     src/editor/boxes/ascii_chart.cpp
     src/editor/boxes/attributes.cpp
@@ -176,6 +177,7 @@ set(nibla_scenario_sources
     tests/scenario/case_fold_test.cpp
     tests/scenario/bookmarks_test.cpp
     tests/scenario/command_line_test.cpp
+    tests/scenario/compare_view_test.cpp
     tests/scenario/copy_clock_test.cpp
     tests/scenario/dispatch_test.cpp
     tests/scenario/display_test.cpp
@@ -212,6 +214,7 @@ set(nibla_scenario_sources
     tests/scenario/workfile_test.cpp
 )
 set(nibla_scenario_posix_sources
+    tests/scenario/compare_view_posix_test.cpp
     tests/scenario/fault_posix_test.cpp
     tests/scenario/insert_delete_posix_test.cpp
     tests/scenario/large_file_posix_test.cpp
