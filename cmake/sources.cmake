@@ -177,6 +177,7 @@ set(nibla_scenario_sources
     tests/scenario/ascii_chart_test.cpp
     tests/scenario/attributes_test.cpp
     tests/scenario/block_test.cpp
+    tests/scenario/case_fold_test.cpp
     tests/scenario/bookmarks_test.cpp
     tests/scenario/command_line_test.cpp
     tests/scenario/compare_scan_test.cpp
