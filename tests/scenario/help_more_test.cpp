@@ -3,12 +3,13 @@
 #include <string>
 
 #include "console/keyboard.h"
+#include "editor/boxes/help_pages.h"
 
 namespace {
 
-// The second help page is 74 x 18, centred on 80 x 25: top row 3, left column 3.
+// The second help page is 76 x 18, centred on 80 x 25: top row 3, left column 2.
 constexpr int help_top = 3;
-constexpr int help_2_left = 3;
+constexpr int help_2_left = 2;
 
 using HelpMore = EditorTest;
 
@@ -45,8 +46,38 @@ TEST_F(HelpMore, TheSecondPageListsTheKeysBeyondTheFirst) {
     EXPECT_EQ(f->text(r + 16, c + 43, 4), "Exit");
     EXPECT_EQ(f->text(r + 12, c + 62, 14), "Find Number...");
     EXPECT_EQ(f->text(r + 16, c + 62, 11), "Find All...");
-    EXPECT_EQ(f->at(r + 17, c + 74).attr, 0x00) << "its shadow";
+    EXPECT_EQ(f->at(r + 17, c + 76).attr, 0x00) << "its shadow";
     EXPECT_FALSE(Screen().contains("Nibla/32 Help")) << "Esc closed it";
+}
+
+// Every button of both pages, label and text, inside its box: none runs into the shadow.
+TEST_F(HelpMore, EveryButtonOfBothPagesFitsInsideItsBox) {
+    ASSERT_EQ(Open(std::vector<uint8_t>(100, 0)), 0);
+    for (int page : {1, 2}) {
+        SCOPED_TRACE(page);
+        Answer({key::esc});
+        Press(page == 1 ? key::f1 : key::shift_f1);
+        const memdev::Frame* f = page == 1 ? memdev::find_frame("Nibla/32 Help") : page_two();
+        ASSERT_NE(f, nullptr);
+        // The box's columns: its title bar.
+        int left = 0;
+        while (left < f->cols && f->at(help_top, left).attr != 0x74) ++left;
+        int right = left;
+        while (right < f->cols && f->at(help_top, right).attr == 0x74) ++right;
+        ASSERT_LT(left, right);
+        for (const HelpRow& b : help_page_rows(page)) {
+            SCOPED_TRACE(b.text);
+            int row = -1, col = -1;
+            for (int r = help_top; r < f->rows && row < 0; ++r) {
+                const size_t at = f->text(r).find(b.text);
+                if (at != std::string::npos) row = r, col = static_cast<int>(at);
+            }
+            ASSERT_GE(row, 0) << "shown";
+            EXPECT_LE(col + static_cast<int>(std::string(b.text).size()), right);
+            for (int c : {right, right + 1})
+                EXPECT_EQ(f->at(row, c).attr, 0x00) << "the shadow at column " << c;
+        }
+    }
 }
 
 TEST_F(HelpMore, PgDnAndPgUpTurnThePages) {

@@ -45,7 +45,7 @@ const DialogAlias help_aliases[] = {
 
 // The second page: the keys beyond the first page's commands, in its style; wider, for a
 // second column of them.
-constexpr uint16_t more_width = 74;
+constexpr uint16_t more_width = 76;
 const HelpRow more_rows[] = {
     {key::alt_z, " Alt+Z  ", "Undo", -1, -1},
     {key::alt_y, " Alt+Y  ", "Redo", -1, -1},
