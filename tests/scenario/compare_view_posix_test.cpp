@@ -1,4 +1,5 @@
 #include "scenario/compare_helpers.h"
+#include "scenario/posix_faults.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,21 +57,37 @@ TEST_F(CompareView, ALinkToTheFileAFolderAndAPipeAreRefusedInTheBoxsWords) {
 }
 
 TEST_F(CompareAtStart, AnUnreadableFileIsRefusedInTheBoxAndOnTheCommandLine) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads a file whatever its mode";
     write_file(dir->file("locked.bin"), {1, 2, 3});
     fs::permissions(dir->file("locked.bin"), fs::perms::none);
-    ASSERT_EQ(Open(pattern_bytes(100)), 0);
-    Compare("locked.bin", {key::enter});
-    EXPECT_EQ(ed->Compared(), nullptr);
-    const memdev::Frame* told = memdev::find_frame("Unable to open this file");
-    ASSERT_NE(told, nullptr);
-    EXPECT_TRUE(told->contains("locked.bin"));
-    EXPECT_EQ(ed->view.PageRows(), 24);
-    ed->RestoreConsole();
-
-    std::string said;
-    EXPECT_FALSE(Run({"-clocked.bin"}, &said));
-    EXPECT_EQ(said, "locked.bin: Permission denied\n");
+    const auto refused = [this] {
+        fileops::ChildChecks check;
+        check(Open(pattern_bytes(100)) == 0);
+        if (check.code) return check.code;
+        Compare("locked.bin", {key::enter});
+        check(ed->Compared() == nullptr);
+        const memdev::Frame* told = memdev::find_frame("Unable to open this file");
+        check(told != nullptr);
+        check(told && told->contains("locked.bin"));
+        check(ed->view.PageRows() == 24);
+        ed->RestoreConsole();
+        std::string said;
+        check(!Run({"-clocked.bin"}, &said));
+        check(said == "locked.bin: Permission denied\n");
+        return check.code;
+    };
+    if (geteuid() != 0) {
+        EXPECT_EQ(refused(), 0) << "the first failing check, counted from 11";
+        return;
+    }
+    // The superuser reads a file whatever its mode: the editor runs as nobody, in a folder
+    // of its own.
+    ASSERT_EQ(chown(dir->path().c_str(), 65534, 65534), 0);
+    const int status = fileops::in_child([&] {
+        if (!fileops::become_nobody()) return 2;
+        return refused();
+    });
+    if (status == 2) GTEST_SKIP() << "root may not become nobody here";
+    EXPECT_EQ(status, 0) << "the first failing check, counted from 11";
 }
 
 TEST_F(CompareAtStart, ARefusedFileOnTheCommandLineIsNamedOnStandardError) {
