@@ -226,6 +226,53 @@ TEST_F(BookmarkTest, TheBoxEditsAndRemovesAndTheListJumpsAndRemoves) {
     EXPECT_EQ(Offsets(), (std::vector<file_offset>{700}));
 }
 
+// The list's rows are the box's own line rows, under its title and a blank row, with a blank
+// row before the buttons; in a window narrower than the box they are cut at its edge, never
+// carried onto the row below.
+TEST_F(BookmarkTest, TheListKeepsItsRowsInsideItsBoxInEveryWindow) {
+    struct Window {
+        int cols, rows;
+    };
+    for (const Window w : {Window{80, 25}, Window{50, 20}, Window{40, 12}}) {
+        SCOPED_TRACE(std::to_string(w.cols) + "x" + std::to_string(w.rows));
+        if (ed) ed->RestoreConsole();
+        memdev::reset(w.cols, w.rows);
+        std::error_code error;
+        fs::remove_all(state, error);
+        ASSERT_EQ(Open(pattern_bytes(100), w.cols, w.rows), 0);
+        // Twelve, more than the smaller window lists at once.
+        for (int i = 0; i < 12; ++i) {
+            char note[16];
+            std::snprintf(note, sizeof note, "note%02d", i);
+            Mark(static_cast<file_offset>(2 * i), note);
+        }
+        memdev::clear_frames();
+        Answer({key::esc});
+        Press(key::alt_l);
+        const memdev::Frame* seen = memdev::find_frame("note00");
+        ASSERT_NE(seen, nullptr);
+        // What the window shows of the grid, which is never below 50x20.
+        const memdev::Frame window = memdev::on_window(*seen);
+        const memdev::Frame* f = &window;
+        int title = -1, first = -1, last = -1, enter = -1;
+        for (int r = 0; r < f->rows; ++r) {
+            const std::string row = f->text(r);
+            if (row.find("Bookmarks") != std::string::npos) title = r;
+            if (row.find("note") != std::string::npos) {
+                if (first < 0) first = r;
+                last = r;
+            }
+            if (row.find("Enter") != std::string::npos) enter = r;
+        }
+        EXPECT_EQ(first, title + 2);
+        ASSERT_GE(enter, 0) << "the Enter button is shown";
+        EXPECT_NE(f->text(enter).find("Go"), std::string::npos);
+        EXPECT_EQ(enter, last + 2) << "a blank row before the buttons";
+        EXPECT_TRUE(f->contains("Remove"));
+        EXPECT_TRUE(f->contains("Close"));
+    }
+}
+
 TEST_F(BookmarkTest, AnUnwritableStateFolderLosesTheBookmarksNotTheEdit) {
     // A file where the folder should be: no folder can be made there, not even by root.
     write_file(state, {1});

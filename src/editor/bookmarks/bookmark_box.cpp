@@ -117,18 +117,17 @@ void HexEdit::ListBookmarks() {
     Dialog box;
     box.SetTitle("Bookmarks");
     const std::string blank(static_cast<size_t>(row_width), ' ');
-    const int room = std::max(view.Rows() - 11, 1);
+    // As many as the window shows of the grid has rows for, with the title and the buttons.
+    const int room = std::max(std::min(view.Rows(), view.ShownRows()) - 11, 1);
     const int shown = std::min(static_cast<int>(bookmarks.All().size()), room);
     for (int i = 0; i < shown; ++i) box.AddLine(blank.c_str());
     box.AddButton(key::enter, "Enter", "Go");
     box.AddButton(key::del, " Del ", "Remove");
     box.AddButton(key::esc, " Esc ", "Close");
     box.Show();
-    int32_t top_row = 0, left_column = 0;
-    uint16_t width = 0, height = 0;
     file_offset chosen = UINT64_MAX;
     bool changed = false;
-    if (box.GetFrame(&top_row, &left_column, &width, &height) == BoxResult::done) {
+    if (box.GetFrame(nullptr, nullptr, nullptr, nullptr) == BoxResult::done) {
         int selection = 0, first = 0;
         for (;;) {
             const auto& all = bookmarks.All();
@@ -137,8 +136,9 @@ void HexEdit::ListBookmarks() {
             selection = std::clamp(selection, 0, count - 1);
             first = std::clamp(first, std::max(selection - shown + 1, 0), selection);
             for (int i = 0; i < shown; ++i) {
-                const uint16_t y = static_cast<uint16_t>(top_row + 3 + i);
-                const uint16_t x = static_cast<uint16_t>(left_column + 2);
+                // Through the box, on its own line rows: cut at the window's edge, never
+                // carried onto the next row.
+                const int32_t y = 2 + i;
                 std::string text = blank;
                 if (first + i < count) {
                     const Bookmark& b = all[static_cast<size_t>(first + i)];
@@ -148,9 +148,9 @@ void HexEdit::ListBookmarks() {
                     text = place + b.note;
                     text.resize(blank.size(), ' ');
                 }
-                con_write_text(y, x, text.c_str());
-                con_fill_attr(y, x, static_cast<uint16_t>(row_width), 1,
-                              first + i == selection ? selected_colour : row_colour);
+                box.DrawText(y, 1, text.c_str());
+                box.DrawAttr(y, 1, row_width, 1,
+                             first + i == selection ? selected_colour : row_colour);
             }
             const uint16_t code = kb.get_key().code;
             if (code == key::esc) break;
