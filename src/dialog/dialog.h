@@ -97,6 +97,8 @@ class Dialog {
     void PutText(int64_t row, int64_t column, const char* text, size_t count) const;
     void FillAttr(int64_t row, int64_t column, int64_t cols, int64_t rows, uint8_t attr) const;
     void PlaceCursor(int64_t row, int64_t column) const;
+    // The field's text and the cursor after it.
+    void DrawField() const;
     void DrawButtons(int32_t counter);
     // The key of the button drawn on the window's cell (its key cap, shadow or text), or 0.
     uint16_t ButtonAt(int32_t row, int32_t column);

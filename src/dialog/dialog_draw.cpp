@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "dialog/dialog.h"
 
@@ -129,6 +130,28 @@ void Dialog::PlaceCursor(int64_t row, int64_t column) const {
     y = std::clamp<int64_t>(y, 0, rows - 1);
     x = std::clamp<int64_t>(x, 0, cols - 1);
     con_set_cursor(static_cast<uint16_t>(y), static_cast<uint16_t>(x));
+}
+
+void Dialog::DrawField() const {
+    const size_t n = std::strlen(field_buffer);
+    // A field running past the window's right edge shows the end of what is typed, with
+    // the cursor after it, in the cells the window has.
+    uint16_t window_cols = 0, window_rows = 0;
+    con_window_size(&window_cols, &window_rows);
+    const int64_t cols =
+        window_cols ? std::min<int64_t>(con_columns(), window_cols) : con_columns();
+    const int64_t room = cols - left - field_column;
+    if (room >= field_width || room < 1) {
+        PutText(field_row, field_column, field_buffer, n);
+        PlaceCursor(field_row, field_column + static_cast<int64_t>(n));
+        return;
+    }
+    const size_t cells = static_cast<size_t>(room);
+    const size_t from = n >= cells ? n - cells + 1 : 0;
+    std::string text(field_buffer + from, n - from);
+    text.resize(cells, ' ');
+    PutText(field_row, field_column, text.data(), text.size());
+    PlaceCursor(field_row, field_column + static_cast<int64_t>(n - from));
 }
 
 void Dialog::DrawText(int32_t row, int32_t column, const char* text) const {
@@ -286,10 +309,8 @@ BoxResult Dialog::Show() {
     DrawButtons(counter);
 
     if (field_width != 0) {
-        size_t n = std::strlen(field_buffer);
-        PutText(field_row, field_column, field_buffer, n);
         FillAttr(field_row, field_column, field_width, 1, field_attr);
-        PlaceCursor(field_row, field_column + static_cast<int64_t>(n));
+        DrawField();
         con_cursor_shape(25);
     } else {
         con_hide_cursor();

@@ -81,6 +81,5 @@ void Dialog::FieldKey(uint16_t code) {
     }
     // Drawn only on the screen: a hidden box has no place to draw at.
     if (!shown) return;
-    PutText(field_row, field_column, field_buffer, n);
-    PlaceCursor(field_row, field_column + static_cast<int64_t>(n));
+    DrawField();
 }

@@ -273,6 +273,31 @@ TEST_F(BookmarkTest, TheListKeepsItsRowsInsideItsBoxInEveryWindow) {
     }
 }
 
+// The note's field is wider than a 50-column window: what is typed last, and the cursor
+// after it, stay in sight; the note keeps every character.
+TEST_F(BookmarkTest, TheNoteTypedInANarrowWindowShowsItsEnd) {
+    const std::string note = "a long note about this byte, typed to its very end:Z";
+    for (const int cols : {80, 50}) {
+        SCOPED_TRACE(cols);
+        if (ed) ed->RestoreConsole();
+        memdev::reset(cols, 25);
+        std::error_code error;
+        fs::remove_all(state, error);
+        ASSERT_EQ(Open(pattern_bytes(100), cols, 25), 0);
+        memdev::clear_frames();
+        Mark(static_cast<file_offset>(cols), note);
+        ASSERT_NE(ed->Marks().Find(static_cast<file_offset>(cols)), nullptr);
+        EXPECT_EQ(ed->Marks().Find(static_cast<file_offset>(cols))->note, note);
+        const memdev::Frame* typed = memdev::find_frame("end:Z");
+        ASSERT_NE(typed, nullptr) << "the last characters typed are shown";
+        const std::string row = typed->text(typed->cursor_row);
+        EXPECT_EQ(row.find("end:Z") + 5, static_cast<size_t>(typed->cursor_col))
+            << "the cursor right after them";
+        EXPECT_LT(typed->cursor_col, cols);
+        if (cols == 80) EXPECT_NE(row.find("Note: " + note), std::string::npos) << "all of it";
+    }
+}
+
 TEST_F(BookmarkTest, AnUnwritableStateFolderLosesTheBookmarksNotTheEdit) {
     // A file where the folder should be: no folder can be made there, not even by root.
     write_file(state, {1});
