@@ -85,7 +85,7 @@ FILE* Document::OpenNewWorkFile(char* made) {
 
 void Document::DropNewWorkFile(const char* made) {
     platform::set_scratch_file(nullptr);
-    std::remove(made);
+    platform::remove_file(made);
 }
 
 const char* Document::WorkFileNote() const {
