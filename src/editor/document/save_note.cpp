@@ -77,8 +77,17 @@ std::string note_text(const SaveNote::Content& c) {
     put_number(&text, "inode", c.inode);
     put_text(&text, "work", c.work);
     put_number(&text, "size", c.size);
-    put_number(&text, "checksum", c.checksum);
+    put_number(&text, c.older_sum ? "checksum" : "sum", c.checksum);
     return text;
+}
+
+bool take_sum(const std::string& text, size_t* at, SaveNote::Content* c) {
+    const size_t start = *at;
+    c->older_sum = false;
+    if (get_number(text, at, "sum", &c->checksum)) return true;
+    *at = start;
+    c->older_sum = true;
+    return get_number(text, at, "checksum", &c->checksum);
 }
 
 bool parse_note(const std::string& text, SaveNote::Content* c) {
@@ -87,8 +96,7 @@ bool parse_note(const std::string& text, SaveNote::Content* c) {
     at = sizeof heading - 1;
     return get_text(text, &at, "file", &c->file) && get_number(text, &at, "device", &c->device) &&
            get_number(text, &at, "inode", &c->inode) && get_text(text, &at, "work", &c->work) &&
-           get_number(text, &at, "size", &c->size) &&
-           get_number(text, &at, "checksum", &c->checksum) && at == text.size();
+           get_number(text, &at, "size", &c->size) && take_sum(text, &at, c) && at == text.size();
 }
 
 // A note is a few hundred bytes; anything much longer is not one.
@@ -99,6 +107,46 @@ bool read_small(FILE* stream, std::string* text) {
     text->assign(buffer, n);
     return true;
 }
+
+// Eight lanes of 64-bit words, each summed and its running sums summed again (which weighs
+// every word by its place), mixed at the end: no chain of multiplications, so the pass over
+// a work file before a save in place costs little more than reading it. Only the last
+// piece added may end inside a block.
+class WordSums {
+  public:
+    void Add(const uint8_t* bytes, size_t count) {
+        size_t i = 0;
+        for (; i + block <= count; i += block) {
+            uint64_t words[lanes];
+            std::memcpy(words, bytes + i, block);
+            for (size_t k = 0; k < lanes; ++k) {
+                sum[k] += words[k];
+                sums[k] += sum[k];
+            }
+        }
+        if (i == count) return;
+        uint8_t last[block] = {};
+        std::memcpy(last, bytes + i, count - i);
+        Add(last, block);
+    }
+    uint64_t Value(uint64_t size) const {
+        uint64_t h = mix(size);
+        for (size_t k = 0; k < lanes; ++k) h = mix(mix(h ^ sum[k]) ^ sums[k]);
+        return h;
+    }
+
+  private:
+    static constexpr size_t lanes = 8;
+    static constexpr size_t block = lanes * 8;
+    // splitmix64's finalizer.
+    static uint64_t mix(uint64_t x) {
+        x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9u;
+        x = (x ^ (x >> 27)) * 0x94d049bb133111ebu;
+        return x ^ (x >> 31);
+    }
+    uint64_t sum[lanes] = {};
+    uint64_t sums[lanes] = {};
+};
 
 struct Buffer {
     uint8_t* bytes = static_cast<uint8_t*>(std::malloc(buffer_size));
@@ -118,25 +166,30 @@ std::string SaveNote::NameFor(const char* work_name) {
     return name + ".not";
 }
 
-uint64_t SaveNote::Checksum(FILE* stream, uint64_t size, bool* ok) {
-    // FNV-1a over 64-bit words: fast enough to run over a whole work file before a save.
-    uint64_t sum = 0xcbf29ce484222325u;
+uint64_t SaveNote::Checksum(FILE* stream, uint64_t size, bool* ok, bool older) {
+    uint64_t fnv = 0xcbf29ce484222325u;
+    WordSums sums;
     Buffer buffer;
     *ok = buffer.bytes != nullptr;
     for (uint64_t at = 0; *ok && at < size;) {
         const size_t want = static_cast<size_t>(std::min<uint64_t>(buffer_size, size - at));
         const size_t got = platform::read_at(stream, buffer.bytes, want, at);
         if (got != want) *ok = false;
-        size_t i = 0;
-        for (; i + 8 <= got; i += 8) {
-            uint64_t word;
-            std::memcpy(&word, buffer.bytes + i, 8);
-            sum = (sum ^ word) * 0x100000001b3u;
+        if (!older) {
+            sums.Add(buffer.bytes, got);
+        } else {
+            // FNV-1a over 64-bit words, as earlier releases wrote it.
+            size_t i = 0;
+            for (; i + 8 <= got; i += 8) {
+                uint64_t word;
+                std::memcpy(&word, buffer.bytes + i, 8);
+                fnv = (fnv ^ word) * 0x100000001b3u;
+            }
+            for (; i < got; ++i) fnv = (fnv ^ buffer.bytes[i]) * 0x100000001b3u;
         }
-        for (; i < got; ++i) sum = (sum ^ buffer.bytes[i]) * 0x100000001b3u;
         at += got;
     }
-    return sum;
+    return older ? fnv : sums.Value(size);
 }
 
 bool SaveNote::Write(const char* file_name, FILE* user_file, const char* work_name, FILE* work,
@@ -217,7 +270,7 @@ bool SaveNote::WorkIsWhole(const Content& note) {
     const platform::FileId id = platform::identify_open(work);
     bool read = false;
     const bool whole = id.valid && id.size == note.size &&
-                       Checksum(work, note.size, &read) == note.checksum && read;
+                       Checksum(work, note.size, &read, note.older_sum) == note.checksum && read;
     std::fclose(work);
     return whole;
 }
