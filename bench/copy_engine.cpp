@@ -12,7 +12,10 @@
 //                   read/write rewrite in place + fsync (the save alone: ratio_save).
 //                   A safe rewrite in place makes the new content durable in a work file
 //                   first: ratio_floor is against that floor, cp + fsync then the rewrite.
-//   CutSave         512 MiB cut from the middle + save: ratio_cp >= 0.9 of the result's size
+//   CutSave         512 MiB cut from the middle + save: ratio_cp >= 0.9 of the result's size.
+//                   The cut also writes the block to the clipboard file (not synced, as the
+//                   editor leaves a new one): ratio_floor is against cp + fsync of the result
+//                   and cp of the block.
 //   PasteSave       a 100 MiB file pasted in the middle + save: ratio_cp >= 0.9
 //   ScatteredSave   100 000 scattered overwrites saved: ratio >= 0.5 against pwrite of the
 //                   same runs + fsync
@@ -88,8 +91,8 @@ void fsync_name(const char* name) {
     close(fd);
 }
 
-// cp of the file, then fsync of the copy.
-double cp_and_fsync(const char* from) {
+// cp of the file, then fsync of the copy (unless not asked).
+double cp_and_fsync(const char* from, bool with_fsync = true) {
     settle(from);
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
@@ -101,7 +104,7 @@ double cp_and_fsync(const char* from) {
     if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
         WEXITSTATUS(status) != 0)
         std::abort();
-    fsync_name("cp.out");
+    if (with_fsync) fsync_name("cp.out");
     const double s = bench::seconds_since(start);
     unlink("cp.out");
     return s;
@@ -222,14 +225,18 @@ void BM_InsertSaveInPlace(benchmark::State& state) {
 }
 
 void BM_CutSave(benchmark::State& state) {
-    double cp = 1e9, op = 1e9;
+    double cp = 1e9, op = 1e9, floor = 1e9;
     freed = 0;
     const uint64_t block = file_bytes / 2;
     for (auto _ : state) {
-        if (!make_file("big.bin", file_bytes) || !make_file("result.bin", file_bytes - block))
+        if (!make_file("big.bin", file_bytes) || !make_file("result.bin", file_bytes - block) ||
+            !make_file("block.bin", block))
             std::abort();
-        cp = std::min(cp, cp_and_fsync("result.bin"));
+        const double result = cp_and_fsync("result.bin");
+        cp = std::min(cp, result);
+        floor = std::min(floor, result + cp_and_fsync("block.bin", false));
         unlink("result.bin");
+        unlink("block.bin");
         Editor e("big.bin");
         settle("big.bin");
         const file_offset from = file_bytes / 4;
@@ -247,6 +254,8 @@ void BM_CutSave(benchmark::State& state) {
     }
     state.counters["cp_fsync_s"] = cp;
     state.counters["op_s"] = op;
+    state.counters["floor_s"] = floor;
+    state.counters["ratio_floor"] = floor / op;
     state.counters["ratio_cp"] = cp / op;
     state.counters["freed_s"] = freed;
     unlink("big.bin");

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #ifdef __linux__
 #include <sys/xattr.h>
@@ -378,6 +379,11 @@ int hold_file(const char* name) {
 void release_later(int held) {
     if (held < 0) return;
     releasing.fetch_add(1);
+    // The thread takes no signal: one meant for the editor (held off around a rename) must
+    // not be handled there instead.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
     try {
         std::thread([held] {
             close(held);
@@ -387,6 +393,7 @@ void release_later(int held) {
         close(held);
         released();
     }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 int remove_file(const char* name) {
