@@ -100,13 +100,13 @@ TEST_F(SafeSave, AFullDiskDoesNotStopASaveThatReplacesTheFile) {
     }
 }
 
-// Descriptors of this process on files that have no name any more.
-size_t open_deleted_files() {
+// Descriptors of this process on files of the folder that have no name any more.
+size_t open_deleted_files(const std::string& folder) {
     size_t n = 0;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
         std::error_code error;
         const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
-        n += target.find("(deleted)") != std::string::npos;
+        n += target.rfind(folder, 0) == 0 && target.find("(deleted)") != std::string::npos;
     }
     return n;
 }
@@ -134,7 +134,7 @@ TEST_F(SafeSave, TheRoomOfAReplacedFileIsThereForTheNextCopy) {
         }
         check(work_files_in(".").empty());
         platform::wait_released();
-        check(open_deleted_files() == 0);
+        check(open_deleted_files(disk.path()) == 0);
         // Once the wait is over, a removed file's room is free.
         struct statvfs before {
         }, after{};
