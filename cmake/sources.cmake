@@ -28,6 +28,9 @@ set(nibla_core_sources
     src/editor/bookmarks/bookmark_box.cpp
     src/editor/bookmarks/bookmark_store.cpp
     src/editor/bookmarks/bookmarks.cpp
+    src/editor/compare/compared_file.cpp
+    src/editor/compare/compared_page.cpp
+    src/editor/compare/comparison.cpp
     src/editor/boxes/ascii_chart.cpp
     src/editor/boxes/attributes.cpp
     src/editor/boxes/goto_location.cpp
@@ -173,6 +176,7 @@ set(nibla_scenario_sources
     tests/scenario/block_test.cpp
     tests/scenario/bookmarks_test.cpp
     tests/scenario/command_line_test.cpp
+    tests/scenario/compare_view_test.cpp
     tests/scenario/copy_clock_test.cpp
     tests/scenario/dispatch_test.cpp
     tests/scenario/display_test.cpp
@@ -209,6 +213,7 @@ set(nibla_scenario_sources
     tests/scenario/workfile_test.cpp
 )
 set(nibla_scenario_posix_sources
+    tests/scenario/compare_view_posix_test.cpp
     tests/scenario/fault_posix_test.cpp
     tests/scenario/insert_delete_posix_test.cpp
     tests/scenario/large_file_posix_test.cpp

@@ -51,6 +51,7 @@ constexpr uint16_t f10 = 0x4400;
 constexpr uint16_t shift_f1 = 0x5400;
 constexpr uint16_t shift_f2 = 0x5500;
 constexpr uint16_t shift_f4 = 0x5700;
+constexpr uint16_t shift_f6 = 0x5900;
 constexpr uint16_t home = 0x4700;
 constexpr uint16_t up = 0x4800;
 constexpr uint16_t page_up = 0x4900;

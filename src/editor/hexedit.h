@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "console/console.h"
 #include "editor/bookmarks/bookmarks.h"
 #include "editor/commands/command_table.h"
+#include "editor/compare/compared_file.h"
+#include "editor/compare/compared_page.h"
 #include "editor/document/document.h"
 #include "editor/search/hit_list.h"
 #include "editor/search/number_query.h"
@@ -210,6 +213,21 @@ class HexEdit final : public DocumentHost, public DocumentWatcher {
     void Saved() override;
     void Discarded() override;
 
+    // A second file compared with the edited one (compare/)
+    // Alt+O: asks for a file to compare with, or ends the comparison.
+    void CompareCommand();
+    // Opens name as the compared file and splits the page; false when it is refused, which
+    // is told in a box.
+    bool StartComparison(const char* name);
+    void EndComparison();
+    // -c, before the file is opened: the named file is opened to be compared once the
+    // page is up; false when it is refused, which is told as a file that cannot be edited is.
+    bool CompareAtStart();
+    // F6 and Shift+F6: the cursor to the next or the previous byte that differs.
+    void NextDifference(bool backward);
+    // The compared file; null while none is.
+    ComparedFile* Compared() const { return compared.get(); }
+
     // Colours (boxes/attributes.cpp)
     void ConfigureAttributes();
     int StoreConfig();
@@ -375,6 +393,20 @@ class HexEdit final : public DocumentHost, public DocumentWatcher {
     void LoadBookmarks(bool told = true);
     void StoreBookmarks();
     Bookmarks bookmarks;
+    std::unique_ptr<ComparedFile> compared;
+    // While a comparison is open: the split of the page and the lower half's bytes
+    // (compare/compared_page.cpp).
+    ComparedPage compared_page;
+    // -c: the file to compare with once the page is up; "" opens the box for its name.
+    const char* compare_at_start = nullptr;
+    // The compared bytes for the page top, read with the page.
+    void LoadCompared();
+    // The edited file's byte, as shown, at index pos from the page top, where it has one.
+    bool EditedAt(size_t pos, uint8_t* byte) const;
+    // Whether the two files differ at index pos from the page top.
+    bool DiffersAt(size_t pos) const;
+    // The name row and the lower half, under the upper half that DrawPageCells drew.
+    void DrawComparedHalf();
     std::string bookmark_store;
     bool bookmarks_on_disk = false;
     bool bookmark_store_told = false;

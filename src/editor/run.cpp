@@ -88,6 +88,8 @@ void HexEdit::Run(int argc, char** argv) {
         if (const char* why = term::refusal()) {
             // It names $TERM, which comes from outside.
             std::printf("\n%s\n", escaped_text(why).c_str());
+        } else if (!CompareAtStart()) {
+            // Told; the file to edit is not opened.
         } else if ((opened = OpenFile()) == OpenResult::failed) {
             // As perror writes it, with the name made safe for the terminal.
             const int reason = errno;
@@ -95,6 +97,8 @@ void HexEdit::Run(int argc, char** argv) {
             std::fflush(stdout);
             std::fprintf(stderr, "%s: %s\n", escaped_text(argv[1]).c_str(), std::strerror(reason));
         } else if (opened == OpenResult::opened && Start() == 0) {
+            // -c with no name: its box, over the first page.
+            if (compare_at_start && !compare_at_start[0]) CompareCommand();
             if (start_offset != 0) GotoOffset(start_offset);
             if (search_at_start) Search(1);
             while (Turn() == DispatchResult::go_on) {
@@ -142,6 +146,9 @@ int HexEdit::ParseArgs(int argc, char** argv, file_offset* start_offset, int* se
             }
             break;
         }
+        case 'c':
+            compare_at_start = value;
+            break;
         case 'm':
             // The terminal's own selection instead of the mouse in the editor.
             mouse_off = true;

@@ -76,6 +76,7 @@ void print_help(const char* program) {
         "  -i          searches ignore the case of the letters a-z\n"
         "  -r          open the file read-only: nothing in it can change\n"
         "  -m          no mouse: the terminal keeps its own selection\n"
+        "  -c<other>   compare with the file other from the start (Alt+O); empty: its box\n"
         "  --help      this text; --version: the name and version\n"
         "\n"
         "Keys: arrows Home End PgUp PgDn move (Shift marks a block), Tab pane, F2/Ctrl+J goto,\n"
@@ -87,8 +88,8 @@ void print_help(const char* program) {
         "Alt+T insert typed bytes, Alt+D delete, Alt+V layout (offset column, 16 or 32 bytes\n"
         "a row), Alt+E encoding (CP437, ASCII, ISO-8859-1, EBCDIC), Alt+A every hit, Alt+N a\n"
         "number (Alt+L in its box: aligned only), Alt+B bookmark the byte (with a note),\n"
-        "Alt+L list the bookmarks, Shift+F1 (or PgDn in help) the keys beyond. The mouse\n"
-        "scrolls, clicks and marks.\n"
+        "Alt+L list the bookmarks, Alt+O compare with another file (again: end it), Shift+F1\n"
+        "(or PgDn in help) the keys beyond. The mouse scrolls, clicks and marks.\n"
         "\n"
         "%s",
         name.c_str(), name.c_str(), NIBLA_VERSION, files_text);

@@ -66,6 +66,7 @@ const HelpRow more_rows[] = {
     {key::alt_e, " Alt+E ", "Encoding", 10, 26},
     {key::alt_b, " Alt+B ", "Bookmark...", 4, 50},
     {key::alt_l, " Alt+L ", "Bookmarks...", 8, 50},
+    {key::alt_o, " Alt+O ", "Compare...", 2, 50},
     {0x001B, "Esc/Alt+X", "Exit", 16, 29},
 };
 

@@ -119,6 +119,8 @@ const Command command_table[] = {
     {"Encoding", command, call<&HexEdit::NextEncoding>, {{key::alt_e, "Alt+E"}}},
     {"Bookmark...", command, call<&HexEdit::BookmarkHere>, {{key::alt_b, "Alt+B"}}},
     {"Bookmarks...", command, call<&HexEdit::ListBookmarks>, {{key::alt_l, "Alt+L"}}},
+    // It only reads the two files.
+    {"Compare...", command, call<&HexEdit::CompareCommand>, {{key::alt_o, "Alt+O"}}},
 };
 
 } // namespace

@@ -29,7 +29,12 @@ int HexEdit::NoTerminal() {
 void HexEdit::ShapePage(int cols, int rows, int shown_cols, int shown_rows) {
     shown_cols = std::min(cols, shown_cols);
     shown_rows = std::min(rows, shown_rows);
-    const PageShape shape = shape_page(shown_cols, shown_rows, layout, DumpWidth());
+    PageShape shape = shape_page(shown_cols, shown_rows, layout, DumpWidth());
+    // A comparison takes the lower half of the rows.
+    if (compared)
+        shape = compared_page.Split(shape);
+    else
+        compared_page.Unsplit();
     view.Shape(cols, rows, shown_cols, shown_rows, shape,
                static_cast<uint8_t*>(Alloc(static_cast<int32_t>(shape.size))));
 }
@@ -104,6 +109,7 @@ void HexEdit::LoadPage() {
     const int count = static_cast<int>(std::fread(view.Bytes(), 1, view.PageSize(), doc.Stream()));
     view.SetCount(count);
     doc.ApplyChanges(view.Bytes(), view.Top(), static_cast<uint32_t>(count));
+    LoadCompared();
 }
 
 void HexEdit::DrawPageCells(bool with_cursor) {
@@ -142,6 +148,8 @@ void HexEdit::DrawPageCells(bool with_cursor) {
             Cell& ch = line[static_cast<size_t>(char_col + j)];
             uint8_t hex_attr = normal_hex, char_attr = normal_ascii;
             uint8_t separator = hex_attr;
+            // A bookmark shows over a difference, which the lower half still shows.
+            const bool differs = compared && DiffersAt(static_cast<size_t>(pos));
             if (pos < view.Count()) {
                 put_hex(hex, view.Byte(pos));
                 ch.ch = shown_glyph(encoding, view.Byte(pos));
@@ -150,6 +158,10 @@ void HexEdit::DrawPageCells(bool with_cursor) {
                     char_attr = Attr(attr::change_ascii);
                     changed = doc.NextChange(o + 1);
                 }
+                if (differs) {
+                    hex_attr = difference_attr(hex_attr);
+                    char_attr = difference_attr(char_attr);
+                }
                 if (o == marked) {
                     hex_attr = bookmark_attr(hex_attr);
                     char_attr = bookmark_attr(char_attr);
@@ -157,6 +169,10 @@ void HexEdit::DrawPageCells(bool with_cursor) {
                 }
             } else {
                 hex[0].ch = hex[1].ch = ch.ch = ' ';
+                if (differs) {
+                    hex_attr = difference_attr(hex_attr);
+                    char_attr = difference_attr(char_attr);
+                }
             }
             hex[2].ch = ' ';
             if (view.InBlock(o)) {
@@ -219,6 +235,7 @@ void HexEdit::Render() {
     if (!console_taken) return;
     DrawPageCells(true);
     MarkHits();
+    DrawComparedHalf();
     DrawStatusRow();
     con_cursor_shape(100);
     con_set_cursor(static_cast<uint16_t>(view.CursorRow()),
@@ -231,6 +248,7 @@ void HexEdit::DimPage() {
     if (console_taken) {
         DrawPageCells(false);
         MarkHits();
+        DrawComparedHalf();
         DrawStatusRow();
         con_hide_cursor();
     }
