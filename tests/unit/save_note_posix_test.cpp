@@ -109,6 +109,42 @@ TEST(SaveNote, AWorkFileChangedAnywhereDoesNotMatchItsNote) {
     }
 }
 
+TEST(SaveNote, AWorkFileSummedInStretchesSumsAsInOne) {
+    TempDir dir;
+    // Up to four stretches of whole MiB buffers, the last one short or empty.
+    for (const size_t size : {size_t{0}, size_t{100}, size_t{3u << 20}, size_t{(5u << 20) + 77}}) {
+        SCOPED_TRACE(size);
+        write_file(dir.file("work"), pattern_bytes(size));
+        FILE* work = std::fopen(dir.file("work").c_str(), "rb");
+        ASSERT_NE(work, nullptr);
+        bool read = false;
+        const uint64_t one = SaveNote::Checksum(work, size, &read, false, 1);
+        EXPECT_TRUE(read);
+        for (unsigned stretches : {2u, 3u, 4u, 0u}) {
+            EXPECT_EQ(SaveNote::Checksum(work, size, &read, false, stretches), one) << stretches;
+            EXPECT_TRUE(read);
+        }
+        // Past the end: not read, told.
+        SaveNote::Checksum(work, size + 1, &read, false, 4);
+        EXPECT_FALSE(read);
+        std::fclose(work);
+    }
+    // Two buffers of a large file swapped between stretches: another sum.
+    auto bytes = pattern_bytes(70u << 20);
+    write_file(dir.file("work"), bytes);
+    FILE* work = std::fopen(dir.file("work").c_str(), "rb");
+    bool read = false;
+    const uint64_t before = SaveNote::Checksum(work, bytes.size(), &read);
+    std::fclose(work);
+    std::swap_ranges(bytes.begin() + (1u << 20), bytes.begin() + (2u << 20),
+                     bytes.begin() + (60u << 20));
+    write_file(dir.file("work"), bytes);
+    work = std::fopen(dir.file("work").c_str(), "rb");
+    EXPECT_NE(SaveNote::Checksum(work, bytes.size(), &read), before);
+    EXPECT_TRUE(read);
+    std::fclose(work);
+}
+
 TEST(SaveNote, ANoteOfAnEarlierReleaseIsStillFinished) {
     Files f;
     ASSERT_TRUE(f.user && f.work);

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "platform/file_io.h"
 #include "platform/files.h"
@@ -124,10 +126,19 @@ class WordSums {
                 sums[k] += sum[k];
             }
         }
+        blocks += i / block;
         if (i == count) return;
         uint8_t last[block] = {};
         std::memcpy(last, bytes + i, count - i);
         Add(last, block);
+    }
+    // The sums of the stretch that follows, as if its pieces had been added here.
+    void Append(const WordSums& later) {
+        for (size_t k = 0; k < lanes; ++k) {
+            sums[k] += later.sums[k] + later.blocks * sum[k];
+            sum[k] += later.sum[k];
+        }
+        blocks += later.blocks;
     }
     uint64_t Value(uint64_t size) const {
         uint64_t h = mix(size);
@@ -146,7 +157,57 @@ class WordSums {
     }
     uint64_t sum[lanes] = {};
     uint64_t sums[lanes] = {};
+    uint64_t blocks = 0;
 };
+
+// The sums of bytes from..to of the stream; false when a read failed.
+bool sum_stretch(FILE* stream, uint64_t from, uint64_t to, WordSums* sums) {
+    uint8_t* buffer = static_cast<uint8_t*>(std::malloc(buffer_size));
+    bool ok = buffer != nullptr;
+    for (uint64_t at = from; ok && at < to;) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(buffer_size, to - at));
+        const size_t got = platform::read_at(stream, buffer, want, at);
+        ok = got == want;
+        sums->Add(buffer, got);
+        at += got;
+    }
+    std::free(buffer);
+    return ok;
+}
+
+constexpr unsigned most_stretches = 4;
+
+// A large work file is summed in stretches at once, each of whole buffers but the last:
+// reading it from the cache is most of the time, and that goes as fast again on each core.
+uint64_t sum_words(FILE* stream, uint64_t size, bool* ok, unsigned stretches) {
+    constexpr uint64_t least = 16u << 20;
+    const uint64_t n = stretches != 0                   ? std::min(stretches, most_stretches)
+                       : size / least >= most_stretches ? most_stretches
+                                                        : 1;
+    const uint64_t stretch = (size + n - 1) / n;
+    const uint64_t step = (stretch + buffer_size - 1) / buffer_size * buffer_size;
+    WordSums parts[most_stretches];
+    bool read[most_stretches] = {};
+    std::thread others[most_stretches];
+    for (uint64_t i = 1; i < n; ++i) {
+        auto run = [=, &parts, &read] {
+            read[i] = sum_stretch(stream, i * step, std::min(size, (i + 1) * step), &parts[i]);
+        };
+        try {
+            others[i] = std::thread(run);
+        } catch (const std::system_error&) {
+            run();
+        }
+    }
+    read[0] = sum_stretch(stream, 0, std::min(size, step), &parts[0]);
+    *ok = read[0];
+    for (uint64_t i = 1; i < n; ++i) {
+        if (others[i].joinable()) others[i].join();
+        *ok = *ok && read[i];
+        parts[0].Append(parts[i]);
+    }
+    return parts[0].Value(size);
+}
 
 struct Buffer {
     uint8_t* bytes = static_cast<uint8_t*>(std::malloc(buffer_size));
@@ -166,30 +227,26 @@ std::string SaveNote::NameFor(const char* work_name) {
     return name + ".not";
 }
 
-uint64_t SaveNote::Checksum(FILE* stream, uint64_t size, bool* ok, bool older) {
+uint64_t SaveNote::Checksum(FILE* stream, uint64_t size, bool* ok, bool older, unsigned stretches) {
+    if (!older) return sum_words(stream, size, ok, stretches);
+    // FNV-1a over 64-bit words, as earlier releases wrote it.
     uint64_t fnv = 0xcbf29ce484222325u;
-    WordSums sums;
     Buffer buffer;
     *ok = buffer.bytes != nullptr;
     for (uint64_t at = 0; *ok && at < size;) {
         const size_t want = static_cast<size_t>(std::min<uint64_t>(buffer_size, size - at));
         const size_t got = platform::read_at(stream, buffer.bytes, want, at);
         if (got != want) *ok = false;
-        if (!older) {
-            sums.Add(buffer.bytes, got);
-        } else {
-            // FNV-1a over 64-bit words, as earlier releases wrote it.
-            size_t i = 0;
-            for (; i + 8 <= got; i += 8) {
-                uint64_t word;
-                std::memcpy(&word, buffer.bytes + i, 8);
-                fnv = (fnv ^ word) * 0x100000001b3u;
-            }
-            for (; i < got; ++i) fnv = (fnv ^ buffer.bytes[i]) * 0x100000001b3u;
+        size_t i = 0;
+        for (; i + 8 <= got; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, buffer.bytes + i, 8);
+            fnv = (fnv ^ word) * 0x100000001b3u;
         }
+        for (; i < got; ++i) fnv = (fnv ^ buffer.bytes[i]) * 0x100000001b3u;
         at += got;
     }
-    return older ? fnv : sums.Value(size);
+    return fnv;
 }
 
 bool SaveNote::Write(const char* file_name, FILE* user_file, const char* work_name, FILE* work,
