@@ -31,6 +31,8 @@ set(nibla_core_sources
     src/editor/compare/compared_file.cpp
     src/editor/compare/compared_page.cpp
     src/editor/compare/comparison.cpp
+    src/editor/compare/difference_scan.cpp
+    src/editor/compare/next_difference.cpp
     src/editor/boxes/ascii_chart.cpp
     src/editor/boxes/attributes.cpp
     src/editor/boxes/goto_location.cpp
@@ -144,6 +146,7 @@ set(nibla_unit_sources
     tests/unit/dialog_run_test.cpp
     tests/unit/dialog_small_window_test.cpp
     tests/unit/dialog_test.cpp
+    tests/unit/difference_scan_test.cpp
     tests/unit/document_test.cpp
     tests/unit/frame_pacing_test.cpp
     tests/unit/hex_text_test.cpp
@@ -174,8 +177,10 @@ set(nibla_scenario_sources
     tests/scenario/ascii_chart_test.cpp
     tests/scenario/attributes_test.cpp
     tests/scenario/block_test.cpp
+    tests/scenario/case_fold_test.cpp
     tests/scenario/bookmarks_test.cpp
     tests/scenario/command_line_test.cpp
+    tests/scenario/compare_scan_test.cpp
     tests/scenario/compare_view_test.cpp
     tests/scenario/copy_clock_test.cpp
     tests/scenario/dispatch_test.cpp
@@ -239,6 +244,7 @@ set(nibla_fuzz_sources
 )
 set(nibla_bench_sources
     bench/checksums.cpp
+    bench/compare.cpp
     bench/copy_engine.cpp
     bench/fileops.cpp
     bench/find_all.cpp

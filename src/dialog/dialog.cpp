@@ -33,6 +33,7 @@ BoxResult Dialog::Reset() {
     field_column = 0;
     field_width = 0;
     field_keys = nullptr;
+    typed_count = 0;
     width = 0;
     height = 0;
     return BoxResult::done;
@@ -131,4 +132,8 @@ BoxResult Dialog::GetFrame(int32_t* row, int32_t* column, uint16_t* w, uint16_t*
     if (w) *w = width;
     if (h) *h = height;
     return BoxResult::done;
+}
+
+void Dialog::AddTypedRow(int32_t row) {
+    if (typed_count < sizeof typed_rows / sizeof typed_rows[0]) typed_rows[typed_count++] = row;
 }

@@ -66,12 +66,22 @@ class Dialog {
     void Measure();
     void SetSize(uint16_t width, uint16_t height);
     void SetField(int32_t row, int32_t column, uint8_t width, char* buffer, const uint16_t* keys);
+    // A row the caller types into itself (the search strings): a box taller than the window
+    // keeps it right after its title, so that what is typed shows. Up to four.
+    void AddTypedRow(int32_t row);
     BoxResult Show();
     void Hide();
     BoxResult GetFrame(int32_t* row, int32_t* column, uint16_t* width, uint16_t* height) const;
     // Shows the box until a button or an alias is chosen; its key is written to *key.
     BoxResult Run(uint16_t* key);
     void FieldKey(uint16_t key);
+    // Drawing into the shown box for its callers, in box rows and columns: on the rows the
+    // window shows of it, nothing on the rows a squeezed box leaves out.
+    void DrawText(int32_t row, int32_t column, const char* text) const;
+    void DrawChar(int32_t row, int32_t column, uint8_t ch) const;
+    void DrawAttr(int32_t row, int32_t column, int32_t cols, int32_t rows, uint8_t attr) const;
+    void SetCursor(int32_t row, int32_t column) const;
+    bool ShowsRow(int32_t row) const;
 
     bool IsShown() const { return shown; }
 
@@ -104,6 +114,8 @@ class Dialog {
     int32_t field_row = 0;
     uint8_t field_width = 0;
     const uint16_t* field_keys = nullptr;
+    int32_t typed_rows[4] = {};
+    uint8_t typed_count = 0;
     uint16_t height = 0;
     LinkList buttons;
     // The box row the first button without a row of its own is drawn on.

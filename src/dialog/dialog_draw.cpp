@@ -9,9 +9,18 @@ namespace {
 constexpr char lower_half = static_cast<char>(220);
 constexpr char upper_half = static_cast<char>(223);
 
-// What a squeezed box keeps first: its title, then its buttons, then the field typed
-// into, then its lines of text; blank rows and the buttons' shadows are left out first.
-enum RowRank : uint8_t { rank_title, rank_button, rank_field, rank_line, rank_other, ranks };
+// What a squeezed box keeps first: its title, then the rows its caller types into, then its
+// buttons, then its own field, then its lines of text; blank rows and the buttons' shadows
+// are left out first.
+enum RowRank : uint8_t {
+    rank_title,
+    rank_typed,
+    rank_button,
+    rank_field,
+    rank_line,
+    rank_other,
+    ranks
+};
 
 } // namespace
 
@@ -61,6 +70,7 @@ bool Dialog::MapRows(int32_t shown, int32_t grid_rows) {
             } while (buttons.Next() == 0);
         }
         if (field_width != 0) mark(field_row, rank_field);
+        for (uint8_t i = 0; i < typed_count; ++i) mark(typed_rows[i], rank_typed);
 
         int32_t kept = 0;
         for (uint8_t want = rank_title; want < ranks && kept < shown; ++want)
@@ -119,6 +129,28 @@ void Dialog::PlaceCursor(int64_t row, int64_t column) const {
     y = std::clamp<int64_t>(y, 0, rows - 1);
     x = std::clamp<int64_t>(x, 0, cols - 1);
     con_set_cursor(static_cast<uint16_t>(y), static_cast<uint16_t>(x));
+}
+
+void Dialog::DrawText(int32_t row, int32_t column, const char* text) const {
+    PutText(row, column, text, std::strlen(text));
+}
+
+void Dialog::DrawChar(int32_t row, int32_t column, uint8_t ch) const {
+    const char text = static_cast<char>(ch);
+    PutText(row, column, &text, 1);
+}
+
+void Dialog::DrawAttr(int32_t row, int32_t column, int32_t cols, int32_t rows, uint8_t attr) const {
+    FillAttr(row, column, cols, rows, attr);
+}
+
+void Dialog::SetCursor(int32_t row, int32_t column) const {
+    PlaceCursor(row, column);
+}
+
+bool Dialog::ShowsRow(int32_t row) const {
+    const int64_t y = ScreenRow(row);
+    return shown && y >= 0 && y < con_rows();
 }
 
 void Dialog::DrawButtons(int32_t counter) {

@@ -147,7 +147,9 @@ class HexEdit final : public DocumentHost, public DocumentWatcher {
     // Tools (search/, files/print.cpp, boxes/)
     // backward: towards the start of the file, from the byte before the cursor.
     void Search(int repeat, bool backward = false);
-    FieldsAnswer EditSearchString(int32_t top_row, int32_t left_column);
+    // box: the shown box, which places the rows a small window shows of it.
+    FieldsAnswer EditSearchString(int32_t top_row, int32_t left_column,
+                                  const Dialog* box = nullptr);
     int FindString(file_offset* offset, FILE* stream);
     // Every hit of the search string in the file: listed in a box, coloured on the page until
     // Esc or the next edit (search/find_all.cpp).
@@ -203,7 +205,8 @@ class HexEdit final : public DocumentHost, public DocumentWatcher {
     void InspectorEdit(const char* label, const char* type, int count, bool big);
     // Replacing bytes by bytes of the same length (search/replace.cpp, search/replace_box.cpp)
     void Replace();
-    FieldsAnswer EditReplaceStrings(int32_t top_row, int32_t left_column);
+    FieldsAnswer EditReplaceStrings(int32_t top_row, int32_t left_column,
+                                    const Dialog* box = nullptr);
 
     // Bookmarks that last from run to run (bookmarks/)
     void BookmarkHere();

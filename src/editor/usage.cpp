@@ -88,8 +88,9 @@ void print_help(const char* program) {
         "Alt+T insert typed bytes, Alt+D delete, Alt+V layout (offset column, 16 or 32 bytes\n"
         "a row), Alt+E encoding (CP437, ASCII, ISO-8859-1, EBCDIC), Alt+A every hit, Alt+N a\n"
         "number (Alt+L in its box: aligned only), Alt+B bookmark the byte (with a note),\n"
-        "Alt+L list the bookmarks, Alt+O compare with another file (again: end it), Shift+F1\n"
-        "(or PgDn in help) the keys beyond. The mouse scrolls, clicks and marks.\n"
+        "Alt+L list the bookmarks, Alt+O compare with another file (again: end it),\n"
+        "F6/Shift+F6 the next/previous difference, Shift+F1 (or PgDn in help) the keys\n"
+        "beyond. The mouse scrolls, clicks and marks.\n"
         "\n"
         "%s",
         name.c_str(), name.c_str(), NIBLA_VERSION, files_text);

@@ -38,6 +38,10 @@ TEST_F(HelpMore, TheSecondPageListsTheKeysBeyondTheFirst) {
     EXPECT_EQ(f->text(r + 4, c + 52, 7), " Alt+B ");
     EXPECT_EQ(f->text(r + 4, c + 62, 11), "Bookmark...");
     EXPECT_EQ(f->text(r + 8, c + 62, 12), "Bookmarks...");
+    EXPECT_EQ(f->text(r + 6, c + 52, 7), "   F6  ");
+    EXPECT_EQ(f->text(r + 6, c + 62, 12), "Next Diff   ");
+    EXPECT_EQ(f->text(r + 10, c + 52, 7), "Shft+F6");
+    EXPECT_EQ(f->text(r + 10, c + 62, 12), "Prev Diff   ");
     EXPECT_EQ(f->text(r + 16, c + 43, 4), "Exit");
     EXPECT_EQ(f->text(r + 12, c + 62, 14), "Find Number...");
     EXPECT_EQ(f->text(r + 16, c + 62, 11), "Find All...");

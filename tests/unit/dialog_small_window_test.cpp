@@ -141,6 +141,53 @@ TEST_F(SmallWindow, ASqueezedBoxReportsItsFrameBelowTheWindowAndHideRestoresIt) 
     EXPECT_TRUE(same_cells(memdev::grid(), before));
 }
 
+// A box that draws its own fields (the search boxes: a title, six lines, four buttons) says
+// which rows are typed into: squeezed, it keeps them right after the title, and what its
+// caller draws through it lands on the rows the window shows, or nowhere.
+TEST_F(SmallWindow, ARowTypedIntoIsKeptAfterTheTitleAndDrawnWhereItShows) {
+    struct Case {
+        int cols, rows;
+        int typed_row; // window row of box row 3
+        int hex_row;   // window row of box row 5, -1: left out
+    };
+    const Case cases[] = {{48, 4, 1, -1}, {48, 8, 2, -1}, {48, 12, 3, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rows);
+        Windowed(c.cols, c.rows);
+        Dialog d;
+        d.SetTitle("Search");
+        d.AddLine("Search For:");
+        for (int i = 0; i < 5; ++i) d.AddLine("                                      ");
+        d.AddButton(key::tab, " Tab ", "Toggle Hex/ASCII");
+        d.AddButton(0x2E00, "Alt C", "Case Sensitive?: No");
+        d.AddButton(key::enter, "Enter", "Search");
+        d.AddButton(key::esc, " Esc ", "Cancel");
+        d.AddTypedRow(3);
+        ASSERT_EQ(d.Show(), BoxResult::done);
+        EXPECT_TRUE(d.ShowsRow(3));
+        EXPECT_EQ(d.ShowsRow(5), c.hex_row >= 0);
+        d.DrawText(3, 3, "xy");
+        d.DrawChar(3, 5, 'z');
+        d.DrawAttr(3, 3, 3, 1, 0x0E);
+        d.SetCursor(3, 6);
+        const Frame w = memdev::on_window(memdev::grid());
+        EXPECT_EQ(w.text(0, 4, 7), " Search");
+        expect_cells(w, c.typed_row, 7, "xyz ", "FFFB");
+        EXPECT_EQ(w.cursor_row, c.typed_row);
+        EXPECT_EQ(w.cursor_col, 10);
+        const Frame drawn = memdev::grid();
+        d.DrawText(5, 3, "qq");
+        d.DrawAttr(5, 3, 2, 1, 0x0E);
+        if (c.hex_row < 0) {
+            // A row left out takes nothing, not even a grid row the window does not show.
+            EXPECT_TRUE(same_cells(memdev::grid(), drawn));
+        } else {
+            expect_cells(memdev::on_window(memdev::grid()), c.hex_row, 7, "qq", "FF");
+        }
+        d.Hide();
+    }
+}
+
 // Typed into on the window, chosen by its keys: the box acts as it says.
 TEST_F(SmallWindow, KeysActOnASqueezedBoxAsItShowsThem) {
     struct Case {

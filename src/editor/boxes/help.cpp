@@ -67,6 +67,8 @@ const HelpRow more_rows[] = {
     {key::alt_b, " Alt+B ", "Bookmark...", 4, 50},
     {key::alt_l, " Alt+L ", "Bookmarks...", 8, 50},
     {key::alt_o, " Alt+O ", "Compare...", 2, 50},
+    {key::f6, "   F6  ", "Next Diff", 6, 50},
+    {key::shift_f6, "Shft+F6", "Prev Diff", 10, 50},
     {0x001B, "Esc/Alt+X", "Exit", 16, 29},
 };
 

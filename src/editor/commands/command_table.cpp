@@ -50,6 +50,16 @@ DispatchResult search_backward(HexEdit& e, Key&) {
     return DispatchResult::go_on;
 }
 
+DispatchResult next_difference(HexEdit& e, Key&) {
+    e.NextDifference(false);
+    return DispatchResult::go_on;
+}
+
+DispatchResult previous_difference(HexEdit& e, Key&) {
+    e.NextDifference(true);
+    return DispatchResult::go_on;
+}
+
 DispatchResult help(HexEdit& e, Key&) {
     return e.Help();
 }
@@ -119,8 +129,10 @@ const Command command_table[] = {
     {"Encoding", command, call<&HexEdit::NextEncoding>, {{key::alt_e, "Alt+E"}}},
     {"Bookmark...", command, call<&HexEdit::BookmarkHere>, {{key::alt_b, "Alt+B"}}},
     {"Bookmarks...", command, call<&HexEdit::ListBookmarks>, {{key::alt_l, "Alt+L"}}},
-    // It only reads the two files.
+    // They only read the two files.
     {"Compare...", command, call<&HexEdit::CompareCommand>, {{key::alt_o, "Alt+O"}}},
+    {"Next Diff", command, next_difference, {{key::f6, "F6"}}},
+    {"Prev Diff", command, previous_difference, {{key::shift_f6, "Shift+F6"}}},
 };
 
 } // namespace

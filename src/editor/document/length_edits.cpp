@@ -71,8 +71,10 @@ BlockResult Document::CopyTo(file_offset first, file_offset last, const char* cl
     // Esc while a FIFO or device took nothing: stopped, as Esc between chunks.
     if (result == CopyResult::write_failed && platform::write_given_up_by_user())
         result = CopyResult::canceled;
-    const bool closed = CloseClipFile(clip, staged, clip_name, result != CopyResult::write_failed);
-    if (result == CopyResult::write_failed || !closed) {
+    // A block that could not be read whole does not replace what the file held.
+    const bool kept = result != CopyResult::write_failed && result != CopyResult::read_failed;
+    const bool closed = CloseClipFile(clip, staged, clip_name, kept);
+    if (result == CopyResult::write_failed || (!closed && kept)) {
         host.Tell("Block Copy", "Unable to write this file", clip_name);
         return BlockResult::failed;
     }
@@ -112,21 +114,28 @@ BlockResult Document::Cut(file_offset first, file_offset last, const char* clip_
     const uint64_t old_size = size;
     CopyResult result;
     bool cut_failed = false;
+    bool short_block = false;
     {
         ChunkCopy copy(*this, host);
         copy.WriteBack(work);
         fseeko(file, 0, SEEK_SET);
         copy.Phase(file, work, first, 0, old_size);
         const CopyResult before_block = copy.Result();
-        copy.Phase(file, cut, static_cast<uint64_t>(last) - first + 1, copy.Moved(), old_size);
+        const uint64_t taken =
+            copy.Phase(file, cut, static_cast<uint64_t>(last) - first + 1, copy.Moved(), old_size);
+        // The file ended before the block did (which may end on the end position): another
+        // program cut it short, and the cut would take bytes the user no longer sees.
+        const uint64_t end = std::min<uint64_t>(static_cast<uint64_t>(last) + 1, old_size);
+        short_block = copy.Result() == CopyResult::done && end > first && taken < end - first;
         // The block must be safe in the cut file before it may leave the edited file.
         cut_failed = copy.Result() == CopyResult::write_failed && before_block == CopyResult::done;
         // Only a write that failed keeps the old file: Esc leaves what was copied, as ever.
-        const bool written = copy.Result() != CopyResult::write_failed;
+        const bool written = copy.Result() != CopyResult::write_failed && !short_block;
         cut_failed = (!CloseClipFile(cut, staged, clip_name, written) &&
-                      copy.Result() == CopyResult::done) ||
+                      copy.Result() == CopyResult::done && !short_block) ||
                      cut_failed;
-        if (!cut_failed) copy.Phase(file, work, ChunkCopy::to_end, copy.Moved(), old_size);
+        if (!cut_failed && !short_block)
+            copy.Phase(file, work, ChunkCopy::to_end, copy.Moved(), old_size);
         result = copy.Result();
     }
     host.CloseProgress();
@@ -135,6 +144,12 @@ BlockResult Document::Cut(file_offset first, file_offset last, const char* clip_
     if (cut_failed) {
         DropNewWorkFile(work_file);
         host.Tell("Block Cut", "Unable to write this file", clip_name);
+        return BlockResult::failed;
+    }
+    if (short_block) {
+        DropNewWorkFile(work_file);
+        MeasureAgain();
+        host.Tell("Block Cut", "Unable to read this file", SourceName());
         return BlockResult::failed;
     }
     if (result != CopyResult::done || !closed) {

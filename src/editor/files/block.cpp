@@ -47,10 +47,15 @@ void HexEdit::BlockCut() {
         UndimPage();
         return;
     }
+    const file_offset size_before = doc.Size();
     if (doc.Cut(view.BlockStart(), view.BlockEnd(), name) == BlockResult::done) {
         view.KeepInFile(doc.Size());
         GotoOffset(view.BlockStart());
         view.Unmark();
+        ReloadPage();
+    } else if (doc.Size() != size_before) {
+        // Refused because the file is shorter now: the page follows its new end.
+        view.KeepInFile(doc.Size());
         ReloadPage();
     }
     UndimPage();

@@ -4,19 +4,38 @@
 
 #include "console/console.h"
 #include "console/keyboard.h"
+#include "dialog/dialog.h"
 
 void ByteField::text(int row, int at, const char* s) const {
-    con_write_text(static_cast<uint16_t>(top + row), static_cast<uint16_t>(left + at), s);
+    if (box)
+        box->DrawText(row, at, s);
+    else
+        con_write_text(static_cast<uint16_t>(top + row), static_cast<uint16_t>(left + at), s);
+}
+
+void ByteField::fill(int row, int at, int cols, int rows, uint8_t attr) const {
+    if (box)
+        box->DrawAttr(row, at, cols, rows, attr);
+    else
+        con_fill_attr(static_cast<uint16_t>(top + row), static_cast<uint16_t>(left + at),
+                      static_cast<uint16_t>(cols), static_cast<uint16_t>(rows), attr);
 }
 
 void ByteField::cursor(int row, int at) const {
-    con_set_cursor(static_cast<uint16_t>(top + row), static_cast<uint16_t>(left + at));
+    if (box)
+        box->SetCursor(row, at);
+    else
+        con_set_cursor(static_cast<uint16_t>(top + row), static_cast<uint16_t>(left + at));
 }
 
 void ByteField::byte(int i, uint8_t value) const {
     const uint8_t masked = open ? open[i] : 0;
-    con_write_char(static_cast<uint16_t>(top + char_row), static_cast<uint16_t>(left + column + i),
-                   masked ? placeholder : shown_glyph(encoding, value));
+    const uint8_t shown = masked ? placeholder : shown_glyph(encoding, value);
+    if (box)
+        box->DrawChar(char_row, column + i, shown);
+    else
+        con_write_char(static_cast<uint16_t>(top + char_row),
+                       static_cast<uint16_t>(left + column + i), shown);
     char hex[3];
     std::snprintf(hex, sizeof hex, "%02x", value);
     if (masked & 0xF0) hex[0] = '?';
@@ -26,7 +45,9 @@ void ByteField::byte(int i, uint8_t value) const {
 
 void ByteField::end(FieldEntry entry) const {
     const int n = *length;
-    if (entry.pane == Pane::ascii)
+    // A squeezed box may show the character row only: the cursor stands there on the byte.
+    const bool hex_shown = !box || box->ShowsRow(hex_row(n < max_bytes ? n : max_bytes - 1));
+    if (entry.pane == Pane::ascii || !hex_shown)
         cursor(char_row, column + n);
     else if (n == max_bytes)
         cursor(hex_row(max_bytes - 1), last_column);

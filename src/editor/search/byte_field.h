@@ -5,6 +5,8 @@
 #include "editor/view/encoding.h"
 #include "editor/view/page_view.h"
 
+class Dialog;
+
 // Where a field's next key goes: the pane, and in the hex pane whether the low digit of a
 // byte comes next.
 struct FieldEntry {
@@ -35,10 +37,14 @@ struct ByteField {
     // For a field that takes masks: the digits of each byte that `?` left open (0xF0 the
     // high one, 0x0F the low one); null where `?` is no key.
     uint8_t* open = nullptr;
+    // The box it is drawn in, which places its rows where the window shows them; null: the
+    // rows follow each other from top.
+    const Dialog* box = nullptr;
 
     int hex_row(int i) const { return first_hex_row + i / 12; }
     static int hex_column(int i) { return column + (i % 12) * 3; }
     void text(int row, int at, const char* s) const;
+    void fill(int row, int at, int cols, int rows, uint8_t attr) const;
     void cursor(int row, int at) const;
     // Byte i in both forms; open digits as `?`, and in the character row as a placeholder.
     void byte(int i, uint8_t value) const;

@@ -142,7 +142,7 @@ int HexEdit::ScanString(file_offset* offset, FILE* stream, HitList* hits) {
     // One matcher for the whole search, so that what it learns about the data carries over.
     uint8_t mask[36];
     SearchMask(mask);
-    Matcher matcher(search_text, mask, length, ignore_case);
+    Matcher matcher(search_text, mask, length, case_fold(encoding, ignore_case));
     // A hole holds only zeros, so a string with another byte cannot lie wholly inside one.
     bool skip_holes = false;
     for (size_t i = 0; i < length; ++i) skip_holes = skip_holes || (search_text[i] & mask[i]) != 0;

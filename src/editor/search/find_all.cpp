@@ -6,6 +6,7 @@
 #include "console/keyboard.h"
 #include "dialog/dialog.h"
 #include "editor/hexedit.h"
+#include "editor/search/find_bytes.h"
 
 namespace {
 
@@ -58,7 +59,8 @@ void HexEdit::FindAll() {
 void HexEdit::ScanAll() {
     std::vector<uint8_t> string(search_text, search_text + search_len);
     string.insert(string.end(), search_open, search_open + search_len);
-    string.push_back(static_cast<uint8_t>(ignore_case));
+    // The encoding shown tells which bytes are letters that fold.
+    string.push_back(static_cast<uint8_t>(case_fold(encoding, ignore_case != 0)));
     // The same string on the same bytes: the list is still good.
     if (hits_shown && string == hits_string && EditMark() == hits_mark) return;
     ClearHits();

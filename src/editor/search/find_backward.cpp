@@ -75,7 +75,7 @@ int HexEdit::FindStringBackward(file_offset* offset, FILE* stream) {
         length != 0 && from != 0 && doc.Size() >= length && fseeko(stream, 0, SEEK_CUR) == 0;
     uint8_t mask[36];
     SearchMask(mask);
-    Matcher matcher(search_text, mask, length, ignore_case);
+    Matcher matcher(search_text, mask, length, case_fold(encoding, ignore_case));
     MappedFile mapped(any && search_window != 0 ? fileno(stream) : -1, search_window);
     MappedScanGuard guard;
     const uint8_t* span = nullptr;

@@ -22,13 +22,50 @@ inline v16 splat(uint8_t b) {
     return v + b;
 }
 
-inline uint8_t fold_byte(uint8_t c) {
-    return static_cast<uint8_t>(c - (static_cast<uint8_t>(c - 'a') < 26 ? 0x20 : 0));
+// Whether c lies in the run of n bytes from first.
+constexpr bool in_run(uint8_t c, uint8_t first, uint8_t n) {
+    return static_cast<uint8_t>(c - first) < n;
 }
 
-inline v16 fold_vector(v16 v) {
-    const v16 lower = (v16)((v - static_cast<uint8_t>('a')) < static_cast<uint8_t>(26));
-    return v - (lower & static_cast<uint8_t>(0x20));
+template <CaseFold F> inline uint8_t fold_byte(uint8_t c) {
+    if constexpr (F == CaseFold::ascii)
+        return static_cast<uint8_t>(c - (in_run(c, 'a', 26) ? 0x20 : 0));
+    if constexpr (F == CaseFold::ebcdic)
+        return static_cast<uint8_t>(
+            c + (in_run(c, 0x81, 9) || in_run(c, 0x91, 9) || in_run(c, 0xA2, 8) ? 0x40 : 0));
+    return c;
+}
+
+uint8_t fold_byte(CaseFold f, uint8_t c) {
+    switch (f) {
+    case CaseFold::ascii:
+        return fold_byte<CaseFold::ascii>(c);
+    case CaseFold::ebcdic:
+        return fold_byte<CaseFold::ebcdic>(c);
+    default:
+        return c;
+    }
+}
+
+// The small letter of a folded capital, or the byte itself where it is none.
+uint8_t small_of(CaseFold f, uint8_t c) {
+    if (f == CaseFold::ascii && in_run(c, 'A', 26)) return static_cast<uint8_t>(c + 0x20);
+    if (f == CaseFold::ebcdic && fold_byte(f, static_cast<uint8_t>(c - 0x40)) == c)
+        return static_cast<uint8_t>(c - 0x40);
+    return c;
+}
+
+inline v16 run_lanes(v16 v, uint8_t first, uint8_t n) {
+    return (v16)((v - first) < n);
+}
+
+template <CaseFold F> inline v16 fold_vector(v16 v) {
+    if constexpr (F == CaseFold::ascii)
+        return v - (run_lanes(v, 'a', 26) & static_cast<uint8_t>(0x20));
+    if constexpr (F == CaseFold::ebcdic)
+        return v + ((run_lanes(v, 0x81, 9) | run_lanes(v, 0x91, 9) | run_lanes(v, 0xA2, 8)) &
+                    static_cast<uint8_t>(0x40));
+    return v;
 }
 
 // How common each byte is across the files people open (binaries, images, text): higher is
@@ -67,8 +104,9 @@ struct Commonness {
 
 const Commonness commonness;
 
-int rank_of(uint8_t b, bool fold) {
-    if (fold && b >= 'A' && b <= 'Z') return commonness.rank[b + 32] + 1;
+int rank_of(uint8_t b, CaseFold fold) {
+    const uint8_t small = small_of(fold, b);
+    if (small != b) return commonness.rank[small] + 1;
     return commonness.rank[b];
 }
 
@@ -91,11 +129,11 @@ struct Filter {
 };
 
 // Whole comparison at a candidate; a failure is counted at the position that differed.
-template <bool Fold> inline bool verify(const Filter& f, const uint8_t* at) {
+template <CaseFold F> inline bool verify(const Filter& f, const uint8_t* at) {
     if (f.mask) {
         for (size_t k = 0; k < f.length; ++k) {
             const uint8_t m = f.mask[k];
-            const uint8_t x = Fold && m == 0xFF ? fold_byte(at[k]) : at[k];
+            const uint8_t x = m == 0xFF ? fold_byte<F>(at[k]) : at[k];
             if ((x & m) != f.needle[k]) {
                 ++f.misses[k];
                 ++*f.false_hits;
@@ -105,7 +143,7 @@ template <bool Fold> inline bool verify(const Filter& f, const uint8_t* at) {
         return true;
     }
     for (size_t k = 0; k < f.length; ++k)
-        if ((Fold ? fold_byte(at[k]) : at[k]) != f.needle[k]) {
+        if (fold_byte<F>(at[k]) != f.needle[k]) {
             ++f.misses[k];
             ++*f.false_hits;
             return false;
@@ -114,14 +152,14 @@ template <bool Fold> inline bool verify(const Filter& f, const uint8_t* at) {
 }
 
 // Positions i from start on where both filter bytes fit, one at a time.
-template <bool Fold>
+template <CaseFold F>
 ptrdiff_t scan_tail(const Filter& f, const uint8_t* hay, size_t start, size_t candidates,
                     size_t* stopped) {
     const uint8_t b1 = f.needle[f.p1], b2 = f.needle[f.p2];
     for (size_t i = start; i < candidates; ++i) {
         const uint8_t x = hay[i + f.p1], y = hay[i + f.p2];
-        if ((Fold ? fold_byte(x) : x) != b1 || (Fold ? fold_byte(y) : y) != b2) continue;
-        if (verify<Fold>(f, hay + i)) return static_cast<ptrdiff_t>(i);
+        if (fold_byte<F>(x) != b1 || fold_byte<F>(y) != b2) continue;
+        if (verify<F>(f, hay + i)) return static_cast<ptrdiff_t>(i);
         if (*f.false_hits >= f.limit) {
             *stopped = i + 1;
             return -2;
@@ -132,7 +170,7 @@ ptrdiff_t scan_tail(const Filter& f, const uint8_t* hay, size_t start, size_t ca
 
 // Only positions whose two filter bytes fit are compared whole. Returns the hit, -1, or -2
 // when too many false candidates came through: *stopped is then where to go on.
-template <bool Fold>
+template <CaseFold F>
 ptrdiff_t scan(const Filter& f, const uint8_t* hay, size_t n, size_t* stopped) {
     const size_t candidates = n - f.length + 1;
     const uint8_t* h1 = hay + f.p1;
@@ -143,11 +181,11 @@ ptrdiff_t scan(const Filter& f, const uint8_t* hay, size_t n, size_t* stopped) {
     for (; i + 32 <= candidates; i += 32) {
         v16 a0 = load(h1 + i), b0 = load(h2 + i);
         v16 a1 = load(h1 + i + 16), b1 = load(h2 + i + 16);
-        if (Fold) {
-            a0 = fold_vector(a0);
-            b0 = fold_vector(b0);
-            a1 = fold_vector(a1);
-            b1 = fold_vector(b1);
+        if constexpr (F != CaseFold::none) {
+            a0 = fold_vector<F>(a0);
+            b0 = fold_vector<F>(b0);
+            a1 = fold_vector<F>(a1);
+            b1 = fold_vector<F>(b1);
         }
         const v16 hits[2] = {(v16)((a0 == byte1) & (b0 == byte2)),
                              (v16)((a1 == byte1) & (b1 == byte2))};
@@ -158,7 +196,7 @@ ptrdiff_t scan(const Filter& f, const uint8_t* hay, size_t n, size_t* stopped) {
             for (uint64_t bits = lanes[h]; bits != 0;) {
                 const unsigned k = static_cast<unsigned>(__builtin_ctzll(bits)) / 8;
                 const size_t at = i + h * 8 + k;
-                if (verify<Fold>(f, hay + at)) return static_cast<ptrdiff_t>(at);
+                if (verify<F>(f, hay + at)) return static_cast<ptrdiff_t>(at);
                 bits &= ~(0xFFull << (8 * k));
             }
         }
@@ -167,18 +205,31 @@ ptrdiff_t scan(const Filter& f, const uint8_t* hay, size_t n, size_t* stopped) {
             return -2;
         }
     }
-    return scan_tail<Fold>(f, hay, i, candidates, stopped);
+    return scan_tail<F>(f, hay, i, candidates, stopped);
 }
 
 #if defined(__x86_64__)
+// The lanes whose byte lies in the run of n bytes from first.
+__attribute__((target("avx2"), always_inline)) inline __m256i run32(__m256i v, uint8_t first,
+                                                                    uint8_t n) {
+    const __m256i x = _mm256_sub_epi8(v, _mm256_set1_epi8(static_cast<char>(first)));
+    return _mm256_cmpeq_epi8(_mm256_min_epu8(x, _mm256_set1_epi8(static_cast<char>(n - 1))), x);
+}
+
+template <CaseFold F>
 __attribute__((target("avx2"), always_inline)) inline __m256i fold32(__m256i v) {
-    const __m256i x = _mm256_sub_epi8(v, _mm256_set1_epi8('a'));
-    const __m256i lower = _mm256_cmpeq_epi8(_mm256_min_epu8(x, _mm256_set1_epi8(25)), x);
-    return _mm256_sub_epi8(v, _mm256_and_si256(lower, _mm256_set1_epi8(0x20)));
+    if constexpr (F == CaseFold::ascii)
+        return _mm256_sub_epi8(v, _mm256_and_si256(run32(v, 'a', 26), _mm256_set1_epi8(0x20)));
+    if constexpr (F == CaseFold::ebcdic) {
+        const __m256i small = _mm256_or_si256(_mm256_or_si256(run32(v, 0x81, 9), run32(v, 0x91, 9)),
+                                              run32(v, 0xA2, 8));
+        return _mm256_add_epi8(v, _mm256_and_si256(small, _mm256_set1_epi8(0x40)));
+    }
+    return v;
 }
 
 // The same filter 64 positions at a time, for processors that have AVX2.
-template <bool Fold>
+template <CaseFold F>
 __attribute__((target("avx2"))) ptrdiff_t scan_avx2(const Filter& f, const uint8_t* hay, size_t n,
                                                     size_t* stopped) {
     const size_t candidates = n - f.length + 1;
@@ -192,11 +243,11 @@ __attribute__((target("avx2"))) ptrdiff_t scan_avx2(const Filter& f, const uint8
         __m256i b0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h2 + i));
         __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h1 + i + 32));
         __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(h2 + i + 32));
-        if (Fold) {
-            a0 = fold32(a0);
-            b0 = fold32(b0);
-            a1 = fold32(a1);
-            b1 = fold32(b1);
+        if constexpr (F != CaseFold::none) {
+            a0 = fold32<F>(a0);
+            b0 = fold32<F>(b0);
+            a1 = fold32<F>(a1);
+            b1 = fold32<F>(b1);
         }
         const __m256i hit0 =
             _mm256_and_si256(_mm256_cmpeq_epi8(a0, byte1), _mm256_cmpeq_epi8(b0, byte2));
@@ -208,14 +259,14 @@ __attribute__((target("avx2"))) ptrdiff_t scan_avx2(const Filter& f, const uint8
         if (bits == 0) continue;
         for (; bits != 0; bits &= bits - 1) {
             const size_t at = i + static_cast<size_t>(__builtin_ctzll(bits));
-            if (verify<Fold>(f, hay + at)) return static_cast<ptrdiff_t>(at);
+            if (verify<F>(f, hay + at)) return static_cast<ptrdiff_t>(at);
         }
         if (*f.false_hits >= f.limit) {
             *stopped = i + 64;
             return -2;
         }
     }
-    return scan_tail<Fold>(f, hay, i, candidates, stopped);
+    return scan_tail<F>(f, hay, i, candidates, stopped);
 }
 
 bool has_avx2() {
@@ -224,12 +275,41 @@ bool has_avx2() {
 }
 #endif
 
+template <CaseFold F>
+ptrdiff_t scan_by(bool fast, const Filter& f, const uint8_t* hay, size_t n, size_t* stopped) {
+#if defined(__x86_64__)
+    if (fast && has_avx2()) return scan_avx2<F>(f, hay, n, stopped);
+#else
+    (void)fast;
+#endif
+    return scan<F>(f, hay, n, stopped);
+}
+
+// fast: the processor-specific path where there is one.
+template <bool Fast>
+ptrdiff_t scan_with(CaseFold fold, const Filter& f, const uint8_t* hay, size_t n, size_t* stopped) {
+    switch (fold) {
+    case CaseFold::ascii:
+        return scan_by<CaseFold::ascii>(Fast, f, hay, n, stopped);
+    case CaseFold::ebcdic:
+        return scan_by<CaseFold::ebcdic>(Fast, f, hay, n, stopped);
+    default:
+        return scan_by<CaseFold::none>(Fast, f, hay, n, stopped);
+    }
+}
+
 } // namespace
 
 Matcher::Matcher(const uint8_t* bytes, size_t n, bool fold_case)
     : Matcher(bytes, nullptr, n, fold_case) {}
 
-Matcher::Matcher(const uint8_t* bytes, const uint8_t* masks, size_t n, bool fold_case) {
+Matcher::Matcher(const uint8_t* bytes, size_t n, CaseFold fold_case)
+    : Matcher(bytes, nullptr, n, fold_case) {}
+
+Matcher::Matcher(const uint8_t* bytes, const uint8_t* masks, size_t n, bool fold_case)
+    : Matcher(bytes, masks, n, fold_case ? CaseFold::ascii : CaseFold::none) {}
+
+Matcher::Matcher(const uint8_t* bytes, const uint8_t* masks, size_t n, CaseFold fold_case) {
     if (n == 0 || n > sizeof needle) return;
     std::memset(mask, 0xFF, sizeof mask);
     if (masks) {
@@ -241,13 +321,14 @@ Matcher::Matcher(const uint8_t* bytes, const uint8_t* masks, size_t n, bool fold
     bool letters = false;
     for (size_t k = 0; k < n; ++k) {
         if (mask[k] != 0xFF) continue;
-        letters = letters || (fold_byte(bytes[k]) >= 'A' && fold_byte(bytes[k]) <= 'Z');
+        const uint8_t folded = fold_byte(fold_case, bytes[k]);
+        letters = letters || small_of(fold_case, folded) != folded;
     }
     // Without letters among the fixed bytes, folding changes no comparison.
-    fold = fold_case && letters;
+    fold = letters ? fold_case : CaseFold::none;
     for (size_t k = 0; k < n; ++k)
-        needle[k] = static_cast<uint8_t>(
-            (fold && mask[k] == 0xFF ? fold_byte(bytes[k]) : bytes[k]) & mask[k]);
+        needle[k] = static_cast<uint8_t>((mask[k] == 0xFF ? fold_byte(fold, bytes[k]) : bytes[k]) &
+                                         mask[k]);
     for (size_t k = 0; k < n; ++k) {
         const uint8_t b = needle[k];
         if (mask[k] != 0xFF) {
@@ -257,8 +338,9 @@ Matcher::Matcher(const uint8_t* bytes, const uint8_t* masks, size_t n, bool fold
             continue;
         }
         held[b >> 6] |= uint64_t{1} << (b & 63);
-        // Folded, a lower-case letter in the data meets its capital in the string.
-        if (fold && b >= 'A' && b <= 'Z') held[(b + 32) >> 6] |= uint64_t{1} << ((b + 32) & 63);
+        // Folded, a small letter in the data meets its capital in the string.
+        const uint8_t small = small_of(fold, b);
+        held[small >> 6] |= uint64_t{1} << (small & 63);
     }
     Pick();
     repick_at = first_repick;
@@ -313,14 +395,8 @@ template <bool Generic> ptrdiff_t Matcher::Search(const uint8_t* hay, size_t n) 
                  &false_hits, false_hits + repick_at};
         size_t stopped = 0;
         ptrdiff_t r;
-#if defined(__x86_64__)
-        if (!Generic && has_avx2())
-            r = fold ? scan_avx2<true>(f, hay + from, n - from, &stopped)
-                     : scan_avx2<false>(f, hay + from, n - from, &stopped);
-        else
-#endif
-            r = fold ? scan<true>(f, hay + from, n - from, &stopped)
-                     : scan<false>(f, hay + from, n - from, &stopped);
+        r = Generic ? scan_with<false>(fold, f, hay + from, n - from, &stopped)
+                    : scan_with<true>(fold, f, hay + from, n - from, &stopped);
         if (r >= 0) {
             scanned += static_cast<uint64_t>(r);
             return static_cast<ptrdiff_t>(from) + r;
@@ -356,8 +432,20 @@ ptrdiff_t find_bytes(const uint8_t* hay, size_t hay_length, const uint8_t* needl
     return Matcher(needle, length, fold).Find(hay, hay_length);
 }
 
+ptrdiff_t find_bytes(const uint8_t* hay, size_t hay_length, const uint8_t* needle, size_t length,
+                     CaseFold fold) {
+    if (length == 0 || length > 36) return -1;
+    return Matcher(needle, length, fold).Find(hay, hay_length);
+}
+
 ptrdiff_t find_bytes_generic(const uint8_t* hay, size_t hay_length, const uint8_t* needle,
                              size_t length, bool fold) {
+    if (length == 0 || length > 36) return -1;
+    return Matcher(needle, length, fold).FindGeneric(hay, hay_length);
+}
+
+ptrdiff_t find_bytes_generic(const uint8_t* hay, size_t hay_length, const uint8_t* needle,
+                             size_t length, CaseFold fold) {
     if (length == 0 || length > 36) return -1;
     return Matcher(needle, length, fold).FindGeneric(hay, hay_length);
 }

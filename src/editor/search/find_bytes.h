@@ -3,8 +3,22 @@
 #include <cstddef>
 #include <cstdint>
 
-// Finds one string of 1 to 36 bytes in a run of blocks. With fold set, a-z compare equal to
-// A-Z on both sides; no other byte folds.
+#include "editor/view/encoding.h"
+
+// Which bytes a search that ignores case takes as one: none, or the letters a-z with A-Z
+// where ASCII puts them, or where EBCDIC does (0x81-0x89, 0x91-0x99, 0xA2-0xA9 with the
+// same plus 0x40). No other byte folds.
+enum class CaseFold : uint8_t { none, ascii, ebcdic };
+
+// The folding for a search that ignores case or not, with the character pane in the
+// encoding: its letters are the ones the user sees and types.
+constexpr CaseFold case_fold(Encoding encoding, bool ignore_case) {
+    if (!ignore_case) return CaseFold::none;
+    return encoding == Encoding::ebcdic ? CaseFold::ebcdic : CaseFold::ascii;
+}
+
+// Finds one string of 1 to 36 bytes in a run of blocks, letters folded as CaseFold says (a
+// bool fold: ASCII letters).
 //
 // Candidates are filtered by two of the string's bytes, the rarest by a fixed table of how
 // common each byte is in files, so that a string whose ends are the data's commonest byte
@@ -14,10 +28,12 @@
 class Matcher {
   public:
     Matcher(const uint8_t* needle, size_t length, bool fold);
+    Matcher(const uint8_t* needle, size_t length, CaseFold fold);
     // With a mask byte for each: the bits set in it must match, the rest match anything
     // (0xFF a fixed byte, 0xF0 or 0x0F one fixed digit, 0 any byte). Only fixed bytes fold,
     // and only they filter: a string needs at least one (has_fixed_byte).
     Matcher(const uint8_t* needle, const uint8_t* mask, size_t length, bool fold);
+    Matcher(const uint8_t* needle, const uint8_t* mask, size_t length, CaseFold fold);
 
     // The first index at which the whole string lies inside hay, or -1.
     ptrdiff_t Find(const uint8_t* hay, size_t hay_length);
@@ -42,7 +58,7 @@ class Matcher {
     bool masked = false;
     uint64_t held[4] = {};
     size_t length = 0;
-    bool fold = false;
+    CaseFold fold = CaseFold::none;
     size_t p1 = 0, p2 = 0;
     uint32_t misses[36] = {};
     uint64_t false_hits = 0;
@@ -57,5 +73,9 @@ bool has_fixed_byte(const uint8_t* mask, size_t length);
 // One search in one buffer: Matcher(needle, length, fold).Find(hay, hay_length).
 ptrdiff_t find_bytes(const uint8_t* hay, size_t hay_length, const uint8_t* needle, size_t length,
                      bool fold);
+ptrdiff_t find_bytes(const uint8_t* hay, size_t hay_length, const uint8_t* needle, size_t length,
+                     CaseFold fold);
 ptrdiff_t find_bytes_generic(const uint8_t* hay, size_t hay_length, const uint8_t* needle,
                              size_t length, bool fold);
+ptrdiff_t find_bytes_generic(const uint8_t* hay, size_t hay_length, const uint8_t* needle,
+                             size_t length, CaseFold fold);

@@ -30,6 +30,7 @@ void HexEdit::Replace() {
     box.AddButtonAt(key::up, "Up/Dn", "Field", 15, 0);
     box.AddButtonAt(key::enter, "Enter", "Replace", 15, 16);
     box.AddButtonAt(key::esc, " Esc ", "Cancel", 15, 33);
+    for (int label_row : {2, 7}) box.AddTypedRow(label_row + 1);
 
     number_active = false;
     DimPage();
@@ -38,7 +39,7 @@ void HexEdit::Replace() {
     uint16_t width = 0, height = 0;
     FieldsAnswer typed = FieldsAnswer::esc;
     if (box.GetFrame(&top_row, &left_column, &width, &height) == BoxResult::done)
-        typed = EditReplaceStrings(top_row, left_column);
+        typed = EditReplaceStrings(top_row, left_column, &box);
     box.Hide();
     UndimPage();
     if (typed != FieldsAnswer::enter || search_len == 0 || replace_len != search_len) return;
@@ -87,7 +88,7 @@ bool HexEdit::NextHit(file_offset from, file_offset* hit) {
         const size_t n = doc.ShownBytes(0, bytes, search_len);
         uint8_t mask[36];
         SearchMask(mask);
-        Matcher matcher(search_text, mask, search_len, ignore_case);
+        Matcher matcher(search_text, mask, search_len, case_fold(encoding, ignore_case));
         if (n == search_len && matcher.Find(bytes, n) == 0) {
             *hit = 0;
             return true;
@@ -120,7 +121,7 @@ void HexEdit::ReplaceAll(file_offset offset) {
     bool boxed = false;
     uint8_t mask[36];
     SearchMask(mask);
-    Matcher matcher(search_text, mask, length, ignore_case);
+    Matcher matcher(search_text, mask, length, case_fold(encoding, ignore_case));
     for (;;) {
         if (!boxed && clock() > started + 1) {
             DimPage();

@@ -21,42 +21,34 @@ const char* const labels[2] = {"Search For:", "Replace With:"};
 // One of the box's two strings below its label: characters on the next row, hex below them.
 // Backspace blanks the cell after the byte too, where a half-typed byte taken back still shows.
 ByteField field_under(int label, int32_t top, int32_t left, uint8_t* bytes, uint8_t* length,
-                      Encoding encoding, uint8_t* open) {
-    return {top,      left, label_rows[label] + 1, label_rows[label] + 2, bytes, length, "  ",
-            encoding, open};
+                      Encoding encoding, uint8_t* open, const Dialog* box) {
+    return {top,  left, label_rows[label] + 1, label_rows[label] + 2, bytes, length, "  ", encoding,
+            open, box};
 }
 
 void paint(const ByteField& f) {
-    con_fill_attr(static_cast<uint16_t>(f.top + f.char_row),
-                  static_cast<uint16_t>(f.left + ByteField::column), ByteField::max_bytes, 4,
-                  box_colour::field);
+    f.fill(f.char_row, ByteField::column, ByteField::max_bytes, 4, box_colour::field);
     for (int i = 0; i < *f.length; ++i) f.byte(i, f.bytes[i]);
 }
 
 } // namespace
 
-FieldsAnswer HexEdit::EditReplaceStrings(int32_t top_row, int32_t left_column) {
+FieldsAnswer HexEdit::EditReplaceStrings(int32_t top_row, int32_t left_column, const Dialog* box) {
     // Only the search string takes `?`: the replacement keeps the file's digits under it.
     const ByteField fields[2] = {
-        field_under(0, top_row, left_column, search_text, &search_len, encoding, search_open),
-        field_under(1, top_row, left_column, replace_text, &replace_len, encoding, nullptr)};
-    auto at = [&](int row, int column, const char* s) {
-        con_write_text(static_cast<uint16_t>(top_row + row),
-                       static_cast<uint16_t>(left_column + column), s);
-    };
+        field_under(0, top_row, left_column, search_text, &search_len, encoding, search_open, box),
+        field_under(1, top_row, left_column, replace_text, &replace_len, encoding, nullptr, box)};
+    const ByteField& first = fields[0];
+    auto at = [&](int row, int column, const char* s) { first.text(row, column, s); };
     auto answer = [&] {
         at(case_row, case_answer_column, ignore_case ? "No " : "Yes");
-        con_fill_attr(static_cast<uint16_t>(top_row + case_row),
-                      static_cast<uint16_t>(left_column + case_answer_column), 3, 1,
-                      box_colour::answer);
+        first.fill(case_row, case_answer_column, 3, 1, box_colour::answer);
     };
     // The label of the field being typed into stands out in the answer colour.
     auto select = [&](int active) {
         for (int f = 0; f < 2; ++f)
-            con_fill_attr(static_cast<uint16_t>(top_row + label_rows[f]),
-                          static_cast<uint16_t>(left_column + 1),
-                          static_cast<uint16_t>(std::strlen(labels[f])), 1,
-                          f == active ? box_colour::answer : box_colour::body);
+            first.fill(label_rows[f], 1, static_cast<int>(std::strlen(labels[f])), 1,
+                       f == active ? box_colour::answer : box_colour::body);
     };
     const char blank_message[] = "                                              ";
     con_cursor_shape(25);

@@ -21,8 +21,7 @@ constexpr int refused_column = 18;
 // The Case Sensitive answer: Yes when the case counts.
 void show_answer(const ByteField& field, int ignore_case) {
     field.text(11, 27, ignore_case ? "No " : "Yes");
-    con_fill_attr(static_cast<uint16_t>(field.top + 11), static_cast<uint16_t>(field.left + 27), 3,
-                  1, box_colour::answer);
+    field.fill(11, 27, 3, 1, box_colour::answer);
 }
 
 } // namespace
@@ -74,30 +73,27 @@ FieldsAnswer HexEdit::AskSearchString() {
     box.AddButton(0x2E00, "Alt C", "Case Sensitive?: No");
     box.AddButton(13, "Enter", "Search");
     box.AddButton(27, " Esc ", "Cancel");
+    box.AddTypedRow(char_row);
     DimPage();
     box.Show();
     int32_t top_row = 0, left_column = 0;
     uint16_t width = 0, height = 0;
     FieldsAnswer answer = FieldsAnswer::esc;
     if (box.GetFrame(&top_row, &left_column, &width, &height) == BoxResult::done) {
-        con_fill_attr(static_cast<uint16_t>(top_row + char_row),
-                      static_cast<uint16_t>(left_column + ByteField::column), ByteField::max_bytes,
-                      1, box_colour::field);
-        con_fill_attr(static_cast<uint16_t>(top_row + first_hex_row),
-                      static_cast<uint16_t>(left_column + ByteField::column), ByteField::max_bytes,
-                      3, box_colour::field);
-        answer = EditSearchString(top_row, left_column);
+        box.DrawAttr(char_row, ByteField::column, ByteField::max_bytes, 1, box_colour::field);
+        box.DrawAttr(first_hex_row, ByteField::column, ByteField::max_bytes, 3, box_colour::field);
+        answer = EditSearchString(top_row, left_column, &box);
     }
     box.Hide();
     UndimPage();
     return answer;
 }
 
-FieldsAnswer HexEdit::EditSearchString(int32_t top_row, int32_t left_column) {
+FieldsAnswer HexEdit::EditSearchString(int32_t top_row, int32_t left_column, const Dialog* box) {
     // Backspace blanks two cells of the character row: the byte's and the one after it,
     // where a half-typed byte that was taken back may still show.
     const ByteField field{top_row,     left_column, char_row, first_hex_row, search_text,
-                          &search_len, "  ",        encoding, search_open};
+                          &search_len, "  ",        encoding, search_open,   box};
     con_cursor_shape(25);
     show_answer(field, ignore_case);
     for (int i = 0; i < search_len; ++i) field.byte(i, search_text[i]);
