@@ -10,6 +10,7 @@
 
 #include "platform/file_io.h"
 #include "platform/files.h"
+#include "platform/hashes.h"
 #include "platform/save_notes.h"
 
 namespace {
@@ -110,65 +111,16 @@ bool read_small(FILE* stream, std::string* text) {
     return true;
 }
 
-// Eight lanes of 64-bit words, each summed and its running sums summed again (which weighs
-// every word by its place), mixed at the end: no chain of multiplications, so the pass over
-// a work file before a save in place costs little more than reading it. Only the last
-// piece added may end inside a block.
-class WordSums {
-  public:
-    void Add(const uint8_t* bytes, size_t count) {
-        size_t i = 0;
-        for (; i + block <= count; i += block) {
-            uint64_t words[lanes];
-            std::memcpy(words, bytes + i, block);
-            for (size_t k = 0; k < lanes; ++k) {
-                sum[k] += words[k];
-                sums[k] += sum[k];
-            }
-        }
-        blocks += i / block;
-        if (i == count) return;
-        uint8_t last[block] = {};
-        std::memcpy(last, bytes + i, count - i);
-        Add(last, block);
-    }
-    // The sums of the stretch that follows, as if its pieces had been added here.
-    void Append(const WordSums& later) {
-        for (size_t k = 0; k < lanes; ++k) {
-            sums[k] += later.sums[k] + later.blocks * sum[k];
-            sum[k] += later.sum[k];
-        }
-        blocks += later.blocks;
-    }
-    uint64_t Value(uint64_t size) const {
-        uint64_t h = mix(size);
-        for (size_t k = 0; k < lanes; ++k) h = mix(mix(h ^ sum[k]) ^ sums[k]);
-        return h;
-    }
-
-  private:
-    static constexpr size_t lanes = 8;
-    static constexpr size_t block = lanes * 8;
-    // splitmix64's finalizer.
-    static uint64_t mix(uint64_t x) {
-        x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9u;
-        x = (x ^ (x >> 27)) * 0x94d049bb133111ebu;
-        return x ^ (x >> 31);
-    }
-    uint64_t sum[lanes] = {};
-    uint64_t sums[lanes] = {};
-    uint64_t blocks = 0;
-};
-
-// The sums of bytes from..to of the stream; false when a read failed.
-bool sum_stretch(FILE* stream, uint64_t from, uint64_t to, WordSums* sums) {
+// The CRC-32 of bytes from..to of the stream; false when a read failed.
+bool crc_of_stretch(FILE* stream, uint64_t from, uint64_t to, uint32_t* crc) {
     uint8_t* buffer = static_cast<uint8_t*>(std::malloc(buffer_size));
     bool ok = buffer != nullptr;
+    *crc = 0;
     for (uint64_t at = from; ok && at < to;) {
         const size_t want = static_cast<size_t>(std::min<uint64_t>(buffer_size, to - at));
         const size_t got = platform::read_at(stream, buffer, want, at);
         ok = got == want;
-        sums->Add(buffer, got);
+        *crc = platform::crc32_update(*crc, buffer, got);
         at += got;
     }
     std::free(buffer);
@@ -177,21 +129,26 @@ bool sum_stretch(FILE* stream, uint64_t from, uint64_t to, WordSums* sums) {
 
 constexpr unsigned most_stretches = 4;
 
-// A large work file is summed in stretches at once, each of whole buffers but the last:
-// reading it from the cache is most of the time, and that goes as fast again on each core.
-uint64_t sum_words(FILE* stream, uint64_t size, bool* ok, unsigned stretches) {
+// A large work file is summed in stretches at once, each of whole buffers but the last, and
+// their CRCs joined: reading it from the cache is most of the time, and that goes as fast
+// again on each core.
+uint64_t crc_of_file(FILE* stream, uint64_t size, bool* ok, unsigned stretches) {
     constexpr uint64_t least = 16u << 20;
-    const uint64_t n = stretches != 0                   ? std::min(stretches, most_stretches)
+    uint32_t unused;
+    const bool joins = platform::crc32_join(0, 0, 0, &unused);
+    const uint64_t n = !joins                           ? 1
+                       : stretches != 0                 ? std::min(stretches, most_stretches)
                        : size / least >= most_stretches ? most_stretches
                                                         : 1;
     const uint64_t stretch = (size + n - 1) / n;
     const uint64_t step = (stretch + buffer_size - 1) / buffer_size * buffer_size;
-    WordSums parts[most_stretches];
+    uint32_t crcs[most_stretches] = {};
     bool read[most_stretches] = {};
     std::thread others[most_stretches];
     for (uint64_t i = 1; i < n; ++i) {
-        auto run = [=, &parts, &read] {
-            read[i] = sum_stretch(stream, i * step, std::min(size, (i + 1) * step), &parts[i]);
+        auto run = [=, &crcs, &read] {
+            const uint64_t from = std::min(size, i * step);
+            read[i] = crc_of_stretch(stream, from, std::min(size, (i + 1) * step), &crcs[i]);
         };
         try {
             others[i] = std::thread(run);
@@ -199,14 +156,16 @@ uint64_t sum_words(FILE* stream, uint64_t size, bool* ok, unsigned stretches) {
             run();
         }
     }
-    read[0] = sum_stretch(stream, 0, std::min(size, step), &parts[0]);
+    read[0] = crc_of_stretch(stream, 0, std::min(size, step), &crcs[0]);
     *ok = read[0];
+    uint32_t crc = crcs[0];
     for (uint64_t i = 1; i < n; ++i) {
         if (others[i].joinable()) others[i].join();
         *ok = *ok && read[i];
-        parts[0].Append(parts[i]);
+        const uint64_t from = std::min(size, i * step);
+        platform::crc32_join(crc, crcs[i], std::min(size, (i + 1) * step) - from, &crc);
     }
-    return parts[0].Value(size);
+    return crc;
 }
 
 struct Buffer {
@@ -228,7 +187,7 @@ std::string SaveNote::NameFor(const char* work_name) {
 }
 
 uint64_t SaveNote::Checksum(FILE* stream, uint64_t size, bool* ok, bool older, unsigned stretches) {
-    if (!older) return sum_words(stream, size, ok, stretches);
+    if (!older) return crc_of_file(stream, size, ok, stretches);
     // FNV-1a over 64-bit words, as earlier releases wrote it.
     uint64_t fnv = 0xcbf29ce484222325u;
     Buffer buffer;

@@ -46,8 +46,9 @@ class SaveNote {
 
     // The note's name for a work file's name.
     static std::string NameFor(const char* work_name);
-    // The first size bytes of the stream; older: the kind earlier releases wrote. A large
-    // stream is read in stretches at once (stretches 0: as many as pay); the sum is the same.
+    // The CRC-32 of the first size bytes of the stream; older: the sum earlier releases
+    // wrote. A large stream is read in stretches at once (stretches 0: as many as pay) where
+    // the library can join their CRCs; the value is the same.
     static uint64_t Checksum(FILE* stream, uint64_t size, bool* ok, bool older = false,
                              unsigned stretches = 0);
 
