@@ -9,12 +9,20 @@
 //   InsertSave      insert 1 byte at 0 + save: ratio_cp >= 1.0 (cp + fsync); ratio_rw is
 //                   against a read/write loop of 1 MiB buffers + fsync
 //   InsertSaveInPlace  the same on a file with two links: ratio_rw >= 0.9 against a
-//                   read/write rewrite in place + fsync (the save alone: ratio_save)
-//   CutSave         512 MiB cut from the middle + save: ratio_cp >= 0.9 of the result's size
+//                   read/write rewrite in place + fsync (the save alone: ratio_save).
+//                   A safe rewrite in place makes the new content durable in a work file
+//                   first: ratio_floor is against that floor, cp + fsync then the rewrite.
+//   CutSave         512 MiB cut from the middle + save: ratio_cp >= 0.9 of the result's size.
+//                   The cut also writes the block to the clipboard file (not synced, as the
+//                   editor leaves a new one): ratio_floor is against cp + fsync of the result
+//                   and cp of the block.
 //   PasteSave       a 100 MiB file pasted in the middle + save: ratio_cp >= 0.9
 //   ScatteredSave   100 000 scattered overwrites saved: ratio >= 0.5 against pwrite of the
 //                   same runs + fsync
 //   PageCache       a 256 MiB file read before an insert + save: cached_after (fraction)
+//
+// The blocks of a file the save removes (the old file, the work file) are freed on a thread
+// after the save: freed_s is the longest wait for that, outside the times above.
 
 #include <benchmark/benchmark.h>
 
@@ -34,10 +42,20 @@
 
 #include "bench_support.h"
 #include "console/keyboard.h"
+#include "platform/file_io.h"
 
 namespace {
 
 uint64_t file_bytes = 0;
+
+// The longest wait, after an operation, for the blocks it gave back to be freed.
+double freed = 0;
+
+void wait_freed() {
+    const auto start = std::chrono::steady_clock::now();
+    platform::wait_released();
+    freed = std::max(freed, bench::seconds_since(start));
+}
 
 bool make_file(const char* name, uint64_t size) {
     FILE* f = std::fopen(name, "wb");
@@ -73,8 +91,8 @@ void fsync_name(const char* name) {
     close(fd);
 }
 
-// cp of the file, then fsync of the copy.
-double cp_and_fsync(const char* from) {
+// cp of the file, then fsync of the copy (unless not asked).
+double cp_and_fsync(const char* from, bool with_fsync = true) {
     settle(from);
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
@@ -86,7 +104,7 @@ double cp_and_fsync(const char* from) {
     if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
         WEXITSTATUS(status) != 0)
         std::abort();
-    fsync_name("cp.out");
+    if (with_fsync) fsync_name("cp.out");
     const double s = bench::seconds_since(start);
     unlink("cp.out");
     return s;
@@ -141,12 +159,15 @@ double insert_and_save(const char* name) {
     last_insert = bench::seconds_since(start);
     e.ed.RecordChange(0, 0, 0xAB);
     e.Save();
-    return bench::seconds_since(start);
+    const double s = bench::seconds_since(start);
+    wait_freed();
+    return s;
 }
 
 void BM_InsertSave(benchmark::State& state) {
     if (!make_file("big.bin", file_bytes)) std::abort();
     double cp = 1e9, rw = 1e9, op = 1e9, insert = 1e9;
+    freed = 0;
     for (auto _ : state) {
         cp = std::min(cp, cp_and_fsync("big.bin"));
         rw = std::min(rw, read_write("big.bin", "rw.out", false));
@@ -161,14 +182,17 @@ void BM_InsertSave(benchmark::State& state) {
     state.counters["op_s"] = op;
     state.counters["ratio_cp"] = cp / op;
     state.counters["ratio_rw"] = rw / op;
+    state.counters["freed_s"] = freed;
     unlink("big.bin");
 }
 
 void BM_InsertSaveInPlace(benchmark::State& state) {
     if (!make_file("big.bin", file_bytes) || link("big.bin", "big.link") != 0) std::abort();
-    double rw = 1e9, op = 1e9, save = 1e9;
+    double rw = 1e9, op = 1e9, save = 1e9, floor = 1e9;
+    freed = 0;
     for (auto _ : state) {
         rw = std::min(rw, read_write("big.bin", "rw.out", true));
+        floor = std::min(floor, cp_and_fsync("big.bin") + read_write("big.bin", "rw.out", true));
         Editor e("big.bin");
         settle("big.bin");
         if (!e.ed.InsertBytes(0, 1)) std::abort();
@@ -176,6 +200,7 @@ void BM_InsertSaveInPlace(benchmark::State& state) {
         const auto saving = std::chrono::steady_clock::now();
         e.Save();
         save = std::min(save, bench::seconds_since(saving));
+        wait_freed();
         // The whole edit: the work file's copy and the rewrite in place.
         settle("big.bin");
         Editor again("big.bin");
@@ -183,10 +208,14 @@ void BM_InsertSaveInPlace(benchmark::State& state) {
         if (!again.ed.InsertBytes(0, 1)) std::abort();
         again.Save();
         const double s = bench::seconds_since(start);
+        wait_freed();
         state.SetIterationTime(s);
         op = std::min(op, s);
     }
     state.counters["rw_in_place_s"] = rw;
+    state.counters["floor_s"] = floor;
+    state.counters["ratio_floor"] = floor / op;
+    state.counters["freed_s"] = freed;
     state.counters["save_s"] = save;
     state.counters["op_s"] = op;
     state.counters["ratio_save"] = rw / save;
@@ -196,13 +225,18 @@ void BM_InsertSaveInPlace(benchmark::State& state) {
 }
 
 void BM_CutSave(benchmark::State& state) {
-    double cp = 1e9, op = 1e9;
+    double cp = 1e9, op = 1e9, floor = 1e9;
+    freed = 0;
     const uint64_t block = file_bytes / 2;
     for (auto _ : state) {
-        if (!make_file("big.bin", file_bytes) || !make_file("result.bin", file_bytes - block))
+        if (!make_file("big.bin", file_bytes) || !make_file("result.bin", file_bytes - block) ||
+            !make_file("block.bin", block))
             std::abort();
-        cp = std::min(cp, cp_and_fsync("result.bin"));
+        const double result = cp_and_fsync("result.bin");
+        cp = std::min(cp, result);
+        floor = std::min(floor, result + cp_and_fsync("block.bin", false));
         unlink("result.bin");
+        unlink("block.bin");
         Editor e("big.bin");
         settle("big.bin");
         const file_offset from = file_bytes / 4;
@@ -213,18 +247,23 @@ void BM_CutSave(benchmark::State& state) {
         if (!e.ed.Doc().WorkName()[0]) std::abort();
         e.Save();
         const double s = bench::seconds_since(start);
+        wait_freed();
         state.SetIterationTime(s);
         op = std::min(op, s);
         unlink("Nibla32.clp");
     }
     state.counters["cp_fsync_s"] = cp;
     state.counters["op_s"] = op;
+    state.counters["floor_s"] = floor;
+    state.counters["ratio_floor"] = floor / op;
     state.counters["ratio_cp"] = cp / op;
+    state.counters["freed_s"] = freed;
     unlink("big.bin");
 }
 
 void BM_PasteSave(benchmark::State& state) {
     double cp = 1e9, op = 1e9;
+    freed = 0;
     const uint64_t paste = std::min<uint64_t>(100u << 20, file_bytes);
     for (auto _ : state) {
         if (!make_file("big.bin", file_bytes) || !make_file("Nibla32.clp", paste) ||
@@ -242,12 +281,14 @@ void BM_PasteSave(benchmark::State& state) {
         if (!e.ed.Doc().WorkName()[0]) std::abort();
         e.Save();
         const double s = bench::seconds_since(start);
+        wait_freed();
         state.SetIterationTime(s);
         op = std::min(op, s);
     }
     state.counters["cp_fsync_s"] = cp;
     state.counters["op_s"] = op;
     state.counters["ratio_cp"] = cp / op;
+    state.counters["freed_s"] = freed;
     unlink("Nibla32.clp");
     unlink("big.bin");
 }

@@ -25,6 +25,7 @@
 
 #include "bench_support.h"
 #include "console/keyboard.h"
+#include "platform/file_io.h"
 
 namespace {
 
@@ -83,6 +84,8 @@ void discard() {
 }
 
 void settle() {
+    // The blocks a save gave back are freed on a thread: not while the baseline runs.
+    platform::wait_released();
     sync();
     memdev::clear_frames();
 }

@@ -21,6 +21,7 @@
 
 #include "bench_support.h"
 #include "console/keyboard.h"
+#include "platform/file_io.h"
 
 namespace {
 
@@ -48,6 +49,8 @@ double copy_and_sync(const char* from, const char* to) {
 }
 
 void settle() {
+    // The blocks a save gave back are freed on a thread: not while the baseline runs.
+    platform::wait_released();
     sync();
     memdev::clear_frames();
 }

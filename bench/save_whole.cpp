@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "platform/file_io.h"
 
 namespace {
 
@@ -79,6 +80,8 @@ double insert_and_save() {
 void BM_InsertAndSaveAgainstCp(benchmark::State& state) {
     double base_best = 1e9, op_best = 1e9;
     for (auto _ : state) {
+        // The blocks a save gave back are freed on a thread: not while the baseline runs.
+        platform::wait_released();
         sync();
         warm("big.bin");
         base_best = std::min(base_best, cp_and_fsync());

@@ -134,7 +134,9 @@ class HexEdit final : public DocumentHost, public DocumentWatcher {
     int ConfirmSave();
 
     // Blocks and inserting (files/)
-    char* AskFileName(const char* title);
+    // The name box of the file commands, over name (41 bytes; the clipboard file's name by
+    // default); the name on Enter, else null.
+    char* AskFileName(const char* title, char* name = nullptr);
     void BlockCopy();
     void BlockCut();
     void BlockPaste();

@@ -75,6 +75,18 @@ bool file_size(const char* name, uint64_t* size);
 // (errno EEXIST). Private to the user when asked: a work file holds the user's data.
 FILE* create_new(const char* name, bool private_to_user);
 
+// The blocks of a file whose last name goes (a rename over it, a removal) are freed then,
+// which takes about half a second a GiB on a disk told of every block it frees. hold_file
+// keeps the file a name leads to open, so that the name goes at once; release_later closes
+// it on a thread of its own, which frees the blocks meanwhile. -1 when nothing is held.
+int hold_file(const char* name);
+void release_later(int held);
+// std::remove, the blocks of a file freed by release_later.
+int remove_file(const char* name);
+// Returns once every file given to release_later is closed, its room on the disk back:
+// before anything that needs room is written.
+void wait_released();
+
 // True when something, even a dangling link, has the name.
 bool exists(const char* name);
 // Makes a folder that only the user may enter; 0 when it is there afterwards.

@@ -1,11 +1,13 @@
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #ifdef __linux__
 #include <sys/xattr.h>
 #endif
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -13,6 +15,8 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "platform/file_io.h"
 #include "platform/files.h"
@@ -276,6 +280,7 @@ FILE* open_named(const char* name, const char* mode, int extra_flags) {
         errno = EINVAL;
         return nullptr;
     }
+    if (flags != O_RDONLY) wait_released();
     const int fd = open_without_waiting(name, flags | extra_flags);
     if (fd < 0) return nullptr;
     struct stat st;
@@ -354,7 +359,59 @@ bool file_size(const char* name, uint64_t* size) {
     return true;
 }
 
+namespace {
+
+// Files given to release_later and not closed yet.
+std::atomic<int> releasing{0};
+
+void released() {
+    releasing.fetch_sub(1);
+    releasing.notify_all();
+}
+
+} // namespace
+
+int hold_file(const char* name) {
+    // A path is all it takes: no permission is asked, nothing is read.
+    return open(name, O_PATH | O_CLOEXEC);
+}
+
+void release_later(int held) {
+    if (held < 0) return;
+    releasing.fetch_add(1);
+    // The thread takes no signal: one meant for the editor (held off around a rename) must
+    // not be handled there instead.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &before);
+    try {
+        std::thread([held] {
+            close(held);
+            released();
+        }).detach();
+    } catch (const std::system_error&) {
+        close(held);
+        released();
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+}
+
+int remove_file(const char* name) {
+    // Not a link's target: only the name removed is held.
+    const int held = open(name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    const int result = std::remove(name);
+    const int reason = errno;
+    release_later(held);
+    errno = reason;
+    return result;
+}
+
+void wait_released() {
+    for (int n = releasing.load(); n != 0; n = releasing.load()) releasing.wait(n);
+}
+
 FILE* create_new(const char* name, bool private_to_user) {
+    wait_released();
     int fd = open(name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, private_to_user ? 0600 : 0666);
     if (fd < 0) return nullptr;
     FILE* stream = fdopen(fd, "wb+");

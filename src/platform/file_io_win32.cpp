@@ -259,6 +259,19 @@ bool file_size(const char* name, uint64_t* size) {
     return true;
 }
 
+// A file open here cannot lose its name: nothing is held, everything freed at once.
+int hold_file(const char*) {
+    return -1;
+}
+
+void release_later(int) {}
+
+int remove_file(const char* name) {
+    return std::remove(name);
+}
+
+void wait_released() {}
+
 FILE* create_new(const char* name, bool private_to_user) {
     SECURITY_ATTRIBUTES security{};
     security.nLength = sizeof security;

@@ -30,4 +30,10 @@ class Hash {
     State* state;
 };
 
+// CRC-32 of count bytes continued from crc (0 to begin), as zlib's crc32.
+uint32_t crc32_update(uint32_t crc, const uint8_t* bytes, size_t count);
+// The CRC-32 of two stretches one after the other, from the CRC-32 of each and the second's
+// length; false where the library has no such join (then sum in one pass).
+bool crc32_join(uint32_t first, uint32_t second, uint64_t second_length, uint32_t* joined);
+
 } // namespace platform

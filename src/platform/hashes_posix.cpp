@@ -78,4 +78,21 @@ size_t Hash::Finish(uint8_t* out) {
     return 4;
 }
 
+uint32_t crc32_update(uint32_t crc, const uint8_t* bytes, size_t count) {
+    uLong sum = crc;
+    // zlib takes at most a uInt at a time.
+    for (size_t done = 0; done < count;) {
+        const uInt n = static_cast<uInt>(count - done < (1u << 30) ? count - done : 1u << 30);
+        sum = crc32(sum, bytes + done, n);
+        done += n;
+    }
+    return static_cast<uint32_t>(sum);
+}
+
+bool crc32_join(uint32_t first, uint32_t second, uint64_t second_length, uint32_t* joined) {
+    *joined =
+        static_cast<uint32_t>(crc32_combine(first, second, static_cast<z_off_t>(second_length)));
+    return true;
+}
+
 } // namespace platform

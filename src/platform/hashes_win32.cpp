@@ -93,4 +93,12 @@ size_t Hash::Finish(uint8_t* out) {
     return 4;
 }
 
+uint32_t crc32_update(uint32_t crc, const uint8_t* bytes, size_t count) {
+    return ::crc32_update(crc, bytes, count);
+}
+
+bool crc32_join(uint32_t, uint32_t, uint64_t, uint32_t*) {
+    return false;
+}
+
 } // namespace platform

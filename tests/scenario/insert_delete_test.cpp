@@ -257,3 +257,34 @@ TEST_F(InsertDelete, TheNewKeysAreOnHelpPage2) {
 }
 
 } // namespace
+
+TEST_F(InsertDelete, AFileKeptForUndoIsNeverWrittenAsACopyOrCutFile) {
+    const auto bytes = pattern_bytes(100);
+    ASSERT_EQ(Open(bytes), 0);
+    To(10);
+    Press(key::alt_d);
+    const std::string kept = ed->Doc().WorkName();
+    const std::vector<uint8_t> after_first = Shown();
+    To(20);
+    Press(key::alt_d);
+    ASSERT_NE(kept, ed->Doc().WorkName());
+    const std::vector<uint8_t> kept_bytes = read_file(kept);
+    // The name as typed: the work files are made in the folder the test runs in.
+    const std::string typed = kept.substr(kept.find_last_of('/') + 1);
+    ASSERT_LE(typed.size(), 40u);
+    for (uint16_t command : {key::ctrl_c, key::ctrl_x}) {
+        SCOPED_TRACE(command);
+        memdev::clear_frames();
+        mark(*ed, 0, 9);
+        fileops::answer_name(typed);
+        Answer({key::enter});
+        Press(command);
+        EXPECT_NE(memdev::find_frame("Unable to open this file"), nullptr);
+        EXPECT_EQ(read_file(kept), kept_bytes);
+        ed->view.Unmark();
+    }
+    Keys({key::alt_z});
+    EXPECT_EQ(Shown(), after_first);
+    Keys({key::alt_z});
+    EXPECT_EQ(Shown(), bytes);
+}

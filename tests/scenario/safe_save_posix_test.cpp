@@ -1,11 +1,14 @@
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <random>
 
+#include "platform/file_io.h"
 #include "scenario/fileops_helpers.h"
 #include "scenario/posix_faults.h"
 
@@ -95,6 +98,56 @@ TEST_F(SafeSave, AFullDiskDoesNotStopASaveThatReplacesTheFile) {
         EXPECT_EQ(status, 0);
         ASSERT_EQ(chdir(dir->path().c_str()), 0);
     }
+}
+
+// Descriptors of this process on files of the folder that have no name any more.
+size_t open_deleted_files(const std::string& folder) {
+    size_t n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        n += target.rfind(folder, 0) == 0 && target.find("(deleted)") != std::string::npos;
+    }
+    return n;
+}
+
+TEST_F(SafeSave, TheRoomOfAReplacedFileIsThereForTheNextCopy) {
+    if (fileops::rerun_in_own_namespace() == fileops::Rerun::done) return;
+    // The new file and a second work file fit; with the old file still there they would not.
+    SmallDisk disk(dir->file("disk"), 3 * mib);
+    if (!disk.ok()) GTEST_SKIP() << no_tmpfs;
+    const auto bytes = pattern_bytes(1200 * kib);
+    write_file(disk.file("data.bin"), bytes);
+    ASSERT_EQ(chdir(disk.path().c_str()), 0);
+    const int status = in_child([&] {
+        Checks check;
+        check(OpenExisting("data.bin") == 0);
+        std::vector<uint8_t> expected = bytes;
+        for (int round = 0; round < 3; ++round) {
+            answer_count("1");
+            Press(key::ins);
+            check(ed->Doc().WorkName()[0] != 0);
+            Press(key::alt_s);
+            check(no_unable_box());
+            expected.insert(expected.begin(), 0);
+            check(read_file("data.bin") == expected);
+        }
+        check(work_files_in(".").empty());
+        platform::wait_released();
+        check(open_deleted_files(disk.path()) == 0);
+        // Once the wait is over, a removed file's room is free.
+        struct statvfs before {
+        }, after{};
+        write_file("gone.bin", bytes);
+        check(statvfs(".", &before) == 0);
+        check(platform::remove_file("gone.bin") == 0 && !platform::exists("gone.bin"));
+        platform::wait_released();
+        check(statvfs(".", &after) == 0);
+        check((after.f_bfree - before.f_bfree) * after.f_frsize >= bytes.size());
+        return check.code;
+    });
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(chdir(dir->path().c_str()), 0);
 }
 
 TEST_F(SafeSave, AFullDiskStopsACopyWithNothingLeftOver) {

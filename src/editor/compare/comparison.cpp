@@ -41,15 +41,8 @@ void HexEdit::CompareCommand() {
         return;
     }
     DimPage();
-    Dialog box;
-    box.SetTitle("Compare With File");
-    box.AddLine("File:                                         ");
-    box.AddButton(key::enter, "Enter", "OK");
-    box.AddButton(key::esc, " Esc ", "Cancel");
-    box.SetField(2, 7, 40, compare_name, nullptr);
-    uint16_t answer = key::esc;
-    box.Run(&answer);
-    if (answer == key::enter && compare_name[0]) StartComparison(compare_name);
+    const char* name = AskFileName("Compare With File", compare_name);
+    if (name && name[0]) StartComparison(name);
     UndimPage();
 }
 

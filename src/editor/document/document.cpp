@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/file_io.h"
 
@@ -46,7 +48,13 @@ bool Document::MeasureAgain() {
 }
 
 bool Document::IsEditedFile(const char* other) const {
-    return platform::same_file(other, file) || platform::same_file(other, name);
+    if (platform::same_file(other, file) || platform::same_file(other, name)) return true;
+    // The files kept for undo and redo hold the file as it was and will be again.
+    for (const std::vector<LengthStep>* steps : {&lengths.done, &lengths.undone})
+        for (const LengthStep& step : *steps)
+            for (const std::string* kept : {&step.before, &step.after})
+                if (!kept->empty() && platform::same_file(other, kept->c_str())) return true;
+    return false;
 }
 
 void Document::ApplyChanges(uint8_t* buffer, file_offset offset, size_t count) const {

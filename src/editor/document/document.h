@@ -112,8 +112,8 @@ class Document {
     // The stream, for the readers that seek or map it themselves; they lay the changes over
     // what they read.
     FILE* Stream() const { return file; }
-    // True when name is the edited file or the user's file behind a work file, which "wb"
-    // would empty.
+    // True when name is the edited file, the user's file behind a work file or a file kept
+    // to undo or redo a length change, which "wb" would empty.
     bool IsEditedFile(const char* name) const;
 
     // The pending changes.

@@ -7,7 +7,7 @@
 #include "util/shown_text.h"
 
 bool Document::RemoveWorkFile(const char* work) {
-    if (std::remove(work) == 0 || !platform::exists(work)) return true;
+    if (platform::remove_file(work) == 0 || !platform::exists(work)) return true;
     // A whole copy of the user's data stays behind: the user has to know where.
     std::snprintf(left_work_file, sizeof left_work_file, "%s", work);
     NoteWorkFile();

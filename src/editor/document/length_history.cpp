@@ -6,6 +6,7 @@
 #include "dialog/dialog.h"
 #include "editor/document/chunk_copy.h"
 #include "editor/document/document.h"
+#include "platform/file_io.h"
 
 void LengthHistory::Remove(const std::vector<LengthStep>& dropped,
                            const std::string& current) const {
@@ -22,7 +23,7 @@ void LengthHistory::Remove(const std::vector<LengthStep>& dropped,
         for (const std::string* name : {&s.before, &s.after})
             if (!kept(*name) && std::find(gone.begin(), gone.end(), *name) == gone.end())
                 gone.push_back(*name);
-    for (const std::string& name : gone) std::remove(name.c_str());
+    for (const std::string& name : gone) platform::remove_file(name.c_str());
 }
 
 void LengthHistory::DropRedo(const std::string& current) {

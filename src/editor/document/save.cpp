@@ -120,6 +120,8 @@ SaveResult Document::SaveWorkFile() {
         return SaveResult::not_saved;
     }
     // Only the moment of the rename is kept from a signal, so that what it says is true.
+    // The old file's blocks are freed after the save, not during the rename.
+    const int old_file = platform::hold_file(name);
     platform::hold_end_signals();
     const bool replaced = platform::replace(&file, work_name, name) == platform::Replaced::done;
     if (replaced) {
@@ -129,6 +131,7 @@ SaveResult Document::SaveWorkFile() {
         disk_file = platform::identify_open(file);
     }
     platform::release_end_signals();
+    platform::release_later(old_file);
     if (!file) {
         // The stream had to be closed for the rename and could not be opened again.
         host.CloseProgress();
@@ -148,6 +151,8 @@ SaveResult Document::SaveWorkFile() {
 
 SaveResult Document::SaveInPlace() {
     const uint64_t length = size;
+    // Room that a save before gave back counts as free.
+    platform::wait_released();
     FILE* out = open_stream(name, "rb+");
     if (!out) {
         last_error = errno;

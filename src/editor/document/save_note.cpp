@@ -5,9 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "platform/file_io.h"
 #include "platform/files.h"
+#include "platform/hashes.h"
 #include "platform/save_notes.h"
 
 namespace {
@@ -77,8 +80,17 @@ std::string note_text(const SaveNote::Content& c) {
     put_number(&text, "inode", c.inode);
     put_text(&text, "work", c.work);
     put_number(&text, "size", c.size);
-    put_number(&text, "checksum", c.checksum);
+    put_number(&text, c.older_sum ? "checksum" : "sum", c.checksum);
     return text;
+}
+
+bool take_sum(const std::string& text, size_t* at, SaveNote::Content* c) {
+    const size_t start = *at;
+    c->older_sum = false;
+    if (get_number(text, at, "sum", &c->checksum)) return true;
+    *at = start;
+    c->older_sum = true;
+    return get_number(text, at, "checksum", &c->checksum);
 }
 
 bool parse_note(const std::string& text, SaveNote::Content* c) {
@@ -87,8 +99,7 @@ bool parse_note(const std::string& text, SaveNote::Content* c) {
     at = sizeof heading - 1;
     return get_text(text, &at, "file", &c->file) && get_number(text, &at, "device", &c->device) &&
            get_number(text, &at, "inode", &c->inode) && get_text(text, &at, "work", &c->work) &&
-           get_number(text, &at, "size", &c->size) &&
-           get_number(text, &at, "checksum", &c->checksum) && at == text.size();
+           get_number(text, &at, "size", &c->size) && take_sum(text, &at, c) && at == text.size();
 }
 
 // A note is a few hundred bytes; anything much longer is not one.
@@ -98,6 +109,63 @@ bool read_small(FILE* stream, std::string* text) {
     if (n == 0 || n == sizeof buffer) return false;
     text->assign(buffer, n);
     return true;
+}
+
+// The CRC-32 of bytes from..to of the stream; false when a read failed.
+bool crc_of_stretch(FILE* stream, uint64_t from, uint64_t to, uint32_t* crc) {
+    uint8_t* buffer = static_cast<uint8_t*>(std::malloc(buffer_size));
+    bool ok = buffer != nullptr;
+    *crc = 0;
+    for (uint64_t at = from; ok && at < to;) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(buffer_size, to - at));
+        const size_t got = platform::read_at(stream, buffer, want, at);
+        ok = got == want;
+        *crc = platform::crc32_update(*crc, buffer, got);
+        at += got;
+    }
+    std::free(buffer);
+    return ok;
+}
+
+constexpr unsigned most_stretches = 4;
+
+// A large work file is summed in stretches at once, each of whole buffers but the last, and
+// their CRCs joined: reading it from the cache is most of the time, and that goes as fast
+// again on each core.
+uint64_t crc_of_file(FILE* stream, uint64_t size, bool* ok, unsigned stretches) {
+    constexpr uint64_t least = 16u << 20;
+    uint32_t unused;
+    const bool joins = platform::crc32_join(0, 0, 0, &unused);
+    const uint64_t n = !joins                           ? 1
+                       : stretches != 0                 ? std::min(stretches, most_stretches)
+                       : size / least >= most_stretches ? most_stretches
+                                                        : 1;
+    const uint64_t stretch = (size + n - 1) / n;
+    const uint64_t step = (stretch + buffer_size - 1) / buffer_size * buffer_size;
+    uint32_t crcs[most_stretches] = {};
+    bool read[most_stretches] = {};
+    std::thread others[most_stretches];
+    for (uint64_t i = 1; i < n; ++i) {
+        auto run = [=, &crcs, &read] {
+            const uint64_t from = std::min(size, i * step);
+            read[i] = crc_of_stretch(stream, from, std::min(size, (i + 1) * step), &crcs[i]);
+        };
+        try {
+            others[i] = std::thread(run);
+        } catch (const std::system_error&) {
+            run();
+        }
+    }
+    read[0] = crc_of_stretch(stream, 0, std::min(size, step), &crcs[0]);
+    *ok = read[0];
+    uint32_t crc = crcs[0];
+    for (uint64_t i = 1; i < n; ++i) {
+        if (others[i].joinable()) others[i].join();
+        *ok = *ok && read[i];
+        const uint64_t from = std::min(size, i * step);
+        platform::crc32_join(crc, crcs[i], std::min(size, (i + 1) * step) - from, &crc);
+    }
+    return crc;
 }
 
 struct Buffer {
@@ -118,9 +186,10 @@ std::string SaveNote::NameFor(const char* work_name) {
     return name + ".not";
 }
 
-uint64_t SaveNote::Checksum(FILE* stream, uint64_t size, bool* ok) {
-    // FNV-1a over 64-bit words: fast enough to run over a whole work file before a save.
-    uint64_t sum = 0xcbf29ce484222325u;
+uint64_t SaveNote::Checksum(FILE* stream, uint64_t size, bool* ok, bool older, unsigned stretches) {
+    if (!older) return crc_of_file(stream, size, ok, stretches);
+    // FNV-1a over 64-bit words, as earlier releases wrote it.
+    uint64_t fnv = 0xcbf29ce484222325u;
     Buffer buffer;
     *ok = buffer.bytes != nullptr;
     for (uint64_t at = 0; *ok && at < size;) {
@@ -131,12 +200,12 @@ uint64_t SaveNote::Checksum(FILE* stream, uint64_t size, bool* ok) {
         for (; i + 8 <= got; i += 8) {
             uint64_t word;
             std::memcpy(&word, buffer.bytes + i, 8);
-            sum = (sum ^ word) * 0x100000001b3u;
+            fnv = (fnv ^ word) * 0x100000001b3u;
         }
-        for (; i < got; ++i) sum = (sum ^ buffer.bytes[i]) * 0x100000001b3u;
+        for (; i < got; ++i) fnv = (fnv ^ buffer.bytes[i]) * 0x100000001b3u;
         at += got;
     }
-    return sum;
+    return fnv;
 }
 
 bool SaveNote::Write(const char* file_name, FILE* user_file, const char* work_name, FILE* work,
@@ -217,7 +286,7 @@ bool SaveNote::WorkIsWhole(const Content& note) {
     const platform::FileId id = platform::identify_open(work);
     bool read = false;
     const bool whole = id.valid && id.size == note.size &&
-                       Checksum(work, note.size, &read) == note.checksum && read;
+                       Checksum(work, note.size, &read, note.older_sum) == note.checksum && read;
     std::fclose(work);
     return whole;
 }

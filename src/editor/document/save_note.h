@@ -18,6 +18,8 @@ class SaveNote {
         std::string work; // the work file, full path
         uint64_t size = 0;
         uint64_t checksum = 0;
+        // A note of an earlier release: its checksum is of the older kind.
+        bool older_sum = false;
     };
 
     SaveNote() = default;
@@ -44,7 +46,11 @@ class SaveNote {
 
     // The note's name for a work file's name.
     static std::string NameFor(const char* work_name);
-    static uint64_t Checksum(FILE* stream, uint64_t size, bool* ok);
+    // The CRC-32 of the first size bytes of the stream; older: the sum earlier releases
+    // wrote. A large stream is read in stretches at once (stretches 0: as many as pay) where
+    // the library can join their CRCs; the value is the same.
+    static uint64_t Checksum(FILE* stream, uint64_t size, bool* ok, bool older = false,
+                             unsigned stretches = 0);
 
   private:
     FILE* stream = nullptr;

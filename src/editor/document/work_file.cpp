@@ -85,7 +85,7 @@ FILE* Document::OpenNewWorkFile(char* made) {
 
 void Document::DropNewWorkFile(const char* made) {
     platform::set_scratch_file(nullptr);
-    std::remove(made);
+    platform::remove_file(made);
 }
 
 const char* Document::WorkFileNote() const {
@@ -130,8 +130,11 @@ FILE* Document::OpenClipFile(const char* clip_name, char* staged) {
 bool Document::CloseClipFile(FILE* clip, const char* staged, const char* clip_name, bool written) {
     if (!staged[0]) return std::fclose(clip) == 0;
     bool ok = written && std::fflush(clip) == 0 && platform::sync(clip);
+    // The old clipboard file is freed after the copy, as the file a save replaces.
+    const int old_clip = ok ? platform::hold_file(clip_name) : -1;
     ok = ok && platform::replace(&clip, staged, clip_name, clip_named_by_user(clip_name)) ==
                    platform::Replaced::done;
+    platform::release_later(old_clip);
     if (clip) ok = std::fclose(clip) == 0 && ok;
     if (!ok) std::remove(staged);
     return ok;

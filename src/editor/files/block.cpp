@@ -2,16 +2,17 @@
 #include "dialog/dialog.h"
 #include "editor/hexedit.h"
 
-char* HexEdit::AskFileName(const char* title) {
+char* HexEdit::AskFileName(const char* title, char* name) {
+    if (!name) name = clip_name;
     Dialog box;
     box.SetTitle(title);
     box.AddLine("File:                                         ");
     box.AddButton(key::enter, "Enter", "OK");
     box.AddButton(key::esc, " Esc ", "Cancel");
-    box.SetField(2, 7, 40, clip_name, nullptr);
+    box.SetField(2, 7, 40, name, nullptr);
     uint16_t answer = key::esc;
     box.Run(&answer);
-    return answer == key::enter ? clip_name : nullptr;
+    return answer == key::enter ? name : nullptr;
 }
 
 void HexEdit::BlockCopy() {
