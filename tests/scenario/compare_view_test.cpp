@@ -1,6 +1,8 @@
 #include "scenario/compare_helpers.h"
+#include "scenario/fileops_helpers.h"
 
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,8 @@
 namespace {
 
 using namespace compare_view;
+using fileops::answer_count;
+using fileops::answer_name;
 
 TEST(CompareColour, DiffersFromEveryOtherColourOfThePageAndKeepsTheForeground) {
     reset_attribute_block();
@@ -177,6 +181,99 @@ TEST_F(CompareView, AnEditInTheUpperHalfMakesAndTakesAwayADifference) {
     EXPECT_FALSE(Differs(f, lower_top, 0));
     EXPECT_TRUE(Differs(f, lower_top, 1));
     EXPECT_EQ(Disk(), mine);
+}
+
+// Random typing, inserts, deletes, cuts, pastes, undo, redo and movement while comparing:
+// after each, both halves show the bytes the files hold at the page's offsets, and the
+// differences where they differ, never bytes or colours from before the edit.
+TEST_F(CompareView, LengthEditsWhileComparingLeaveNoStaleByteOrColour) {
+    constexpr unsigned seed = 2606;
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    const std::vector<uint8_t> theirs = pattern_bytes(1500);
+    std::vector<uint8_t> mine = theirs;
+    for (size_t i = 0; i < mine.size(); i += 37) mine[i] ^= 0x5a;
+    write_file(dir->file("other.bin"), theirs);
+    write_file(dir->file("clip.bin"), {1, 2, 3, 4, 5, 6, 7});
+    ASSERT_EQ(Open(mine), 0);
+    Compare("other.bin");
+    ASSERT_NE(ed->Compared(), nullptr);
+    const int lower_rows = 12;
+    int cuts = 0;
+    for (int step = 0; step < 150; ++step) {
+        const unsigned what = random() % 12;
+        switch (what) {
+        case 0:
+            Keys({static_cast<uint16_t>("0123456789abcdef"[random() % 16]),
+                  static_cast<uint16_t>("0123456789abcdef"[random() % 16])});
+            break;
+        case 1:
+            answer_count(std::to_string(1 + random() % 30));
+            Press(key::ins);
+            break;
+        case 2:
+            Press(key::alt_d);
+            break;
+        case 3: {
+            const file_offset at = ed->CursorOffset();
+            // With bytes changed a cut asks to save them first: typing goes on instead.
+            if (at + 5 >= ed->Doc().Size() || ed->Doc().ChangeCount() != 0) break;
+            fileops::mark(*ed, at, at + random() % 25);
+            answer_name("cut" + std::to_string(cuts++) + ".bin");
+            Press(key::ctrl_x);
+            break;
+        }
+        case 4:
+            if (ed->Doc().ChangeCount() != 0) break;
+            answer_name("clip.bin");
+            Press(key::ctrl_v);
+            break;
+        case 5:
+            Press(key::alt_z);
+            break;
+        case 6:
+            Press(key::alt_y);
+            break;
+        case 7:
+            Press(random() % 2 ? key::page_down : key::page_up);
+            break;
+        case 8:
+            Press(random() % 2 ? key::down : key::up);
+            break;
+        case 9:
+            Press(random() % 2 ? key::ctrl_page_down : key::ctrl_page_up);
+            break;
+        default:
+            for (unsigned i = random() % 7; i > 0; --i) Press(key::right);
+            break;
+        }
+        SCOPED_TRACE("step " + std::to_string(step) + ", action " + std::to_string(what));
+        // What the edited file holds now, pending changes and length edits included.
+        const size_t top = static_cast<size_t>(ed->view.Top());
+        const size_t span = static_cast<size_t>(lower_rows * per_row);
+        std::vector<uint8_t> shown(span);
+        shown.resize(ed->Doc().ShownBytes(top, shown.data(), span));
+        const memdev::Frame f = Screen();
+        for (int pos = 0; pos < static_cast<int>(span); ++pos) {
+            const size_t o = top + static_cast<size_t>(pos);
+            const bool here = static_cast<size_t>(pos) < shown.size();
+            const bool there = o < theirs.size();
+            const bool differs = here != there || (here && shown[pos] != theirs[o]);
+            const int row = lower_top + pos / per_row, col = pos % per_row;
+            char text[3] = "  ";
+            if (there) std::snprintf(text, sizeof text, "%02x", theirs[o]);
+            ASSERT_EQ(f.text(row, 3 * col, 2), text) << "lower half, offset " << o;
+            ASSERT_EQ(Differs(f, lower_top, pos), differs) << "lower half, offset " << o;
+            if (pos >= upper_rows * per_row) continue;
+            if (here)
+                std::snprintf(text, sizeof text, "%02x", shown[pos]);
+            else
+                std::snprintf(text, sizeof text, "  ");
+            ASSERT_EQ(f.text(pos / per_row, 3 * col, 2), text) << "upper half, offset " << o;
+        }
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_EQ(memdev::find_frame("Would you like to save"), nullptr) << "every answer taken";
 }
 
 TEST_F(CompareView, AltOAgainEndsItAndThePageIsAsBefore) {
