@@ -294,7 +294,10 @@ TEST_F(BookmarkTest, TheNoteTypedInANarrowWindowShowsItsEnd) {
         EXPECT_EQ(row.find("end:Z") + 5, static_cast<size_t>(typed->cursor_col))
             << "the cursor right after them";
         EXPECT_LT(typed->cursor_col, cols);
-        if (cols == 80) EXPECT_NE(row.find("Note: " + note), std::string::npos) << "all of it";
+        if (cols == 80) {
+            const std::string whole = "Note: " + note;
+            EXPECT_NE(row.find(whole), std::string::npos) << "all of it";
+        }
     }
 }
 
