@@ -420,5 +420,8 @@ class HexEdit final : public DocumentHost, public DocumentWatcher {
 // The attribute a bookmarked byte is drawn in, from the one it would have.
 uint8_t bookmark_attr(uint8_t attr);
 
+// The byte's two hex digits into the first two cells' characters (view/display.cpp).
+void put_hex(Cell* cells, uint8_t value);
+
 // Called for Ctrl+C (on the thread the system chooses): it becomes the block-copy key code.
 void on_ctrl_c();

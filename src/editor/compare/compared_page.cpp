@@ -100,7 +100,6 @@ void HexEdit::DrawComparedHalf() {
     con_fill_attr(name_row, 0, static_cast<uint16_t>(cols), 1, Attr(attr::status_bar));
 
     // The lower half: the compared file in the upper half's layout, read only, no cursor.
-    static const char digits_of[] = "0123456789abcdef";
     const int per_row = view.BytesPerRow();
     const int hex_col = view.HexColumn();
     const int char_col = view.CharColumn();
@@ -128,8 +127,7 @@ void HexEdit::DrawComparedHalf() {
             Cell& ch = line[static_cast<size_t>(char_col + j)];
             uint8_t byte = 0;
             if (compared_page.ComparedAt(pos, &byte)) {
-                hex[0].ch = static_cast<uint8_t>(digits_of[byte >> 4]);
-                hex[1].ch = static_cast<uint8_t>(digits_of[byte & 0x0F]);
+                put_hex(hex, byte);
                 ch.ch = shown_glyph(encoding, byte);
             } else {
                 hex[0].ch = hex[1].ch = ch.ch = ' ';

@@ -59,8 +59,7 @@ void HexEdit::NextDifference(bool backward) {
         break;
     case ScanResult::first_unread:
         DimPage();
-        Tell(compare_title, "Unable to read this file",
-             doc.WorkName()[0] ? doc.WorkName() : doc.Name());
+        Tell(compare_title, "Unable to read this file", doc.SourceName());
         break;
     case ScanResult::second_unread:
         DimPage();

@@ -105,6 +105,9 @@ class Document {
     bool ReadOnly() const { return read_only; }
     // The work file that holds the edited copy, or "".
     const char* WorkName() const { return work_name; }
+    // The file the bytes are read from, which a failed read names: the work file, else the
+    // user's.
+    const char* SourceName() const { return work_name[0] ? work_name : name; }
     bool HasUnsavedWork() const { return changes.Count() != 0 || work_name[0] != 0; }
     // Why the last file operation failed (an errno value); 0 when it was not a failure.
     int LastError() const { return last_error; }
@@ -207,8 +210,6 @@ class Document {
     const char* WorkFileNote() const;
     // Keeps that note ready for a signal that ends the program.
     void NoteWorkFile();
-    // The file a read failed in: the work file, else the user's.
-    const char* SourceName() const { return work_name[0] ? work_name : name; }
 
     // Deletes a work file whose content is safe elsewhere; false when it stays, which is
     // then noted for the end. TellLeftWorkFile names it in a box with the title given.

@@ -82,8 +82,7 @@ void HexEdit::CopyAsText() {
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(range.length));
     if (doc.ShownBytes(range.start, bytes.data(), bytes.size()) != bytes.size()) {
-        Tell("Copy as Text", "Unable to read this file",
-             doc.WorkName()[0] ? doc.WorkName() : doc.Name());
+        Tell("Copy as Text", "Unable to read this file", doc.SourceName());
         UndimPage();
         return;
     }
@@ -123,8 +122,7 @@ void HexEdit::Checksums() {
     const SumResult result = checksum_pass({range.start, range.length}, read, progress, &values);
     CloseProgress();
     if (result == SumResult::read_failed)
-        Tell("Checksums", "Unable to read this file",
-             doc.WorkName()[0] ? doc.WorkName() : doc.Name());
+        Tell("Checksums", "Unable to read this file", doc.SourceName());
     else if (result == SumResult::no_library)
         Tell("Checksums", "Unable to compute the checksums.");
     if (result != SumResult::done) {

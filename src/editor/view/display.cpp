@@ -10,15 +10,11 @@
 #include "editor/hexedit.h"
 #include "util/shown_text.h"
 
-namespace {
-
 void put_hex(Cell* cells, uint8_t value) {
     static const char digits[] = "0123456789abcdef";
     cells[0].ch = static_cast<uint8_t>(digits[value >> 4]);
     cells[1].ch = static_cast<uint8_t>(digits[value & 0x0F]);
 }
-
-} // namespace
 
 int HexEdit::NoTerminal() {
     con_release();
